@@ -1,0 +1,70 @@
+// Run start-up: buffers, tables, first map.
+#include "game/start.h"
+
+#include "math/trig.h"
+#include "raster/frame.h"
+#include "raster/text.h"
+#include "world/map.h"
+#include "world/tables.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const char* allocate_run_buffers()
+{
+    const char* failed = nullptr;
+    frame_buffer = static_cast<unsigned char*>(std::malloc(frame_bytes));
+    if (!frame_buffer)
+        failed = "frame buffer (921,600 bytes)";
+    if (!failed) {
+        build_fine_trig_tables();
+        if (!fine_sin_table)
+            failed = "angle tables (2 x 14,400,000 bytes)";
+    }
+    if (!failed) {
+        map_data = static_cast<unsigned char*>(std::malloc(map_cells));
+        if (map_data)
+            std::memset(map_data, 1, map_cells);
+        else
+            failed = "map grid (100,000,000 bytes)";
+    }
+    if (!failed) {
+        text_line = static_cast<char*>(std::calloc(text_line_size, 1));
+        if (!text_line)
+            failed = "text line (1,000 bytes)";
+    }
+    if (failed)
+        free_run_buffers();
+    return failed;
+}
+
+void begin_game()
+{
+    reset_vantors();
+    reset_bullets();
+    reset_bases();
+    reset_ships();
+    load_map(0);
+    ship_entity& s = ships[1];
+    s.active = 1;
+    s.hp = 10.0f;
+    s.x = 510.0f;
+    s.y = 510.0f;
+}
+
+void start_run()
+{
+    build_trig_tables();
+    begin_game();
+}
+
+void free_run_buffers()
+{
+    std::free(frame_buffer);
+    free_fine_trig_tables();
+    std::free(map_data);
+    std::free(text_line);
+    frame_buffer = nullptr;
+    map_data = nullptr;
+    text_line = nullptr;
+}

@@ -1,0 +1,17 @@
+// Start-up and take-down of a run, shared by the game binary and the tools.
+#pragma once
+
+// The buffers that live for the run, in start-up order: frame_buffer, the fine
+// angle tables, map_data (filled with rock), text_line. Returns null, or the
+// name of the first one that could not be had (the others are then freed).
+const char* allocate_run_buffers();
+
+// The rest of start-up, once the window exists: the whole-degree tables, the
+// resets, map 0 with its loading screen, ship 1 placed at (510, 510).
+void start_run();
+
+// Resets the four tables, loads map 0 and puts ship 1 into play at (510, 510)
+// with hp 10, as every new game begins.
+void begin_game();
+
+void free_run_buffers();
