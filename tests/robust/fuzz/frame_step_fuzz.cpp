@@ -1,0 +1,110 @@
+// The fuzz target: one input is the three stored tables of a map file (ships,
+// vantors, bullets with their counts, in file order, 80,812 bytes) and then one
+// byte of keys per frame step, played through the real frame step over a small
+// fixed cave around the start. A short input replaces only the front of the
+// tables, as a short map file does.
+#include "game/frame_step.h"
+#include "game/start.h"
+#include "math/trig.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "world/map.h"
+#include "world/tables.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Frame steps per input; Esc in the key script ends a run early.
+constexpr int fuzz_steps = 250;
+
+// Key byte bits, one byte per frame step after the tables.
+constexpr int key_bits[5] = {VK_Z, VK_OEM_COMMA, VK_OEM_PERIOD, VK_X, VK_F2};
+constexpr unsigned char esc_bit = 0x20;
+
+struct table_part {
+    void* at;
+    std::size_t size;
+};
+static const table_part table_parts[6] = {
+    {ships, sizeof ships},     {&ship_count, sizeof ship_count},     {vantors, sizeof vantors},
+    {&vantor_count, sizeof vantor_count}, {bullets, sizeof bullets}, {&bullet_count, sizeof bullet_count},
+};
+constexpr std::size_t tables_bytes = map_file_bytes - map_ships_at;
+
+// Sets cells [x0, x1) x [y0, y1) to value.
+static void fill_cells(int x0, int y0, int x1, int y1, unsigned char value)
+{
+    for (int y = y0; y < y1; ++y)
+        std::memset(map_data + static_cast<std::size_t>(y) * map_size + x0, value, static_cast<std::size_t>(x1 - x0));
+}
+
+// The cave: rock everywhere but an open hall around the start and the home
+// base, with rock pillars, a band of cells of value 2 and an open shaft to
+// the top edge of the world, so bullets meet rock, pass and leave the map.
+static void carve_cave()
+{
+    fill_cells(200, 200, 1100, 900, 0);
+    for (int y = 230; y < 900; y += 90)
+        for (int x = 230; x < 1100; x += 120)
+            fill_cells(x, y, x + 12, y + 6, 1);
+    fill_cells(200, 700, 1100, 708, 2);
+    fill_cells(640, 900, 700, map_size, 0);
+}
+
+// Once per process: the run buffers, the angle tables and the cave.
+static void set_up_once()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (const char* failed = allocate_run_buffers()) {
+        std::fprintf(stderr, "fuzz: cannot allocate the %s\n", failed);
+        std::abort();
+    }
+    build_trig_tables();
+    carve_cave();
+    // A new game in the middle of an input finds no map file: the tables go
+    // back to their reset state and the cave stays.
+    set_map_file("/nonexistent/vantor-fuzz.map");
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
+{
+    set_up_once();
+
+    frame_count = 0;
+    map_sx = map_sy = 0;
+    headless_reset();
+    headless_release_keys();
+
+    reset_vantors();
+    reset_bullets();
+    reset_bases();
+    reset_ships();
+    std::size_t used = 0;
+    for (const table_part& p : table_parts) {
+        std::size_t n = size - used < p.size ? size - used : p.size;
+        std::memcpy(p.at, data + used, n);
+        used += n;
+    }
+    ship_entity& s = ships[1];
+    s.active = 1;
+    s.hp = 10.0f;
+    s.x = 510.0f;
+    s.y = 510.0f;
+
+    for (int step = 0; step < fuzz_steps; ++step) {
+        std::size_t at = tables_bytes + static_cast<std::size_t>(step);
+        unsigned char keys = at < size ? data[at] : 0;
+        for (int k = 0; k < 5; ++k)
+            headless_set_key(key_bits[k], keys & (1u << k));
+        frame_step();
+        if (keys & esc_bit)
+            break;
+    }
+    return 0;
+}
