@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,9 @@ struct damage_case {
     patch_fn patch;       // changes to the tables, or null
     int open_x, open_y;   // a grid cell made open for the patch, or -1
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const damage_case& d, std::ostream* os) { *os << d.name; }
 
 // Every ship, vantor 1 to 99 and bullet 1 to 999 in play, the bullets with
 // both kinds of flags, so whatever the tables hold reaches every pass.

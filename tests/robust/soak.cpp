@@ -54,13 +54,20 @@ bool write_keys(const std::string& path, long steps)
     return std::fclose(f) == 0;
 }
 
-// The number after "key": in line, searching from `from`; NaN if absent.
+// The number after "key": in line, searching from `from`. The trace writes
+// the values that JSON has no number for as the strings "NaN", "Infinity"
+// and "-Infinity", which read as what they name; NaN also when absent.
 double field(const char* line, const char* key, const char* from = nullptr)
 {
     const char* at = std::strstr(from ? from : line, key);
     if (!at)
         return std::nan("");
-    return std::strtod(at + std::strlen(key), nullptr);
+    at += std::strlen(key);
+    if (*at == '"')
+        ++at;
+    char* end;
+    double v = std::strtod(at, &end);
+    return end == at ? std::nan("") : v;
 }
 
 } // namespace

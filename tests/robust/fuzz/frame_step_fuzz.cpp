@@ -4,6 +4,8 @@
 // fixed cave around the start. A short input replaces only the front of the
 // tables, as a short map file does.
 #include "game/frame_step.h"
+#include "game/random.h"
+#include "game/ship.h"
 #include "game/start.h"
 #include "math/trig.h"
 #include "platform/headless.h"
@@ -76,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     set_up_once();
 
+    // Every input starts as a run does.
     frame_count = 0;
+    fire_stamp = 0;
+    random_state = 1;
     map_sx = map_sy = 0;
     headless_reset();
     headless_release_keys();
