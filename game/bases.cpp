@@ -39,7 +39,7 @@ void steer_base(int i)
     if (ships[1].active == 1 && b.active == 1) {
         turn_barrel(b.angle, aim_angle(b.x, b.y));
         if (i != 1 && barrel_aimed(b.angle, aim_angle(b.x, b.y))) {
-            int m = frame_count % 25;
+            int m = frame_mod(25);
             int r = next_random() % 15;
             if (m == r)
                 base_fire(i);
@@ -48,7 +48,7 @@ void steer_base(int i)
     if (!ship_in_range(b))
         return;
     ship_entity& s = ships[1];
-    bool effect_frame = frame_count % 20 == 1;
+    bool effect_frame = frame_mod(20) == 1;
     if (i == 1) {
         if (effect_frame)
             s.hp = static_cast<float>(static_cast<double>(s.hp) + 1.0);

@@ -18,6 +18,12 @@ int map_sx, map_sy;
 int screen_w = 640, screen_h = 480;
 int frame_count;
 
+int frame_mod(int n)
+{
+    int r = frame_count % n;
+    return r < 0 ? r + n : r;
+}
+
 // Keeps the 640 x 480 view inside the map; the follow may have pushed the
 // camera up to 2 cells past an edge in the previous frame.
 static void clamp_camera()

@@ -5,6 +5,10 @@ extern int map_sx, map_sy;      // camera: map position of the view's bottom-lef
 extern int screen_w, screen_h;  // the view size, 640 x 480
 extern int frame_count;         // raised once per frame step, never reset (wraps)
 
+// frame_count mod n in 0..n-1, also once frame_count has wrapped negative, so
+// the rhythms of the vantors and the bases go on through the wrap.
+int frame_mod(int n);
+
 // Clears, draws the map under the camera, runs the player's controls and every
 // object pass, writes the text lines, starts a new game on F2, presents.
 void frame_step();

@@ -35,8 +35,9 @@ void control_ship()
         if (s.angle <= 0)
             s.angle = 360;
     }
-    // The difference of the two 32-bit values, exact in 64 bits.
-    long long since = static_cast<long long>(frame_count) - fire_stamp;
+    // Frames since the shot: the difference taken modulo 2^32, which is the
+    // exact one until frame_count wraps and stays the true count across it.
+    int since = static_cast<int>(static_cast<unsigned>(frame_count) - static_cast<unsigned>(fire_stamp));
     if (since > 20 || since < -20)
         fire_stamp = 0;
     if (key_down(VK_X) && fire_stamp == 0) {

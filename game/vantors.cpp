@@ -41,8 +41,7 @@ void steer_vantor(int i)
     turn_barrel(v.angle, aim_angle(v.x, v.y));
     if (!barrel_aimed(v.angle, aim_angle(v.x, v.y)))
         return;
-    // C remainder: once frame_count has wrapped negative, m lies in -59..0.
-    int m = frame_count % 60;
+    int m = frame_mod(60);
     int r = next_random() % 30;
     if (m == r)
         vantor_fire(i);

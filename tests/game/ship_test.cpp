@@ -21,9 +21,9 @@ TEST_F(ShipTest, HeldFireShootsEvery21FramesFromItsFirstShot)
         {100, {0, 21, 42}},
         // A shot in frame 0 leaves fire_stamp 0, "ready": the next frame fires too.
         {0, {0, 1, 22, 43}},
-        // frame_count wraps to INT_MIN at offset 26; the exact difference to
-        // the stamp is then huge, so the gun is ready there.
-        {INT_MAX - 25, {0, 21, 26, 47}},
+        // frame_count wraps to INT_MIN at offset 26; the frames since the
+        // stamp are counted across it, so the rhythm goes on.
+        {INT_MAX - 25, {0, 21, 42}},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -124,10 +124,12 @@ TEST_F(VantorTest, ShotsOnlyInTheFirstHalfOfEachMinuteOfFrames)
     EXPECT_GE(shots.size(), 5u);
     for (int f : shots)
         EXPECT_LT(f % 60, 30) << f;
-    // Once frame_count has wrapped negative its C remainder is 0 or below,
-    // and a draw mod 30 is never negative: only multiples of 60 can fire.
-    for (int f : shots_over(steer_vantor, 1, INT_MIN, 1200))
-        EXPECT_EQ(f % 60, 0) << f;
+    // Once frame_count has wrapped negative its mod is still taken in 0..59,
+    // so the rhythm goes on.
+    std::vector<int> wrapped = shots_over(steer_vantor, 1, INT_MIN, 1200);
+    EXPECT_GE(wrapped.size(), 5u);
+    for (int f : wrapped)
+        EXPECT_LT(f % 60 + (f % 60 < 0 ? 60 : 0), 30) << f;
 }
 
 TEST_F(BaseTest, EnemyBasesFireInTheFirst15OfEvery25FramesTheHomeBaseNever)
