@@ -3,6 +3,10 @@
 // the replay runs every step and exits 0 with no sanitizer report, when its
 // peak resident memory does not grow after the first 1,000 steps, and when
 // every traced step has the player's ship at a finite position or destroyed.
+// The peak is read from /proc while the replay runs, at step 1,000 and 1,000
+// steps before the end: the replay cannot have finished then, since the
+// trace still to come is larger than the pipe. (At exit the sanitized
+// build's leak check takes memory of its own; that figure is only shown.)
 //   soak REPLAY MAP STEPS WORKDIR
 #include "spawn.h"
 
@@ -17,7 +21,7 @@
 namespace {
 
 constexpr long new_game_every = 50000;
-constexpr long settle_steps = 1000;
+constexpr long settle_steps = 1000; // also the distance of the last sample from the end
 // Peak memory may grow by this much after settling: code and stdio pages
 // touched for the first time, never the game's own data.
 constexpr long rss_slack_kb = 1024;
@@ -81,8 +85,8 @@ int main(int argc, char** argv)
     const std::string replay = argv[1], map = argv[2], work = argv[4];
     const long steps = std::atol(argv[3]);
     const std::string keys = work + "/soak.keys", err = work + "/soak.stderr";
-    if (steps <= settle_steps || !write_keys(keys, steps)) {
-        std::fprintf(stderr, "soak: needs more than %ld steps and a writable %s\n", settle_steps, work.c_str());
+    if (steps < 3 * settle_steps || !write_keys(keys, steps)) {
+        std::fprintf(stderr, "soak: needs %ld steps or more and a writable %s\n", 3 * settle_steps, work.c_str());
         return 2;
     }
 
@@ -93,7 +97,7 @@ int main(int argc, char** argv)
         return 2;
     }
     FILE* trace = fdopen(run.out_pipe, "r");
-    long seen = 0, bad = 0, destroyed_steps = 0, hwm_settled = -1;
+    long seen = 0, bad = 0, destroyed_steps = 0, hwm_settled = -1, hwm_late = -1;
     char line[4096];
     while (std::fgets(line, sizeof line, trace)) {
         ++seen;
@@ -109,6 +113,8 @@ int main(int argc, char** argv)
             ++destroyed_steps;
         if (seen == settle_steps)
             hwm_settled = proc_status_kb(run.pid, "VmHWM");
+        if (seen == steps - settle_steps)
+            hwm_late = proc_status_kb(run.pid, "VmHWM");
     }
     std::fclose(trace);
     run.out_pipe = -1;
@@ -117,11 +123,12 @@ int main(int argc, char** argv)
     const std::string errors = slurp(err);
     bool reported = errors.find("runtime error") != std::string::npos ||
                     errors.find("Sanitizer") != std::string::npos;
-    long growth = run.max_rss_kb - hwm_settled;
+    long growth = hwm_late - hwm_settled;
     std::printf("soak: %ld of %ld steps traced, exit status %d, ship destroyed in %ld steps\n", seen, steps,
                 run.status, destroyed_steps);
-    std::printf("soak: peak resident %ld kB at step %ld, %ld kB at the end (growth %ld kB, allowed %ld)\n",
-                hwm_settled, settle_steps, run.max_rss_kb, growth, rss_slack_kb);
+    std::printf("soak: peak resident %ld kB at step %ld, %ld kB at step %ld (growth %ld kB, allowed %ld); "
+                "%ld kB after exit\n",
+                hwm_settled, settle_steps, hwm_late, steps - settle_steps, growth, rss_slack_kb, run.max_rss_kb);
 
     bool ok = true;
     if (!exited_zero(run) || reported) {
@@ -132,7 +139,7 @@ int main(int argc, char** argv)
         std::printf("soak: FAIL: %ld steps traced, %ld not sane\n", seen, bad);
         ok = false;
     }
-    if (hwm_settled <= 0 || growth > rss_slack_kb) {
+    if (hwm_settled <= 0 || hwm_late <= 0 || growth > rss_slack_kb) {
         std::printf("soak: FAIL: peak memory grew after step %ld\n", settle_steps);
         ok = false;
     }
