@@ -115,19 +115,26 @@ struct MapTool : ::testing::Test {
     static std::string map_bytes;
     static run_result generated;
 
-    // One default map for the whole suite, made in a folder that doesn't exist yet.
     static void SetUpTestSuite()
     {
         char tmpl[] = "/tmp/vantor-maptool-XXXXXX";
         dir = mkdtemp(tmpl);
-        map_path = dir + "/made/here/0.map";
-        generated = run_tool({"generate", "-o", map_path});
-        map_bytes = read_file(map_path);
     }
     static void TearDownTestSuite()
     {
         std::string cmd = "rm -rf " + dir;
         ASSERT_EQ(std::system(cmd.c_str()), 0);
+        map_bytes.clear();
+        map_path.clear();
+    }
+    // The default map, made once per process on first use, in a folder that doesn't exist yet.
+    static void make_default_map()
+    {
+        if (!map_path.empty())
+            return;
+        map_path = dir + "/made/here/0.map";
+        generated = run_tool({"generate", "-o", map_path});
+        map_bytes = read_file(map_path);
     }
     const unsigned char* grid() const { return reinterpret_cast<const unsigned char*>(map_bytes.data()); }
     template <typename T> T record(size_t at, int i) const
@@ -149,6 +156,7 @@ run_result MapTool::generated;
 
 TEST_F(MapTool, GenerateWritesTheFullLayoutWithTheNewGameTables)
 {
+    make_default_map();
     ASSERT_EQ(generated.code, 0) << generated.out;
     EXPECT_NE(generated.out.find("done"), std::string::npos) << generated.out;
     ASSERT_EQ(map_bytes.size(), 100080812u);
@@ -190,6 +198,7 @@ TEST_F(MapTool, GenerateWritesTheFullLayoutWithTheNewGameTables)
 
 TEST_F(MapTool, GeneratedMapIsPlayable)
 {
+    make_default_map();
     ASSERT_EQ(map_bytes.size(), 100080812u);
     for (int i = 0; i < map_size; ++i)
         ASSERT_TRUE(rock(i, 0) && rock(i, map_size - 1) && rock(0, i) && rock(map_size - 1, i)) << i;
@@ -220,6 +229,7 @@ TEST_F(MapTool, GeneratedMapIsPlayable)
 
 TEST_F(MapTool, GenerateIsTheSameForASeedAndRefusesTooManyVantors)
 {
+    make_default_map();
     std::string again = dir + "/again.map", other = dir + "/other.map";
     ASSERT_EQ(run_tool({"generate", "-o", again}).code, 0);
     EXPECT_TRUE(read_file(again) == map_bytes);
@@ -258,6 +268,7 @@ TEST_F(MapTool, AnExistingMapSurvivesAGenerationThatFails)
 
 TEST_F(MapTool, InfoOnTheGeneratedMapHasNoWarnings)
 {
+    make_default_map();
     run_result r = run_tool({"info", map_path});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("no warnings"), std::string::npos) << r.out;

@@ -11,30 +11,40 @@
 inline std::vector<unsigned char> reached_cells(const unsigned char* cells, int w, int h, int sx, int sy)
 {
     const int r = 12;
-    // Per column, the distance to the nearest rock above or below, up to 13.
+    // Per column, the distance to the nearest rock below (down) and above
+    // (up), up to 13; swept a row at a time to keep to memory order.
     std::vector<unsigned char> up(static_cast<std::size_t>(w) * h), down(up.size());
-    for (int x = 0; x < w; ++x) {
-        int d = 0;
-        for (int y = 0; y < h; ++y) {
-            d = cells[static_cast<std::size_t>(y) * w + x] == 1 ? 0 : std::min(d + 1, r + 1);
-            down[static_cast<std::size_t>(y) * w + x] = static_cast<unsigned char>(d);
+    std::vector<unsigned char> d(w, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::size_t at = static_cast<std::size_t>(y) * w + x;
+            d[x] = cells[at] == 1 ? 0 : static_cast<unsigned char>(std::min(d[x] + 1, r + 1));
+            down[at] = d[x];
         }
-        d = 0;
-        for (int y = h - 1; y >= 0; --y) {
-            d = cells[static_cast<std::size_t>(y) * w + x] == 1 ? 0 : std::min(d + 1, r + 1);
-            up[static_cast<std::size_t>(y) * w + x] = static_cast<unsigned char>(d);
+    std::fill(d.begin(), d.end(), 0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            std::size_t at = static_cast<std::size_t>(y) * w + x;
+            d[x] = cells[at] == 1 ? 0 : static_cast<unsigned char>(std::min(d[x] + 1, r + 1));
+            up[at] = std::min(d[x], down[at]);
         }
-    }
     // Outside the grid counts as rock: the sweeps start at distance 0 there.
+    // Clear: for every column offset dx within 12, the nearest rock in that
+    // column lies more than 12 away: v^2 + dx^2 > 144, or v >= need[|dx|].
+    int need[13];
+    for (int dx = 0; dx <= r; ++dx) {
+        int v = 0;
+        while (v * v + dx * dx <= r * r)
+            ++v;
+        need[dx] = v;
+    }
     std::vector<unsigned char> clear(up.size(), 0);
     for (int y = 0; y < h; ++y)
         for (int x = r; x < w - r; ++x) {
-            bool ok = true;
-            for (int dx = -r; dx <= r && ok; ++dx) {
-                std::size_t at = static_cast<std::size_t>(y) * w + x + dx;
-                int v = std::min(up[at], down[at]);
-                ok = v * v + dx * dx > r * r;
-            }
+            const unsigned char* v = &up[static_cast<std::size_t>(y) * w + x];
+            bool ok = v[0] >= need[0];
+            for (int dx = 1; dx <= r && ok; ++dx)
+                ok = v[dx] >= need[dx] && v[-dx] >= need[dx];
             clear[static_cast<std::size_t>(y) * w + x] = ok;
         }
     std::vector<unsigned char> seen(up.size(), 0);
