@@ -102,6 +102,8 @@ bool write_map_file(const char* path, const unsigned char* grid, std::string& er
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
     for (const section& s : parts)
         ok = ok && write_all(fd, s.at, s.size);
+    // On disk before the rename, so even a crash leaves the old map or the whole new one.
+    ok = ok && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
