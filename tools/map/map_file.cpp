@@ -136,8 +136,13 @@ map_read read_map_as_game(const char* path, unsigned char* grid)
         return r;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        r.error = S_ISDIR(st.st_mode) ? "is a folder" : std::strerror(errno);
+    if (fstat(fd, &st) != 0) {
+        r.error = std::strerror(errno);
+        close(fd);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = "is a folder";
         close(fd);
         return r;
     }
