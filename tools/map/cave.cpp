@@ -326,10 +326,7 @@ std::vector<int> noise_lattice(uint64_t seed, uint32_t layer, int w, int h, int 
     return l;
 }
 
-// Draws rows y0..y1-1 at full size. A cell is open where the blurred design,
-// interpolated between design-cell centres, plus the two noise layers
-// (interpolated between their lattice points) reaches one half; everything
-// is counted in 1/65536.
+// What the drawing at full size reads, shared by the threads.
 struct render_job {
     unsigned char* cells;
     int w, h;
@@ -344,6 +341,11 @@ struct render_job {
     const int* xf;
 };
 
+// Draws rows y0..y1-1 at full size. A cell is open where the blurred design,
+// interpolated between design-cell centres, plus the two noise layers
+// (interpolated between their lattice points) reaches one half; everything
+// is counted in 1/65536. Each row first interpolates the lattices vertically,
+// so the inner loop per cell is three weighted pairs and a compare.
 void render_rows(const render_job& job, int y0, int y1)
 {
     const design& d = *job.d;
