@@ -1,10 +1,7 @@
 // The cost of a worst-case frame step: 999 bullets in flight inside the map,
 // 99 awake vantors, the four bases and the ship, with the fast bullet pass
 // against the full sweeps in every call. Not a test: run it by hand.
-#include "game/bases.h"
-#include "game/bullets.h"
 #include "game/frame_step.h"
-#include "game/ship.h"
 #include "game/start.h"
 #include "game/vantors.h"
 #include "tests/game/reference_rules.h"
@@ -44,35 +41,6 @@ void make_worst_case()
     std::memcpy(start_bullets, bullets, sizeof bullets);
     std::memcpy(start_vantors, vantors, sizeof vantors);
     std::memcpy(start_ships, ships, sizeof ships);
-}
-
-// The frame step's object part with either bullet pass.
-void object_passes(bool fast)
-{
-    count_vantors();
-    wake_vantors();
-    count_ships();
-    count_bases();
-    count_bullets();
-    for (int i = 1; i <= vantor_count; ++i)
-        if (vantors[i].active == 1 && vantor_awake[i] == 1) {
-            draw_vantor(i);
-            steer_vantor(i);
-        }
-    if (fast)
-        bullet_pass();
-    else
-        reference_bullet_pass();
-    for (int i = 0; i <= base_count; ++i)
-        if (bases[i].active == 1) {
-            draw_base(i);
-            steer_base(i);
-        }
-    for (int i = 0; i <= ship_count; ++i)
-        if (ships[i].active == 1) {
-            draw_ship(i);
-            move_ship(i);
-        }
 }
 
 // Back to the scene's start, the camera on the vantors, so that every frame
