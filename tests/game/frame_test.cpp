@@ -112,6 +112,18 @@ TEST_F(FrameStepTest, PlayersShotMovesInItsOwnFrame)
     EXPECT_EQ(fire_stamp, 0) << "the frame-0 shot";
 }
 
+TEST_F(FrameStepTest, FrameCountWrapsAfter2To31Steps)
+{
+    frame_count = 2147483647;
+    fire_stamp = 2147483640;
+    headless_set_key(VK_X, true);
+    frame_step();
+    EXPECT_EQ(frame_count, -2147483647 - 1);
+    frame_step(); // the cooldown compares the wrapped count with the old stamp
+    EXPECT_EQ(fire_stamp, -2147483647 - 1);
+    EXPECT_EQ(bullets[999].active, 1);
+}
+
 TEST_F(FrameStepTest, F2StartsANewGameAfterTheFrame)
 {
     frame_count = 1234;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -99,6 +100,18 @@ TEST_F(ReplayTest, TraceFollowsTheKeysStepByStep)
 {"step":4,"frame_count":4,"fire_stamp":0,"random_state":1,"camera":[200,200],"counts":{"vantors":0,"ships":7,"bases":4,"bullets":0},"ship":{"active":1,"x":510,"y":510,"angle":0,"vx":1,"vy":0,"hp":10,"hp_max":10},"bases_hp":[10,100,500,400],"vantors_alive":0,"bullets_alive":0}
 )";
     EXPECT_EQ(out, expect);
+}
+
+TEST_F(ReplayTest, NonFiniteFloatsAreTracedAsJsonStrings)
+{
+    file_ships[1].vx = NAN;
+    file_ships[1].angle = -INFINITY;
+    file_ships[1].hp_max = INFINITY;
+    std::string map = write_map();
+    std::string out;
+    ASSERT_EQ(run("--map " + map + " --frames 1 --trace -", &out), 0);
+    for (const char* field : {R"("x":"NaN")", R"("vx":"NaN")", R"("angle":"-Infinity")", R"("hp_max":"Infinity")"})
+        EXPECT_NE(out.find(field), std::string::npos) << field << " in " << out;
 }
 
 TEST_F(ReplayTest, FramePngHasScreenRow479On)
