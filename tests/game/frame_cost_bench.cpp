@@ -5,6 +5,7 @@
 #include "game/start.h"
 #include "game/vantors.h"
 #include "tests/game/reference_rules.h"
+#include "raster/frame.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -78,8 +79,28 @@ void BM_ObjectPasses(benchmark::State& state)
     state.SetLabel(fast ? "fast sweeps" : "full sweeps in every call");
 }
 
+void BM_MapView(benchmark::State& state)
+{
+    make_worst_case();
+    for (std::size_t k = 0; k < map_cells; k += 7)
+        map_data[k] = 1;
+    bool fast = state.range(0) != 0;
+    map_sx = 1900;
+    map_sy = 1700;
+    for (auto _ : state) {
+        clear_frame();
+        if (fast)
+            draw_map_view();
+        else
+            reference_map_view();
+        benchmark::DoNotOptimize(frame_buffer[0]);
+    }
+    state.SetLabel(fast ? "row loop" : "plot_pixel per cell");
+}
+
 BENCHMARK(BM_WholeFrameStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectPasses)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
