@@ -1,13 +1,11 @@
 // The cost of a worst-case frame step: 999 bullets in flight inside the map,
 // 99 awake vantors, the four bases and the ship, with the fast bullet pass
 // against the full sweeps in every call. Not a test: run it by hand.
-#include "game/bases.h"
-#include "game/bullets.h"
 #include "game/frame_step.h"
-#include "game/ship.h"
 #include "game/start.h"
 #include "game/vantors.h"
 #include "tests/game/reference_rules.h"
+#include "raster/frame.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -46,35 +44,6 @@ void make_worst_case()
     std::memcpy(start_ships, ships, sizeof ships);
 }
 
-// The frame step's object part with either bullet pass.
-void object_passes(bool fast)
-{
-    count_vantors();
-    wake_vantors();
-    count_ships();
-    count_bases();
-    count_bullets();
-    for (int i = 1; i <= vantor_count; ++i)
-        if (vantors[i].active == 1 && vantor_awake[i] == 1) {
-            draw_vantor(i);
-            steer_vantor(i);
-        }
-    if (fast)
-        bullet_pass();
-    else
-        reference_bullet_pass();
-    for (int i = 0; i <= base_count; ++i)
-        if (bases[i].active == 1) {
-            draw_base(i);
-            steer_base(i);
-        }
-    for (int i = 0; i <= ship_count; ++i)
-        if (ships[i].active == 1) {
-            draw_ship(i);
-            move_ship(i);
-        }
-}
-
 // Back to the scene's start, the camera on the vantors, so that every frame
 // measured is the same worst case.
 void restore()
@@ -110,8 +79,28 @@ void BM_ObjectPasses(benchmark::State& state)
     state.SetLabel(fast ? "fast sweeps" : "full sweeps in every call");
 }
 
+void BM_MapView(benchmark::State& state)
+{
+    make_worst_case();
+    for (std::size_t k = 0; k < map_cells; k += 7)
+        map_data[k] = 1;
+    bool fast = state.range(0) != 0;
+    map_sx = 1900;
+    map_sy = 1700;
+    for (auto _ : state) {
+        clear_frame();
+        if (fast)
+            draw_map_view();
+        else
+            reference_map_view();
+        benchmark::DoNotOptimize(frame_buffer[0]);
+    }
+    state.SetLabel(fast ? "row loop" : "plot_pixel per cell");
+}
+
 BENCHMARK(BM_WholeFrameStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ObjectPasses)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MapView)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -112,6 +112,21 @@ TEST_F(FrameStepTest, PlayersShotMovesInItsOwnFrame)
     EXPECT_EQ(fire_stamp, 0) << "the frame-0 shot";
 }
 
+TEST_F(FrameStepTest, FrameCountWrapsAfter2To31StepsAndTheGunGoesOn)
+{
+    for (int i = 2; i <= 4; ++i)
+        bases[i].active = 0; // only the ship's shots
+    frame_count = 2147483647;
+    fire_stamp = 2147483640;
+    headless_set_key(VK_X, true);
+    frame_step();
+    EXPECT_EQ(frame_count, -2147483647 - 1);
+    EXPECT_EQ(active_bullets(), 0) << "7 frames after the last shot";
+    for (int k = 0; k < 21; ++k)
+        frame_step();
+    EXPECT_EQ(active_bullets(), 1) << "the cooldown ends across the wrap";
+}
+
 TEST_F(FrameStepTest, F2StartsANewGameAfterTheFrame)
 {
     frame_count = 1234;

@@ -13,3 +13,8 @@ void reference_bullet_pass();
 // The map view as a plot_pixel per cell: white for 1, black for 0, nothing
 // for other values.
 void reference_map_view();
+
+// The object part of a frame step as the game runs it, with the fast bullet
+// pass or the reference one: the count scans and awake flags, then the
+// vantor, bullet, base and ship passes.
+void object_passes(bool fast_bullets);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -101,6 +102,18 @@ TEST_F(ReplayTest, TraceFollowsTheKeysStepByStep)
     EXPECT_EQ(out, expect);
 }
 
+TEST_F(ReplayTest, NonFiniteFloatsAreTracedAsJsonStrings)
+{
+    file_ships[1].vx = NAN;
+    file_ships[1].angle = -INFINITY;
+    file_ships[1].hp_max = INFINITY;
+    std::string map = write_map();
+    std::string out;
+    ASSERT_EQ(run("--map " + map + " --frames 1 --trace -", &out), 0);
+    for (const char* field : {R"("x":"NaN")", R"("vx":"NaN")", R"("angle":"-Infinity")", R"("hp_max":"Infinity")"})
+        EXPECT_NE(out.find(field), std::string::npos) << field << " in " << out;
+}
+
 TEST_F(ReplayTest, FramePngHasScreenRow479On)
 {
     std::string map = write_map({{3, 0}, {0, 479}});
@@ -171,6 +184,7 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
         "stray",          "--frame x.png",        "--frame 5:",         "--tables 2:t --frames 1",
         "--keys DIR/nope", "--keys DIR/badkey",    "--keys DIR/badrange", "--trace DIR/no/such/dir",
         "--frames 0 --tables 0:DIR/no/such/t", "--frames 1 --frame 1:DIR/no/such/f.png",
+        "--frames 1 --trace /dev/full", "--frames 0 --tables 0:/dev/full",
     };
     for (std::string c : cases) {
         for (std::size_t at; (at = c.find("DIR")) != std::string::npos;)

@@ -4,8 +4,6 @@
 // from the same state, once with each pass, and everything must agree.
 #include "game_fixture.h"
 
-#include "game/bases.h"
-#include "game/bullets.h"
 #include "tests/game/reference_rules.h"
 
 #include <cmath>
@@ -75,30 +73,7 @@ void scene_frame(bool fast, bool fire, bool thrust)
     ship_physics();
     follow_camera();
     frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u);
-    count_vantors();
-    wake_vantors();
-    count_ships();
-    count_bases();
-    count_bullets();
-    for (int i = 1; i <= vantor_count; ++i)
-        if (vantors[i].active == 1 && vantor_awake[i] == 1) {
-            draw_vantor(i);
-            steer_vantor(i);
-        }
-    if (fast)
-        bullet_pass();
-    else
-        reference_bullet_pass();
-    for (int i = 0; i <= base_count; ++i)
-        if (bases[i].active == 1) {
-            draw_base(i);
-            steer_base(i);
-        }
-    for (int i = 0; i <= ship_count; ++i)
-        if (ships[i].active == 1) {
-            draw_ship(i);
-            move_ship(i);
-        }
+    object_passes(fast);
 }
 
 bool same(const world_state& x, const world_state& y)
