@@ -89,6 +89,8 @@ void in_view(map_tables& t)
     t.ships[2].y = 560;
 }
 
+// Every float word of every ship, vantor and bullet record set to the one
+// value (NaN, +inf, -inf, 1e30, -1e30 in turn), everything in play.
 template <int Which> void every_float(map_tables& t)
 {
     static const float values[5] = {std::numeric_limits<float>::quiet_NaN(), INFINITY, -INFINITY, 1e30f, -1e30f};

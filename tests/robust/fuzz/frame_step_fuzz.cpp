@@ -2,14 +2,19 @@
 // vantors, bullets with their counts, in file order, 80,812 bytes) and then one
 // byte of keys per frame step, played through the real frame step over a small
 // fixed cave around the start. A short input replaces only the front of the
-// tables, as a short map file does.
+// tables, as a short map file does. Before each step the object passes also
+// run twice from the same state, with the fast bullet pass and with the
+// straightforward one, and must leave the same bytes.
 #include "game/frame_step.h"
 #include "game/random.h"
 #include "game/ship.h"
 #include "game/start.h"
+#include "game/vantors.h"
 #include "math/trig.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "raster/frame.h"
+#include "tests/game/reference_rules.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -21,6 +26,10 @@
 
 // Frame steps per input; Esc in the key script ends a run early.
 constexpr int fuzz_steps = 250;
+
+// The straightforward sweeps test every bullet against every target in every
+// call; states that would cost more pair tests than this skip the comparison.
+constexpr long long reference_pair_budget = 4000000;
 
 // Key byte bits, one byte per frame step after the tables.
 constexpr int key_bits[5] = {VK_Z, VK_OEM_COMMA, VK_OEM_PERIOD, VK_X, VK_F2};
@@ -74,6 +83,73 @@ static void set_up_once()
     set_map_file("/nonexistent/vantor-fuzz.map");
 }
 
+// Everything the object passes can change.
+struct pass_state {
+    vantor_entity v[vantor_slots];
+    bullet_entity b[bullet_slots];
+    ship_entity s[ship_slots];
+    base_entity a[base_slots];
+    int counts[4];
+    int awake[vantor_awake_slots];
+    uint32_t random;
+    unsigned char frame[frame_bytes];
+};
+static pass_state before, fast_after, reference_after;
+
+static void save(pass_state& p)
+{
+    std::memcpy(p.v, vantors, sizeof vantors);
+    std::memcpy(p.b, bullets, sizeof bullets);
+    std::memcpy(p.s, ships, sizeof ships);
+    std::memcpy(p.a, bases, sizeof bases);
+    const int counts[4] = {vantor_count, bullet_count, ship_count, base_count};
+    std::memcpy(p.counts, counts, sizeof counts);
+    std::memcpy(p.awake, vantor_awake, sizeof vantor_awake);
+    p.random = random_state;
+    std::memcpy(p.frame, frame_buffer, frame_bytes);
+}
+
+static void restore(const pass_state& p)
+{
+    std::memcpy(vantors, p.v, sizeof vantors);
+    std::memcpy(bullets, p.b, sizeof bullets);
+    std::memcpy(ships, p.s, sizeof ships);
+    std::memcpy(bases, p.a, sizeof bases);
+    vantor_count = p.counts[0];
+    bullet_count = p.counts[1];
+    ship_count = p.counts[2];
+    base_count = p.counts[3];
+    std::memcpy(vantor_awake, p.awake, sizeof vantor_awake);
+    random_state = p.random;
+    std::memcpy(frame_buffer, p.frame, frame_bytes);
+}
+
+// Runs the object passes from the current state with each bullet pass and
+// aborts (a finding) if they part; the state is left as it was.
+static void compare_bullet_passes()
+{
+    count_vantors();
+    count_ships();
+    count_bases();
+    count_bullets();
+    long long in_play = 0;
+    for (int i = 1; i <= bullet_count; ++i)
+        in_play += bullets[i].active == 1;
+    if (in_play * bullet_count * (vantor_count + base_count + ship_count + 1) > reference_pair_budget)
+        return;
+    save(before);
+    object_passes(true);
+    save(fast_after);
+    restore(before);
+    object_passes(false);
+    save(reference_after);
+    restore(before);
+    if (std::memcmp(&fast_after, &reference_after, sizeof fast_after) != 0) {
+        std::fprintf(stderr, "fuzz: the fast bullet pass left other bytes than the straightforward one\n");
+        std::abort();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     set_up_once();
@@ -107,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         unsigned char keys = at < size ? data[at] : 0;
         for (int k = 0; k < 5; ++k)
             headless_set_key(key_bits[k], keys & (1u << k));
+        compare_bullet_passes();
         frame_step();
         if (keys & esc_bit)
             break;
