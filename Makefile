@@ -28,11 +28,16 @@ play: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# BENCH_SHORT=1: a few quick repetitions, to show that every figure still runs.
+BENCH_DIR = build-bench
+BENCH_ARGS = --map-tool=$(BENCH_DIR)/tools/map/vantor-map --replay=$(BENCH_DIR)/tools/replay/vantor-replay \
+	--work=$(BENCH_DIR)/work $(if $(BENCH_SHORT),--short)
+
 bench: deps
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS)
-	@if [ -x build-bench/bench/vantor-bench ]; then build-bench/bench/vantor-bench; \
-	else echo "bench: no benchmarks built yet"; exit 1; fi
+	@cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON -DVANTOR_SANITIZE=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
+	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) $(BENCH_DIR)

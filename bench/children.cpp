@@ -1,0 +1,53 @@
+// Child processes for the figures measured from outside: fork, pin, exec,
+// and wait4 for the child's resource use.
+#include "bench/children.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+bool is_executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
+
+child_result run_child(const std::vector<std::string>& argv, int cores)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid < 0)
+        return {false, 0, 0, "fork failed"};
+    if (pid == 0) {
+        if (cores > 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int c = 0; c < cores; ++c)
+                CPU_SET(c, &set);
+            if (sched_setaffinity(0, sizeof set, &set) != 0)
+                _exit(126);
+        }
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage use{};
+    while (wait4(pid, &status, 0, &use) < 0)
+        if (errno != EINTR)
+            return {false, 0, 0, "wait4 failed"};
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double rss = static_cast<double>(use.ru_maxrss) * 1024.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string why = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "killed by a signal";
+        return {false, seconds, rss, argv[0] + ": " + why};
+    }
+    return {true, seconds, rss, ""};
+}

@@ -1,0 +1,19 @@
+// Runs the project's tools as child processes and measures them: wall time,
+// peak resident memory, optionally pinned to the first cores of the machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct child_result {
+    bool ok;              // started and exited with status 0
+    double seconds;       // wall time from start to exit
+    double peak_rss;      // bytes, the child's own high-water mark
+    std::string failure;  // what went wrong when not ok
+};
+
+// Runs argv[0] with its arguments, output discarded; with cores > 0 the child
+// may run only on CPUs 0 to cores - 1 (as taskset would pin it).
+child_result run_child(const std::vector<std::string>& argv, int cores);
+
+bool is_executable(const std::string& path);

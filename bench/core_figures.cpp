@@ -1,0 +1,160 @@
+// Figures of the core's own start-up and drawing: the angle tables, the map
+// load and the map view, each beside the plainest code doing the same work.
+#include "bench/suite.h"
+
+#include "game/frame_step.h"
+#include "math/trig.h"
+#include "raster/frame.h"
+#include "world/map.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+// Both fine tables and the whole-degree tables from scratch, as at start-up.
+static void tables_ours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        free_fine_trig_tables();
+        build_fine_trig_tables();
+        build_trig_tables();
+        benchmark::DoNotOptimize(fine_sin_table);
+        benchmark::ClobberMemory();
+    }
+}
+
+// One table of 3,600,000 sines at the same angles, in a fresh allocation.
+static void tables_yardstick(benchmark::State& state)
+{
+    for (auto _ : state) {
+        float* t = static_cast<float*>(std::malloc(sizeof(float) * fine_table_size));
+        for (int n = 0; n < fine_table_size; ++n)
+            t[n] = static_cast<float>(std::sin((n * degree_k) / 1000.0));
+        benchmark::DoNotOptimize(t);
+        benchmark::ClobberMemory();
+        std::free(t);
+    }
+}
+
+static void map_load_ours(benchmark::State& state)
+{
+    set_map_file(settings.map.c_str());
+    for (auto _ : state)
+        load_map(0);
+}
+
+// The whole file in one buffer (touched beforehand, like map_data) with read.
+static void map_load_yardstick(benchmark::State& state)
+{
+    static unsigned char* buffer = static_cast<unsigned char*>(std::malloc(map_file_bytes));
+    static bool touched = buffer && std::memset(buffer, 1, map_file_bytes);
+    if (!touched) {
+        state.SkipWithError("no memory for the buffer");
+        return;
+    }
+    for (auto _ : state) {
+        int fd = open(settings.map.c_str(), O_RDONLY);
+        std::size_t done = 0;
+        while (fd >= 0 && done < map_file_bytes) {
+            ssize_t got = read(fd, buffer + done, map_file_bytes - done);
+            if (got <= 0)
+                break;
+            done += static_cast<std::size_t>(got);
+        }
+        if (fd >= 0)
+            close(fd);
+        if (done != map_file_bytes)
+            state.SkipWithError("the map file could not be read whole");
+        benchmark::ClobberMemory();
+    }
+}
+
+// The camera as follow_camera moves it at full speed: 2 cells a frame on
+// both axes, turning back at the edges of the map.
+static void move_camera(int& dx, int& dy)
+{
+    map_sx += dx;
+    map_sy += dy;
+    if (map_sx <= 0 || map_sx >= map_size - 640)
+        dx = -dx;
+    if (map_sy <= 0 || map_sy >= map_size - 480)
+        dy = -dy;
+}
+
+static void map_view_ours(benchmark::State& state)
+{
+    map_sx = 200;
+    map_sy = 200;
+    int dx = 2, dy = 2;
+    for (auto _ : state) {
+        clear_frame();
+        draw_map_view();
+        benchmark::ClobberMemory();
+        move_camera(dx, dy);
+    }
+}
+
+// The least any map view can cost: the frame zeroed, every cell under the
+// camera read once.
+static void map_view_floor(benchmark::State& state)
+{
+    map_sx = 200;
+    map_sy = 200;
+    int dx = 2, dy = 2;
+    for (auto _ : state) {
+        std::memset(frame_buffer, 0, frame_bytes);
+        benchmark::ClobberMemory();
+        unsigned sum = 0;
+        for (int i = 0; i < 480; ++i) {
+            const unsigned char* row = map_data + map_sx + static_cast<std::size_t>(i + map_sy) * map_size;
+            for (int j = 0; j < 640; ++j)
+                sum += row[j];
+        }
+        benchmark::DoNotOptimize(sum);
+        move_camera(dx, dy);
+    }
+}
+
+// The map view as the rule reads: one bounds-checked plot_pixel per cell,
+// white for rock, black for open, nothing for other values.
+static void plot_map_view()
+{
+    for (int i = 0; i < 480; ++i)
+        for (int j = 0; j < 640; ++j) {
+            unsigned char cell = map_data[(j + map_sx) + static_cast<std::size_t>(i + map_sy) * map_size];
+            if (cell == 1)
+                plot_pixel(j, i, 255, 255, 255);
+            else if (cell == 0)
+                plot_pixel(j, i, 0, 0, 0);
+        }
+}
+
+static void map_view_per_pixel(benchmark::State& state)
+{
+    map_sx = 200;
+    map_sy = 200;
+    int dx = 2, dy = 2;
+    for (auto _ : state) {
+        clear_frame();
+        plot_map_view();
+        benchmark::ClobberMemory();
+        move_camera(dx, dy);
+    }
+}
+
+void register_core_figures()
+{
+    auto tune = [](benchmark::internal::Benchmark* b) {
+        b->MinTime(settings.min_time)->Repetitions(settings.repetitions)->Unit(benchmark::kMicrosecond);
+    };
+    tune(benchmark::RegisterBenchmark("map_view/ours", map_view_ours));
+    tune(benchmark::RegisterBenchmark("map_view/floor", map_view_floor));
+    tune(benchmark::RegisterBenchmark("map_view/per_pixel", map_view_per_pixel));
+    tune(benchmark::RegisterBenchmark("tables/ours", tables_ours));
+    tune(benchmark::RegisterBenchmark("tables/yardstick", tables_yardstick));
+    tune(benchmark::RegisterBenchmark("map_load/ours", map_load_ours));
+    tune(benchmark::RegisterBenchmark("map_load/yardstick", map_load_yardstick));
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# CPU use of the running game against its floor: the game window and a window
+# that only clears, blits one fixed frame and swaps (vantor-blit-floor), both at
+# 60 Hz, side by side under one Xvfb, each process's own CPU time over 10 s.
+#   bench/cpu_use.sh BUILD_DIR [SECONDS]
+set -eu
+build=${1:-build-bench}
+seconds=${2:-10}
+game=$build/shell/vantor
+floor=$build/bench/vantor-blit-floor
+map=$build/work/generated.map
+row() { printf '%-44s %12s %12s %14s %12s %5s %s\n' "$@"; }
+label="CPU use under Xvfb at 60 Hz, ${seconds} s"
+for need in "$game" "$floor" "$map"; do
+    if [ ! -e "$need" ]; then
+        row "$label" - - - - - "1  (not measured: no $need)"
+        exit 0
+    fi
+done
+command -v Xvfb >/dev/null || { row "$label" - - - - - "1  (not measured: no Xvfb)"; exit 0; }
+
+display=""
+for n in $(seq 70 130); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=$n; break; fi
+done
+[ -n "$display" ] || { row "$label" - - - - - "1  (not measured: no free display)"; exit 0; }
+
+run=$(mktemp -d)
+xvfb_pid=""; game_pid=""; floor_pid=""
+cleanup() {
+    for p in $game_pid $floor_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$run"
+}
+trap cleanup EXIT
+
+Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >"$run/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
+
+# The game reads map/0.map under the folder it starts in.
+mkdir -p "$run/game/map"
+ln -s "$(realpath "$map")" "$run/game/map/0.map"
+game_abs=$(realpath "$game")
+(cd "$run/game" && DISPLAY=:$display exec "$game_abs") >"$run/game.log" 2>&1 &
+game_pid=$!
+DISPLAY=:$display "$floor" $((seconds + 10)) >"$run/floor.log" 2>&1 &
+floor_pid=$!
+
+# User plus system time of a process, in clock ticks.
+ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+
+sleep 5 # the game's start-up: map load and its 3-second wait
+for p in $game_pid $floor_pid; do
+    [ -e /proc/$p/stat ] || { row "$label" - - - - - "1  (not measured: a window did not start, see $run)"; exit 0; }
+done
+g0=$(ticks $game_pid); f0=$(ticks $floor_pid)
+sleep "$seconds"
+g1=$(ticks $game_pid); f1=$(ticks $floor_pid)
+
+hz=$(getconf CLK_TCK)
+awk -v g=$((g1 - g0)) -v f=$((f1 - f0)) -v hz="$hz" -v s="$seconds" -v label="$label" 'BEGIN {
+    gp = 100 * g / hz / s; fp = 100 * f / hz / s;
+    ratio = fp > 0 ? gp / fp : 0;
+    printf "%-44s %11.1f%% %11.1f%% %13.2fx %12s %5s %d  %s\n", label, gp, fp, ratio, "<= 1.30x",
+           (fp > 0 && ratio <= 1.3) ? "yes" : "NO", 1, "of one core; yardstick: vantor-blit-floor"
+}'
