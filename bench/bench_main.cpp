@@ -64,12 +64,13 @@ static void bench_row(const std::string& figure, const std::string& ours, const 
 }
 
 // Median wall time of `runs` runs of a tool; the first failure ends it.
-static child_result time_tool(const std::vector<std::string>& argv, int cores, int runs)
+static child_result time_tool(const std::vector<std::string>& argv, int cores, int runs,
+                              const std::string& rss_file = "")
 {
     std::vector<double> times;
     child_result last{};
     for (int k = 0; k < runs; ++k) {
-        last = run_child(argv, cores);
+        last = run_child(argv, cores, rss_file);
         if (!last.ok)
             return last;
         times.push_back(last.seconds);
@@ -116,7 +117,7 @@ static void replay_figures(const std::string& replay, const std::string& work, i
     none.push_back("0");
     many.push_back("10000");
     child_result r0 = time_tool(none, 0, runs);
-    child_result r1 = time_tool(many, 0, runs);
+    child_result r1 = time_tool(many, 0, runs, work + "/replay.rss");
     if (!r0.ok || !r1.ok) {
         add_row({"Memory: peak RSS of vantor-replay", figure_unit::bytes, -1, buffers, goal_kind::at_most_times, 1.05,
                  1, r0.ok ? r1.failure : r0.failure});

@@ -1,19 +1,22 @@
 // Child processes for the figures measured from outside: fork, pin, exec,
-// and wait4 for the child's resource use.
+// and wait; GNU time reports the peak memory of a child of its own.
 #include "bench/children.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 bool is_executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
-child_result run_child(const std::vector<std::string>& argv, int cores)
+child_result run_child(const std::vector<std::string>& command, int cores, const std::string& rss_file)
 {
+    std::vector<std::string> argv = command;
+    if (!rss_file.empty())
+        argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", rss_file});
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -39,15 +42,25 @@ child_result run_child(const std::vector<std::string>& argv, int cores)
         _exit(127);
     }
     int status = 0;
-    rusage use{};
-    while (wait4(pid, &status, 0, &use) < 0)
+    while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return {false, 0, 0, "wait4 failed"};
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double rss = static_cast<double>(use.ru_maxrss) * 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string why = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "killed by a signal";
-        return {false, seconds, rss, argv[0] + ": " + why};
+        return {false, seconds, -1, command[0] + ": " + why};
+    }
+    double rss = -1;
+    if (!rss_file.empty()) {
+        long kb = -1;
+        if (FILE* f = std::fopen(rss_file.c_str(), "r")) {
+            if (std::fscanf(f, "%ld", &kb) != 1)
+                kb = -1;
+            std::fclose(f);
+        }
+        if (kb < 0)
+            return {false, seconds, -1, "no peak memory from /usr/bin/time"};
+        rss = static_cast<double>(kb) * 1024.0;
     }
     return {true, seconds, rss, ""};
 }

@@ -8,12 +8,15 @@
 struct child_result {
     bool ok;              // started and exited with status 0
     double seconds;       // wall time from start to exit
-    double peak_rss;      // bytes, the child's own high-water mark
+    double peak_rss;      // bytes, the child's own high-water mark; -1 unless asked for
     std::string failure;  // what went wrong when not ok
 };
 
 // Runs argv[0] with its arguments, output discarded; with cores > 0 the child
-// may run only on CPUs 0 to cores - 1 (as taskset would pin it).
-child_result run_child(const std::vector<std::string>& argv, int cores);
+// may run only on CPUs 0 to cores - 1 (as taskset would pin it). With a
+// scratch file for rss_file the peak memory is measured too: through GNU time,
+// since a child forked from this large process would be charged with the
+// parent's pages up to its exec.
+child_result run_child(const std::vector<std::string>& argv, int cores, const std::string& rss_file = "");
 
 bool is_executable(const std::string& path);

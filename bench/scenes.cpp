@@ -3,6 +3,8 @@
 #include "bench/scenes.h"
 
 #include "game/frame_step.h"
+#include "game/random.h"
+#include "game/ship.h"
 #include "math/trig.h"
 #include "world/map.h"
 
@@ -17,6 +19,9 @@ static scene capture()
     std::memcpy(s.bases, bases, sizeof bases);
     s.map_sx = map_sx;
     s.map_sy = map_sy;
+    s.frame_count = frame_count;
+    s.fire_stamp = fire_stamp;
+    s.random_state = random_state;
     s.awake = 0;
     for (int i = 1; i < 100; ++i)
         if (vantors[i].active == 1 &&
@@ -36,6 +41,9 @@ void restore_scene(const scene& s)
     std::memcpy(bases, s.bases, sizeof bases);
     map_sx = s.map_sx;
     map_sy = s.map_sy;
+    frame_count = s.frame_count;
+    fire_stamp = s.fire_stamp;
+    random_state = s.random_state;
 }
 
 // A fresh game as F2 starts it: tables reset, the map read, ship 1 placed,
