@@ -9,21 +9,22 @@ seconds=${2:-10}
 game=$build/shell/vantor
 floor=$build/bench/vantor-blit-floor
 map=$build/work/generated.map
-row() { printf '%-44s %12s %12s %14s %12s %5s %s\n' "$@"; }
+cores=$(nproc)
+row() { printf '%-46s %12s %12s %14s %12s %4s %5s %s\n' "$1" - - - - - "$cores" "1  ($2)"; }
 label="CPU use under Xvfb at 60 Hz, ${seconds} s"
 for need in "$game" "$floor" "$map"; do
     if [ ! -e "$need" ]; then
-        row "$label" - - - - - "1  (not measured: no $need)"
+        row "$label" "not measured: no $need"
         exit 0
     fi
 done
-command -v Xvfb >/dev/null || { row "$label" - - - - - "1  (not measured: no Xvfb)"; exit 0; }
+command -v Xvfb >/dev/null || { row "$label" "not measured: no Xvfb"; exit 0; }
 
 display=""
 for n in $(seq 70 130); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=$n; break; fi
 done
-[ -n "$display" ] || { row "$label" - - - - - "1  (not measured: no free display)"; exit 0; }
+[ -n "$display" ] || { row "$label" "not measured: no free display"; exit 0; }
 
 run=$(mktemp -d)
 xvfb_pid=""; game_pid=""; floor_pid=""
@@ -52,16 +53,16 @@ ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 
 sleep 5 # the game's start-up: map load and its 3-second wait
 for p in $game_pid $floor_pid; do
-    [ -e /proc/$p/stat ] || { row "$label" - - - - - "1  (not measured: a window did not start, see $run)"; exit 0; }
+    [ -e /proc/$p/stat ] || { row "$label" "not measured: a window did not start, see $run"; exit 0; }
 done
 g0=$(ticks $game_pid); f0=$(ticks $floor_pid)
 sleep "$seconds"
 g1=$(ticks $game_pid); f1=$(ticks $floor_pid)
 
 hz=$(getconf CLK_TCK)
-awk -v g=$((g1 - g0)) -v f=$((f1 - f0)) -v hz="$hz" -v s="$seconds" -v label="$label" 'BEGIN {
+awk -v g=$((g1 - g0)) -v f=$((f1 - f0)) -v hz="$hz" -v s="$seconds" -v label="$label" -v cores="$cores" 'BEGIN {
     gp = 100 * g / hz / s; fp = 100 * f / hz / s;
     ratio = fp > 0 ? gp / fp : 0;
-    printf "%-44s %11.1f%% %11.1f%% %13.2fx %12s %5s %d  %s\n", label, gp, fp, ratio, "<= 1.30x",
-           (fp > 0 && ratio <= 1.3) ? "yes" : "NO", 1, "of one core; yardstick: vantor-blit-floor"
+    printf "%-46s %11.1f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", label, gp, fp, ratio, "<= 1.30x",
+           (fp > 0 && ratio <= 1.3) ? "yes" : "NO", cores, 1, "of one core; yardstick: vantor-blit-floor"
 }'

@@ -41,13 +41,13 @@ static std::string show(double v, figure_unit unit)
 void print_summary()
 {
     unsigned cores = std::thread::hardware_concurrency();
-    std::printf("\nSummary (%u cores on this machine; ratios from the same run)\n", cores);
-    std::printf("%-44s %12s %12s %14s %12s %5s %s\n", "Figure", "Ours", "Yardstick", "Ratio", "Goal", "Met",
-                "Threads");
+    std::printf("\nSummary (yardsticks measured in the same run; Threads: the threads the figure ran on)\n");
+    std::printf("%-46s %12s %12s %14s %12s %4s %5s %s\n", "Figure", "Ours", "Yardstick", "Ratio", "Goal", "Met",
+                "Cores", "Threads");
     for (const figure_row& r : rows) {
         if (r.ours < 0) {
-            std::printf("%-44s %12s %12s %14s %12s %5s %d  (%s)\n", r.figure.c_str(), "-", "-", "-", "-", "-",
-                        r.threads, r.note.c_str());
+            std::printf("%-46s %12s %12s %14s %12s %4s %5u %d  (%s)\n", r.figure.c_str(), "-", "-", "-", "-", "-",
+                        cores, r.threads, r.note.c_str());
             continue;
         }
         std::string yard = r.yardstick >= 0 ? show(r.yardstick, r.unit) : "-";
@@ -76,8 +76,8 @@ void print_summary()
             std::snprintf(goal, sizeof goal, "-");
             break;
         }
-        std::printf("%-44s %12s %12s %14s %12s %5s %d%s%s\n", r.figure.c_str(), show(r.ours, r.unit).c_str(),
-                    yard.c_str(), ratio, goal, r.kind == goal_kind::reported ? "-" : (met ? "yes" : "NO"), r.threads, r.note.empty() ? "" : "  ",
-                    r.note.c_str());
+        std::printf("%-46s %12s %12s %14s %12s %4s %5u %d%s%s\n", r.figure.c_str(), show(r.ours, r.unit).c_str(),
+                    yard.c_str(), ratio, goal, r.kind == goal_kind::reported ? "-" : (met ? "yes" : "NO"), cores,
+                    r.threads, r.note.empty() ? "" : "  ", r.note.c_str());
     }
 }
