@@ -202,7 +202,7 @@ int main(int argc, char** argv)
     bench_row("Map load vs read of 100,080,812 bytes", "map_load/ours", "map_load/yardstick",
               goal_kind::at_most_times, 1.2);
     add_row({"Map generation, vantor-map generate", figure_unit::seconds, generation, -1, goal_kind::at_most_seconds,
-             3.0, 2, "pinned to cores 0-1"});
+             3.0, 2, "pinned to 2 cores"});
     add_allocation_row();
     replay_figures(replay, work, tool_runs);
 

@@ -12,6 +12,21 @@
 
 bool is_executable(const std::string& path) { return access(path.c_str(), X_OK) == 0; }
 
+// Narrows this process to the first `cores` CPUs it may run on now.
+static bool pin_to_first_cores(int cores)
+{
+    cpu_set_t allowed, set;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    CPU_ZERO(&set);
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c)
+        if (CPU_ISSET(c, &allowed)) {
+            CPU_SET(c, &set);
+            ++taken;
+        }
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
 child_result run_child(const std::vector<std::string>& command, int cores, const std::string& rss_file)
 {
     std::vector<std::string> argv = command;
@@ -27,14 +42,8 @@ child_result run_child(const std::vector<std::string>& command, int cores, const
     if (pid < 0)
         return {false, 0, 0, "fork failed"};
     if (pid == 0) {
-        if (cores > 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            for (int c = 0; c < cores; ++c)
-                CPU_SET(c, &set);
-            if (sched_setaffinity(0, sizeof set, &set) != 0)
-                _exit(126);
-        }
+        if (cores > 0 && !pin_to_first_cores(cores))
+            _exit(126);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);

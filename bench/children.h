@@ -13,7 +13,8 @@ struct child_result {
 };
 
 // Runs argv[0] with its arguments, output discarded; with cores > 0 the child
-// may run only on CPUs 0 to cores - 1 (as taskset would pin it). With a
+// may run only on the first `cores` CPUs this process may use (as taskset
+// -c 0,1 would pin it on a machine whose CPUs are all free to it). With a
 // scratch file for rss_file the peak memory is measured too: through GNU time,
 // since a child forked from this large process would be charged with the
 // parent's pages up to its exec.

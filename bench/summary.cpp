@@ -3,6 +3,7 @@
 #include "bench/summary.h"
 
 #include <cstdio>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -40,7 +41,10 @@ static std::string show(double v, figure_unit unit)
 
 void print_summary()
 {
-    unsigned cores = std::thread::hardware_concurrency();
+    // The cores this process may run on, as nproc counts them.
+    cpu_set_t allowed;
+    unsigned cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                                                                          : std::thread::hardware_concurrency();
     std::printf("\nSummary (yardsticks measured in the same run; Threads: the threads the figure ran on)\n");
     std::printf("%-46s %12s %12s %14s %12s %4s %5s %s\n", "Figure", "Ours", "Yardstick", "Ratio", "Goal", "Met",
                 "Cores", "Threads");
