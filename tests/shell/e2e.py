@@ -373,25 +373,22 @@ def scenario_keys(args, folder, display):
             ship = pic and find_ship(pic)
             return ship and (pic, ship)
 
-        # Fire: the ship's shots are single green pixels away from its bar.
-        pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
-        game.hold("x", 0.25)
-
-        def shots():
-            pic = game.screenshot()
-            ship = pic and find_ship(pic)
-            if not ship:
-                return None
-            return green_pixels(pic, ship[1] - 16)
-        check(wait_for(shots, 5, what="a shot") > 0, "X drew no shot")
-
         # Turn: the nose leaves its start heading (straight down).
-        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+        pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
         check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
         game.hold("comma", 0.3)
         pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
         check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
         check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
+
+        # Fire, now sideways: shots are single green pixels away from the bar.
+        game.hold("x", 0.25)
+
+        def shots():
+            pic = game.screenshot()
+            ship = pic and find_ship(pic)
+            return ship and green_pixels(pic, ship[1] - 16)
+        wait_for(shots, 5, what="a shot drawn after X")
 
         # Thrust: turned sideways, the ship now moves across the map.
         def ship_map_x():
