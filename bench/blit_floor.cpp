@@ -1,10 +1,14 @@
 // vantor-blit-floor: the CPU-use yardstick of the game window. A 640 x 480
-// window that, 60 times a second, only clears, draws one fixed frame with
-// glDrawPixels and swaps: what any frame of the game costs at the least.
+// window with the game's pixel format that, on the game's own 60 Hz tick,
+// only clears, draws one fixed frame with glDrawPixels and swaps: what any
+// frame of the game costs at the least.
 //   vantor-blit-floor [SECONDS]   (runs until closed when no time is given)
+#include "shell/pace.h"
+
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -15,8 +19,11 @@ int main(int argc, char** argv)
         return 1;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_Window* window = SDL_CreateWindow("Vantor blit floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
-                                          480, SDL_WINDOW_OPENGL);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_Window* window = SDL_CreateWindow("Vantor blit floor", 0, 0, 640, 480, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context)
         return 1;
@@ -29,28 +36,26 @@ int main(int argc, char** argv)
             for (int c = 0; c < 3; ++c)
                 frame[(y * 640 + x) * 3 + c] = ((x / 40 + y / 30) % 3 == 0) ? 255 : 0;
 
-    const Uint64 hz = SDL_GetPerformanceFrequency();
-    const Uint64 tick = hz / 60;
-    const Uint64 start = SDL_GetPerformanceCounter();
-    Uint64 next = start;
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t tick = freq / step_hz;
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    std::uint64_t next_due = start;
     for (bool running = true; running;) {
         SDL_Event e;
-        while (SDL_PollEvent(&e))
-            if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE))
-                running = false;
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (seconds > 0 && static_cast<double>(now - start) >= seconds * static_cast<double>(hz))
-            break;
-        if (now < next) {
-            SDL_WaitEventTimeout(nullptr, static_cast<int>((next - now) * 1000 / hz));
+        if (SDL_PollEvent(&e)) {
+            running = !(e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE));
             continue;
         }
-        next += tick;
-        if (now > next + 4 * tick)
-            next = now + tick;
+        std::uint64_t now = SDL_GetPerformanceCounter();
+        if (seconds > 0 && static_cast<double>(now - start) >= seconds * static_cast<double>(freq))
+            break;
+        if (!take_due_tick(now, tick, next_due)) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(ms_until(now, next_due, freq)));
+            continue;
+        }
+        // At the default raster position, the bottom-left corner, as the game draws.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_TEXTURE_2D);
-        glRasterPos2i(-1, -1);
         glDrawPixels(640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
         glEnable(GL_TEXTURE_2D);
         SDL_GL_SwapWindow(window);
