@@ -20,12 +20,6 @@ for need in "$game" "$floor" "$map"; do
 done
 command -v Xvfb >/dev/null || { row "$label" "not measured: no Xvfb"; exit 0; }
 
-display=""
-for n in $(seq 70 130); do
-    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { row "$label" "not measured: no free display"; exit 0; }
-
 run=$(mktemp -d)
 xvfb_pid=""; game_pid=""; floor_pid=""
 cleanup() {
@@ -35,9 +29,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb :$display -screen 0 1024x768x24 -nolisten tcp >"$run/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$run/display" >"$run/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
+for _ in $(seq 50); do [ -s "$run/display" ] && break; sleep 0.1; done
+display=$(head -1 "$run/display")
+[ -n "$display" ] || { row "$label" "not measured: Xvfb did not start"; exit 0; }
 
 # The game reads map/0.map under the folder it starts in.
 mkdir -p "$run/game/map"
