@@ -16,14 +16,20 @@ constexpr double muzzle = 14;
 constexpr float bullet_damage = 2.0f;
 constexpr float map_edge = 9999.0f;
 
-// The pass's record of which bullets moved since the last sweep. While
-// sweep_fresh holds, every active bullet not in moved[] is out of reach of
-// every active target it may hit.
+// Within a bullet pass nothing but bullets moves and active flags only fall.
+// So once a sweep has run, no bullet in play is within reach of a target in
+// play that it may hit, and only a bullet that moves afterwards can newly
+// hit. The pass lists the bullets moved since the last sweep in moved[], in
+// index order (the pass goes upward; bullets outside the map move without a
+// sweep and stay listed until the next one). Sweeping just those finds the
+// same hits in the same order as sweeping every bullet. sweep_fresh says a
+// sweep of this pass has run.
 static bool pass_running;
 static bool sweep_fresh;
 static int moved[bullet_slots];
 static int moved_count;
 
+// The common spawn of the three shooters' shots.
 template <typename T> static void spawn(const T& shooter, int owner, int from_player)
 {
     if (shooter.active == 0)

@@ -57,7 +57,7 @@ void draw_map_view()
                      frame_buffer + static_cast<std::size_t>(i) * 640 * 3);
 }
 
-static void vantor_pass()
+void vantor_pass()
 {
     for (int i = 1; i <= vantor_count; ++i)
         if (vantors[i].active == 1 && vantor_awake[i] == 1) {
@@ -66,7 +66,7 @@ static void vantor_pass()
         }
 }
 
-static void base_pass()
+void base_pass()
 {
     for (int i = 0; i <= base_count; ++i)
         if (bases[i].active == 1) {
@@ -75,7 +75,7 @@ static void base_pass()
         }
 }
 
-static void ship_pass()
+void ship_pass()
 {
     for (int i = 0; i <= ship_count; ++i)
         if (ships[i].active == 1) {

@@ -9,6 +9,13 @@ extern int frame_count;         // raised once per frame step, never reset (wrap
 // object pass, writes the text lines, starts a new game on F2, presents.
 void frame_step();
 
+// The object passes of steps 10, 12 and 13 (the bullet pass lives with the
+// bullets): each visits its table up to the frame's count, in index order,
+// the records in play (the vantors also awake).
+void vantor_pass();
+void base_pass();
+void ship_pass();
+
 // The map under the clamped camera over the whole frame: white for rock,
 // black for every other cell value (the frame step runs it on a cleared frame,
 // where that is what a per-pixel plot of rock and open cells leaves).

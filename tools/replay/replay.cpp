@@ -121,10 +121,8 @@ int main(int argc, char** argv)
     }
     replay_options opts;
     std::string error;
-    if (!parse_args(argc, argv, opts, error)) {
-        std::fputs(usage, stderr);
-        return fail(error);
-    }
+    if (!parse_args(argc, argv, opts, error))
+        return fail(error + " (--help for usage)");
     std::vector<key_range> keys;
     if (opts.keys && !read_key_script(opts.keys, keys, error))
         return fail(error);
