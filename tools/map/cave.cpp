@@ -17,16 +17,17 @@ namespace {
 constexpr int design_cell = 8;   // cells per side of one design cell
 constexpr int design_border = 2; // design cells of solid rock along every edge
 constexpr int cave_grain = 4;    // the natural caves grow on a grid of 4 x 4 design cells
+constexpr int design_wobble = 100; // smooth noise (one point per 4 design cells) that bends the caves' walls, of 256
 constexpr int rock_low = 480, rock_high = 600; // rock share of the cave seed, per mille, by the density field
 constexpr int worm_margin = 10;  // tunnel centres keep this many design cells from the edges
 constexpr int fine_noise = 20;   // amplitude of the 4-cell noise, of 256
 constexpr int broad_noise = 48;  // amplitude of the 16-cell noise, of 256
-constexpr int passage_radius = 20;
+constexpr int passage_radius = 28; // wide enough that a diagonal passage leaves side-by-side clear blocks
 constexpr int max_carve_rounds = 16;
 
 // Stage numbers: each stage draws from its own generator.
 enum : uint64_t { stage_fill = 1, stage_nodes, stage_worms, stage_vantors };
-enum : uint32_t { layer_density = 1, layer_broad, layer_fine };
+enum : uint32_t { layer_density = 1, layer_broad, layer_fine, layer_wobble };
 
 struct design {
     int cw, ch;
@@ -56,9 +57,8 @@ void smooth(std::vector<unsigned char>& open, int cw, int ch, const unsigned cha
     open.swap(next);
 }
 
-// The natural caves: random fill on a 16-cell grid, denser where a broad
-// density field says so, grown into caves by the smoothing rule, then doubled
-// onto the design grid and smoothed twice there to round the steps.
+// The natural caves: random fill on a grid of 32 cells, denser where a broad
+// density field says so, grown into caves by the smoothing rule.
 void natural_caves(design& d, uint64_t seed)
 {
     int gw = (d.cw + cave_grain - 1) / cave_grain, gh = (d.ch + cave_grain - 1) / cave_grain;
@@ -80,11 +80,30 @@ void natural_caves(design& d, uint64_t seed)
         }
     for (int k = 0; k < 4; ++k)
         smooth(g, gw, gh, nullptr);
-    for (int j = 0; j < d.ch; ++j)
-        for (int i = 0; i < d.cw; ++i)
-            d.open[static_cast<size_t>(j) * d.cw + i] = g[static_cast<size_t>(j / cave_grain) * gw + i / cave_grain];
-    for (int k = 0; k < cave_grain; ++k)
-        smooth(d.open, d.cw, d.ch, nullptr);
+    // Onto the design grid: the caves interpolated between grain centres and
+    // cut at one half with smooth noise added, so the walls come out rounded
+    // and bent instead of blocky.
+    for (int j = 0; j < d.ch; ++j) {
+        int v = 2 * j + 1 - cave_grain, j0 = floor_div(v, 2 * cave_grain), fj = v - 2 * cave_grain * j0;
+        int ja = std::clamp(j0, 0, gh - 1), jb = std::clamp(j0 + 1, 0, gh - 1);
+        for (int i = 0; i < d.cw; ++i) {
+            int u = 2 * i + 1 - cave_grain, i0 = floor_div(u, 2 * cave_grain), fi = u - 2 * cave_grain * i0;
+            int ia = std::clamp(i0, 0, gw - 1), ib = std::clamp(i0 + 1, 0, gw - 1);
+            const int n = 2 * cave_grain;
+            int open = (g[static_cast<size_t>(ja) * gw + ia] * (n - fi) + g[static_cast<size_t>(ja) * gw + ib] * fi) *
+                           (n - fj) +
+                       (g[static_cast<size_t>(jb) * gw + ia] * (n - fi) + g[static_cast<size_t>(jb) * gw + ib] * fi) * fj;
+            int li = i / 4, lj = j / 4, wi = i % 4, wj = j % 4;
+            auto lv = [&](int a, int b) {
+                return static_cast<int>(lattice_value(seed, layer_wobble, a, b, 2 * design_wobble + 1)) - design_wobble;
+            };
+            int wobble = ((lv(li, lj) * (4 - wi) + lv(li + 1, lj) * wi) * (4 - wj) +
+                          (lv(li, lj + 1) * (4 - wi) + lv(li + 1, lj + 1) * wi) * wj) /
+                         16;
+            d.open[static_cast<size_t>(j) * d.cw + i] = open * 256 / (n * n) + wobble >= 128 ? 1 : 0;
+        }
+    }
+    smooth(d.open, d.cw, d.ch, nullptr);
 }
 
 // Opens a disk on the design grid and marks it carved. The disk covers the
@@ -456,7 +475,7 @@ int carve_passages(unsigned char* cells, int w, int h, int sx, int sy, const rea
                    reach_map& reach, int threads)
 {
     int carved = 0;
-    std::vector<int> from;
+    std::vector<unsigned char> seen;
     std::vector<int> queue;
     for (int round = 0; round < max_carve_rounds; ++round) {
         bool changed = false;
@@ -472,25 +491,21 @@ int carve_passages(unsigned char* cells, int w, int h, int sx, int sy, const rea
             const reach_target& tg = targets[t];
             if (reaches(reach, tg.x, tg.y, tg.near))
                 continue;
-            // Breadth-first over all blocks from the target's to the nearest reached one.
+            // The nearest reached block, breadth-first over all blocks from the target's.
             const int bw = reach.bw, bh = reach.bh;
-            from.assign(static_cast<size_t>(bw) * bh, -1);
+            seen.assign(static_cast<size_t>(bw) * bh, 0);
             queue.clear();
             int first = std::clamp(tg.y / reach_block, 0, bh - 1) * bw + std::clamp(tg.x / reach_block, 0, bw - 1);
-            from[first] = first;
+            seen[first] = 1;
             queue.push_back(first);
             int found = -1;
             for (size_t head = 0; head < queue.size() && found < 0; ++head) {
                 int at = queue[head], bx = at % bw, by = at / bw;
-                for (int dy = -1; dy <= 1 && found < 0; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        int x = bx + dx, y = by + dy;
-                        if ((!dx && !dy) || x < 0 || y < 0 || x >= bw || y >= bh)
-                            continue;
-                        int nb = y * bw + x;
-                        if (from[nb] >= 0)
-                            continue;
-                        from[nb] = at;
+                const int next[4] = {bx > 0 ? at - 1 : -1, bx < bw - 1 ? at + 1 : -1, by > 0 ? at - bw : -1,
+                                     by < bh - 1 ? at + bw : -1};
+                for (int nb : next)
+                    if (nb >= 0 && !seen[nb]) {
+                        seen[nb] = 1;
                         if (reach.reached[nb]) {
                             found = nb;
                             break;
@@ -500,17 +515,17 @@ int carve_passages(unsigned char* cells, int w, int h, int sx, int sy, const rea
             }
             if (found < 0)
                 continue;
-            // Back along the way, a disk of radius 20 at every block centre,
-            // plus the target itself so the passage ends where it stands.
-            cave_site disk{tg.x, tg.y, passage_radius};
-            open_chambers(cells, w, h, &disk, 1);
-            for (int at = found;; at = from[at]) {
-                disk = cave_site{(at % bw) * reach_block + reach_block / 2, (at / bw) * reach_block + reach_block / 2,
-                                 passage_radius};
+            // A straight passage from the target to that block's centre: a disk
+            // of radius 28 every 4 cells along the way.
+            const long long fx = (found % bw) * reach_block + reach_block / 2, fy = (found / bw) * reach_block + reach_block / 2;
+            const long long len = std::max(std::llabs(fx - tg.x), std::llabs(fy - tg.y));
+            for (long long k = 0; k <= len; k += reach_block) {
+                cave_site disk{static_cast<int>(tg.x + (fx - tg.x) * k / std::max(1LL, len)),
+                               static_cast<int>(tg.y + (fy - tg.y) * k / std::max(1LL, len)), passage_radius};
                 open_chambers(cells, w, h, &disk, 1);
-                if (at == first)
-                    break;
             }
+            cave_site end{static_cast<int>(fx), static_cast<int>(fy), passage_radius};
+            open_chambers(cells, w, h, &end, 1);
             ++carved;
             changed = true;
         }

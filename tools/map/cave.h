@@ -50,7 +50,7 @@ void find_reach(const unsigned char* cells, int w, int h, int sx, int sy, reach_
 // True when a reached block lies within `near` cells (per axis) of cell (x, y).
 bool reaches(const reach_map& reach, int x, int y, int near);
 
-// Carves a passage 40 cells wide from every target that is not reached to the
+// Carves a passage 56 cells wide from every target that is not reached to the
 // nearest reached block, and works out the reach again, until all are reached
 // or nothing more helps. Returns the number of passages carved.
 int carve_passages(unsigned char* cells, int w, int h, int sx, int sy, const reach_target* targets, int n,

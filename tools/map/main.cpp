@@ -100,6 +100,17 @@ int main(int argc, char** argv)
             return bad_usage("preview wants a map file", nullptr);
         return preview_command(file, out, static_cast<int>(scale));
     }
-    (void)carve;
+    if (cmd == "info") {
+        if (!file)
+            return bad_usage("info wants a map file", nullptr);
+        if (out)
+            return bad_usage("info takes no -o", out);
+        return info_command(file);
+    }
+    if (cmd == "draw") {
+        if (!file)
+            return bad_usage("draw wants a PNG picture", nullptr);
+        return draw_command(file, out, carve);
+    }
     return bad_usage("unknown command", argv[1]);
 }
