@@ -6,7 +6,6 @@ it with xdotool as a player would and reads the window back with ImageMagick.
     e2e.py SCENARIO --game PATH --probe PATH --send-close PATH
 
 Scenarios: start, keys, pause_resize, no_glx, no_display. Exit 0 on success.
-Also usable as a module: start_xvfb() runs a private X server for other tools.
 """
 import argparse
 import os
@@ -21,10 +20,16 @@ import tempfile
 import threading
 import time
 
+from xvfb import start_xvfb
+
 IMPORT = "/usr/bin/import"
 
+# Set for a sanitized build: the leak checker then stays off in the game, since
+# the system's D-Bus and GL driver libraries keep a few blocks to the end.
+QUIET_LEAKS = {}
+
 BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
-GREEN, RED = (0, 255, 0), (255, 0, 0)
+GREEN = (0, 255, 0)
 
 CREATION_TEXTS = {
     "Failed To Register The Window Class.",
@@ -57,29 +62,6 @@ def wait_for(predicate, timeout, interval=0.1, what="condition"):
         if time.monotonic() > end:
             raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(interval)
-
-
-# ---------------------------------------------------------------- X server
-
-def start_xvfb(extra=()):
-    """Starts Xvfb on a display it picks itself; returns (process, ':N')."""
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", *extra],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    number = b""
-    with os.fdopen(read_fd, "rb") as pipe:
-        end = time.monotonic() + 30
-        while not number.endswith(b"\n") and time.monotonic() < end:
-            chunk = pipe.read(1)
-            if not chunk:
-                break
-            number += chunk
-    if not number.strip():
-        proc.kill()
-        raise Failure("Xvfb did not start")
-    return proc, ":" + number.decode().strip()
 
 
 # ---------------------------------------------------------------- map fixture
@@ -257,6 +239,7 @@ class Game:
             env["DISPLAY"] = display
         else:
             env.pop("DISPLAY", None)
+        env.update(QUIET_LEAKS)
         env.update(env_extra or {})
         self.display, self.env = display, env
         self.stderr_path = os.path.join(folder, "stderr.txt")
@@ -339,7 +322,8 @@ def wait_map_view(game, fixture, timeout=40):
 # ---------------------------------------------------------------- scenarios
 
 def scenario_start(args, folder, display):
-    """Window, loading screen, map view, Esc."""
+    """Window, loading screen, map view; Esc in another window is not seen,
+    Esc in the game's ends it with 0."""
     fixture = make_fixture(folder)
     game = Game(args.game, folder, display)
     try:
@@ -351,6 +335,19 @@ def scenario_start(args, folder, display):
         pic, camera = wait_map_view(game, fixture)
         check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
         print("map view found under camera", camera)
+
+        # Keys typed into another program are not the game's: Esc there goes on.
+        other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            game.x("xdotool", "windowfocus", game.find_window("xlogo"))
+            game.hold("Escape", 0.3)
+            time.sleep(1.0)
+            check(game.proc.poll() is None, "Esc typed into another window ended the game")
+        finally:
+            other.kill()
+            other.wait()
+
+        game.x("xdotool", "windowfocus", game.window)
         game.hold("Escape", 0.2)
         rc = game.wait_exit()
         check(rc == 0, "Esc: exit code %s" % rc)
@@ -489,7 +486,12 @@ def scenario_no_glx(args, folder, display):
         check(line[len("ERROR: "):] in CREATION_TEXTS, "not a creation failure text: " + line)
         print("stderr:", line)
         box = game.find_window("ERROR")
-        game.x("xdotool", "windowfocus", box, "key", "Return")
+
+        def dismissed():  # the box may not be mapped yet when first found
+            if game.proc.poll() is None:
+                game.x("xdotool", "windowfocus", box, "key", "Return", check_rc=False)
+            return game.proc.poll() is not None
+        wait_for(dismissed, 30, 0.5, "the box to be dismissed")
         rc = game.wait_exit()
         check(rc == 1, "exit code %s" % rc)
         check(failure_lines(game.stderr()) == [line], "more than one failure line:\n" + game.stderr())
@@ -515,6 +517,10 @@ def scenario_no_display(args, folder, display):
             check(rc == 1 and err == [expected], "driver %s: exit %s, stderr %r" % (driver, rc, game.stderr()))
         finally:
             game.stop()
+
+    if args.sanitized:
+        print("address-space limits do not mix with the sanitizers' shadow memory: allocation failure not tried")
+        return
 
     # Narrow down the address-space limit below which start-up cannot have
     # its buffers: just below it the biggest, the map grid, is the one named.
@@ -558,7 +564,10 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--send-close", required=True)
+    parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
     args = parser.parse_args()
+    if args.sanitized:
+        QUIET_LEAKS["ASAN_OPTIONS"] = "detect_leaks=0"
     folder = tempfile.mkdtemp(prefix="vantor-e2e-")
     xvfb, display = None, None
     try:
