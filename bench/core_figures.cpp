@@ -5,6 +5,7 @@
 #include "game/frame_step.h"
 #include "math/trig.h"
 #include "raster/frame.h"
+#include "tests/game/reference_rules.h"
 #include "world/map.h"
 
 #include <benchmark/benchmark.h>
@@ -118,20 +119,6 @@ static void map_view_floor(benchmark::State& state)
     }
 }
 
-// The map view as the rule reads: one bounds-checked plot_pixel per cell,
-// white for rock, black for open, nothing for other values.
-static void plot_map_view()
-{
-    for (int i = 0; i < 480; ++i)
-        for (int j = 0; j < 640; ++j) {
-            unsigned char cell = map_data[(j + map_sx) + static_cast<std::size_t>(i + map_sy) * map_size];
-            if (cell == 1)
-                plot_pixel(j, i, 255, 255, 255);
-            else if (cell == 0)
-                plot_pixel(j, i, 0, 0, 0);
-        }
-}
-
 static void map_view_per_pixel(benchmark::State& state)
 {
     map_sx = 200;
@@ -139,7 +126,7 @@ static void map_view_per_pixel(benchmark::State& state)
     int dx = 2, dy = 2;
     for (auto _ : state) {
         clear_frame();
-        plot_map_view();
+        reference_map_view();
         benchmark::ClobberMemory();
         move_camera(dx, dy);
     }

@@ -1,17 +1,15 @@
 // The frame step rebuilt from the game's public operations, in the game's
-// order, differing only in the bullet pass: update_bullet called outside the
-// game's own pass sweeps every bullet against every target each time. The
-// scenes never hold F2, so the new-game step is left out.
+// order, differing only in the bullet pass: the test tree's reference pass,
+// which sweeps every bullet against every target in every call. The scenes
+// never hold F2, so the new-game step is left out.
 #include "bench/plain_frame.h"
 
-#include "game/bases.h"
-#include "game/bullets.h"
 #include "game/frame_step.h"
 #include "game/ship.h"
-#include "game/vantors.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
 #include "raster/text.h"
+#include "tests/game/reference_rules.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -35,30 +33,7 @@ void plain_frame_step()
     follow_camera();
     frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u);
 
-    count_vantors();
-    wake_vantors();
-    count_ships();
-    count_bases();
-    count_bullets();
-
-    for (int i = 1; i <= vantor_count; ++i)
-        if (vantors[i].active == 1 && vantor_awake[i] == 1) {
-            draw_vantor(i);
-            steer_vantor(i);
-        }
-    for (int i = 1; i <= bullet_count; ++i)
-        if (bullets[i].active == 1)
-            update_bullet(i);
-    for (int i = 0; i <= base_count; ++i)
-        if (bases[i].active == 1) {
-            draw_base(i);
-            steer_base(i);
-        }
-    for (int i = 0; i <= ship_count; ++i)
-        if (ships[i].active == 1) {
-            draw_ship(i);
-            move_ship(i);
-        }
+    object_passes(false);
 
     print_text(100, 465, 0, 0, 255, "%s", product_banner);
     print_text(100, 450, 0, 0, 255, "Press F2 for new game");
