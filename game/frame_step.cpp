@@ -87,9 +87,11 @@ void ship_pass()
 void frame_step()
 {
     platform_clear_window();
-    clear_frame();
     platform_reset_view();
     clamp_camera();
+    // The view writes every byte of the frame, black wherever a cleared frame
+    // would show through, so it is the clear as well: one pass over the
+    // frame's memory instead of two.
     draw_map_view();
 
     control_ship();

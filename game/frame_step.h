@@ -17,6 +17,7 @@ void base_pass();
 void ship_pass();
 
 // The map under the clamped camera over the whole frame: white for rock,
-// black for every other cell value (the frame step runs it on a cleared frame,
-// where that is what a per-pixel plot of rock and open cells leaves).
+// black for every other cell value. Every byte of the frame is written, so it
+// leaves what clear_frame and then a per-pixel plot of rock and open cells
+// leave, whatever the frame held before.
 void draw_map_view();
