@@ -2,7 +2,9 @@
 // window with the game's pixel format that, on the game's own 60 Hz tick,
 // only clears, draws one fixed frame with glDrawPixels and swaps: what any
 // frame of the game costs at the least.
-//   vantor-blit-floor [SECONDS]   (runs until closed when no time is given)
+//   vantor-blit-floor [SECONDS] [--changing]   (until closed without SECONDS)
+// --changing flips one pixel a tick: the renderer then cannot reuse the last
+// tick's upload of an unchanged picture, as it can for a fixed frame.
 #include "shell/pace.h"
 
 #include <SDL.h>
@@ -10,11 +12,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 int main(int argc, char** argv)
 {
     double seconds = argc > 1 ? std::atof(argv[1]) : 0;
+    bool changing = argc > 2 && std::strcmp(argv[2], "--changing") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         return 1;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -56,6 +60,8 @@ int main(int argc, char** argv)
         // At the default raster position, the bottom-left corner, as the game draws.
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glDisable(GL_TEXTURE_2D);
+        if (changing)
+            frame[(next_due / tick) % frame.size()] ^= 0xFF;
         glDrawPixels(640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
         glEnable(GL_TEXTURE_2D);
         SDL_GL_SwapWindow(window);
