@@ -184,6 +184,7 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
         "stray",          "--frame x.png",        "--frame 5:",         "--tables 2:t --frames 1",
         "--keys DIR/nope", "--keys DIR/badkey",    "--keys DIR/badrange", "--trace DIR/no/such/dir",
         "--frames 0 --tables 0:DIR/no/such/t", "--frames 1 --frame 1:DIR/no/such/f.png",
+        "--frames 1 --trace /dev/full", "--frames 0 --tables 0:/dev/full",
     };
     for (std::string c : cases) {
         for (std::size_t at; (at = c.find("DIR")) != std::string::npos;)

@@ -210,4 +210,35 @@ TEST_F(BaseTest, EnemyBaseDrainsToZeroWithoutDestroying)
     EXPECT_EQ(ships[1].active, 1);
 }
 
+TEST_F(BaseTest, VantorsDrawOnlyWithTheirCentreInViewBasesAlwaysDrawTheirBar)
+{
+    struct {
+        bool base;
+        float x;
+        int bar_x;        // a column of the bar, on row 224
+        bool bar, ring;   // drawn?
+    } cases[] = {
+        {false, 320, 330, true, false}, {false, -5, 3, false, false},
+        {true, 320, 345, true, true},   {true, -5, 20, true, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.base) {
+            bases[2].x = c.x;
+            bases[2].y = 240;
+            draw_base(2);
+        } else {
+            place_vantor(1, c.x, 240);
+            draw_vantor(1);
+        }
+        EXPECT_EQ(lit(c.bar_x, 224), c.bar) << c.base << " at " << c.x;
+        EXPECT_EQ(lit(trunc_int(c.x) + 80, 240), c.ring) << c.base << " at " << c.x;
+        if (c.x > 0) {
+            const unsigned char* barrel = pixel(320, 235); // angle 0 points down
+            EXPECT_EQ(barrel[0], c.base ? 0 : 255);
+            EXPECT_EQ(barrel[2], c.base ? 255 : 0);
+        }
+    }
+}
+
 } // namespace

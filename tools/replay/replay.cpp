@@ -159,10 +159,13 @@ int main(int argc, char** argv)
             break;
         platform_swap();
     }
-    if (trace && (std::fflush(trace) != 0 || std::ferror(trace)) && status == 0)
-        status = fail(std::string("cannot write trace ") + opts.trace);
-    if (trace && trace != stdout)
-        std::fclose(trace);
+    if (trace) {
+        bool written = std::fflush(trace) == 0 && !std::ferror(trace);
+        if (trace != stdout && std::fclose(trace) != 0)
+            written = false;
+        if (!written && status == 0)
+            status = fail(std::string("cannot write trace ") + opts.trace);
+    }
     for (const step_output& out : opts.outputs)
         if (!out.done && status == 0)
             status = fail("the run ended (Esc) at step " + std::to_string(step) + " before step " +
