@@ -19,6 +19,7 @@ constexpr int design_border = 2; // design cells of solid rock along every edge
 constexpr int cave_grain = 4;    // the natural caves grow on a grid of 4 x 4 design cells
 constexpr int design_wobble = 100; // smooth noise (one point per 4 design cells) that bends the caves' walls, of 256
 constexpr int rock_low = 480, rock_high = 600; // rock share of the cave seed, per mille, by the density field
+constexpr int min_pocket = 80;   // open pockets smaller than this many design cells become rock
 constexpr int worm_margin = 10;  // tunnel centres keep this many design cells from the edges
 constexpr int fine_noise = 20;   // amplitude of the 4-cell noise, of 256
 constexpr int broad_noise = 48;  // amplitude of the 16-cell noise, of 256
@@ -263,6 +264,32 @@ void tunnel_network(design& d, uint64_t seed, const cave_site* sites, int n_site
         carve_worm(d, nodes[e.first], nodes[e.second], worm_rng);
 }
 
+// Fills the open pockets of fewer than min_pocket design cells (joined side
+// by side) with rock: specks that would look like noise, not caves.
+void fill_pockets(design& d)
+{
+    std::vector<int> label(d.open.size(), -1), members;
+    for (size_t seed_at = 0; seed_at < d.open.size(); ++seed_at) {
+        if (!d.open[seed_at] || label[seed_at] >= 0)
+            continue;
+        members.clear();
+        members.push_back(static_cast<int>(seed_at));
+        label[seed_at] = 1;
+        for (size_t head = 0; head < members.size(); ++head) {
+            int at = members[head], i = at % d.cw;
+            const int next[4] = {i > 0 ? at - 1 : -1, i < d.cw - 1 ? at + 1 : -1, at - d.cw, at + d.cw};
+            for (int n : next)
+                if (n >= 0 && n < static_cast<int>(d.open.size()) && d.open[n] && label[n] < 0) {
+                    label[n] = 1;
+                    members.push_back(n);
+                }
+        }
+        if (members.size() < static_cast<size_t>(min_pocket))
+            for (int at : members)
+                d.open[at] = 0;
+    }
+}
+
 // The design grid blurred by 1-2-1 in both directions: 0 (rock all round)
 // to 256 (open all round); outside the grid counts as rock.
 std::vector<int> blur_design(const design& d)
@@ -374,6 +401,7 @@ void build_cave(unsigned char* cells, int w, int h, uint64_t seed, const cave_si
         for (int i = 0; i < d.cw; ++i)
             if (i < design_border || j < design_border || i >= d.cw - design_border || j >= d.ch - design_border)
                 d.open[static_cast<size_t>(j) * d.cw + i] = 0;
+    fill_pockets(d);
 
     std::vector<int> blur = blur_design(d);
     int broad_w = 0, fine_w = 0;

@@ -9,7 +9,7 @@ struct generate_options {
     uint64_t seed = 1;
     int vantors = 60;
     std::string out = "map/0.map";
-    int threads = 0; // 0: as many as the machine has, at most 8
+    int threads = 0; // 0: as many as the process may use, at most 8
 };
 
 // The playable map for a seed: caves, chambers, passages, vantors. 0 when

@@ -5,6 +5,7 @@
 #include "tools/map/cave.h"
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
+#include "tools/map/parallel.h"
 #include "tools/map/png_io.h"
 
 #include "world/map.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -97,7 +97,7 @@ int draw_command(const char* png, const char* out, bool carve)
     std::printf("%s: %d x %d pixels, each %d x %d cells, from (%d, %d); %zu vantors\n", png, iw, ih, f, f, ox, oy,
                 sites.size());
 
-    int threads = std::max(1, std::min(8, static_cast<int>(std::thread::hardware_concurrency())));
+    const int threads = usable_threads();
     cave_site places[5];
     int n_places = game_sites(places);
     reach_map reach;

@@ -4,6 +4,7 @@
 #include "tools/map/cave.h"
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
+#include "tools/map/parallel.h"
 
 #include "world/map.h"
 #include "world/tables.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 int game_sites(cave_site* sites)
 {
@@ -30,8 +30,7 @@ int generate_command(const generate_options& opt)
         return 1;
     }
     auto t0 = std::chrono::steady_clock::now();
-    int threads = opt.threads > 0 ? opt.threads : static_cast<int>(std::thread::hardware_concurrency());
-    threads = threads < 1 ? 1 : threads > 8 ? 8 : threads;
+    const int threads = opt.threads > 0 ? opt.threads : usable_threads();
     std::fprintf(stderr, "vantor-map: %s (seed %llu, %d vantors): caves", opt.out.c_str(),
                  static_cast<unsigned long long>(opt.seed), opt.vantors);
     std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);

@@ -102,6 +102,8 @@ bool write_map_file(const char* path, const unsigned char* grid, std::string& er
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
     for (const section& s : parts)
         ok = ok && write_all(fd, s.at, s.size);
+    // On disk before the rename, so even a crash leaves the old map or the whole new one.
+    ok = ok && fsync(fd) == 0;
     int saved = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -134,8 +136,13 @@ map_read read_map_as_game(const char* path, unsigned char* grid)
         return r;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        r.error = S_ISDIR(st.st_mode) ? "is a folder" : std::strerror(errno);
+    if (fstat(fd, &st) != 0) {
+        r.error = std::strerror(errno);
+        close(fd);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = "is a folder";
         close(fd);
         return r;
     }
