@@ -47,10 +47,10 @@ bool create_window(const char* title, int width, int height, int bits)
         return false;
     }
 
-    // The pixel format: double-buffered RGBA with at least the asked colour
-    // bits (5/6/5 for 16) and a 16-bit depth buffer, in a context that keeps
-    // the fixed-function pipeline.
-    const int red = bits >= 24 ? 8 : 5, green = bits >= 24 ? 8 : 6, blue = bits >= 24 ? 8 : 5;
+    // The pixel format: double-buffered RGBA, at least the colour bits asked
+    // for (16 is 5/6/5; any deeper format will do, as the request is a hint),
+    // a 16-bit depth buffer, and a context that keeps the fixed-function pipeline.
+    const int red = bits > 16 ? 8 : 5, green = bits > 16 ? 8 : 6, blue = bits > 16 ? 8 : 5;
     if (SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) != 0 || SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) != 0 ||
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red) != 0 || SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, green) != 0 ||
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, blue) != 0 ||

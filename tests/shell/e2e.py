@@ -292,6 +292,13 @@ class Game:
         time.sleep(seconds)
         self.x("xdotool", "keyup", key)
 
+    def quit_with_esc(self):
+        """Esc in the game's own window must end it with exit code 0."""
+        self.x("xdotool", "windowfocus", self.window)
+        self.hold("Escape", 0.2)
+        rc = self.wait_exit()
+        check(rc == 0, "Esc: exit code %s" % rc)
+
     def wait_exit(self, timeout=30):
         try:
             return self.proc.wait(timeout)
@@ -347,10 +354,7 @@ def scenario_start(args, folder, display):
             other.kill()
             other.wait()
 
-        game.x("xdotool", "windowfocus", game.window)
-        game.hold("Escape", 0.2)
-        rc = game.wait_exit()
-        check(rc == 0, "Esc: exit code %s" % rc)
+        game.quit_with_esc()
     finally:
         game.stop()
 
@@ -466,10 +470,7 @@ def scenario_pause_resize(args, folder, display):
         check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
         check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
 
-        game.x("xdotool", "windowfocus", game.window)
-        game.hold("Escape", 0.2)
-        rc = game.wait_exit()
-        check(rc == 0, "Esc: exit code %s" % rc)
+        game.quit_with_esc()
     finally:
         game.stop()
 
