@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <sys/stat.h>
 #include <vector>
@@ -163,10 +164,21 @@ int main(int argc, char** argv)
         else
             rest.push_back(argv[i]);
     }
+    // Repetitions of all the benchmarks interleaved in random order, so that
+    // a figure and its yardstick see the same spells of load on a busy machine.
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!short_mode)
+        rest.insert(rest.begin() + 1, interleave);
     int bench_argc = static_cast<int>(rest.size());
     benchmark::Initialize(&bench_argc, rest.data());
     if (benchmark::ReportUnrecognizedArguments(bench_argc, rest.data()))
         return 2;
+
+    // Every large block comes fresh from the system and goes back at once, as
+    // at the game's start-up, instead of glibc keeping one freed block for the
+    // next round of a benchmark and trimming another: the start-up figure and
+    // its yardstick then both pay for the pages they fill.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
     settings.min_time = short_mode ? 0.01 : 0.5;
     settings.repetitions = short_mode ? 1 : 5;
