@@ -25,8 +25,8 @@ bench_settings settings;
 // Per-iteration wall times of every repetition, by benchmark name.
 static std::map<std::string, std::vector<double>> measured;
 
-// Prints what the console reporter prints (only the medians once there are
-// repetitions) and keeps the times for the summary.
+// Prints what the console reporter prints (only the fastest repetition once
+// there are repetitions) and keeps the times for the summary.
 struct collecting_reporter : benchmark::ConsoleReporter {
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -36,7 +36,7 @@ struct collecting_reporter : benchmark::ConsoleReporter {
                 measured[r.run_name.function_name].push_back(r.real_accumulated_time /
                                                              static_cast<double>(r.iterations));
             bool single = r.run_type == Run::RT_Iteration && (r.repetitions <= 1 || r.error_occurred);
-            if (single || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median"))
+            if (single || (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min"))
                 shown.push_back(r);
         }
         if (!shown.empty())
@@ -44,15 +44,17 @@ struct collecting_reporter : benchmark::ConsoleReporter {
     }
 };
 
-static double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+// The fastest of the repetitions: what the work costs when nothing else on
+// the machine gets in its way, for a figure and its yardstick alike.
+static double fastest(const std::vector<double>& v) { return v.empty() ? -1 : *std::min_element(v.begin(), v.end()); }
 
-static double seconds_of(const std::string& name) { return median(measured[name]); }
+static double seconds_of(const std::string& name) { return fastest(measured[name]); }
+
+void tune(benchmark::internal::Benchmark* b)
+{
+    b->MinTime(settings.min_time)->Repetitions(settings.repetitions)->Unit(benchmark::kMicrosecond);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return fastest(v); });
+}
 
 // A row from two benchmarks of this run; a missing one is reported as such.
 static void bench_row(const std::string& figure, const std::string& ours, const std::string& yardstick,
@@ -64,7 +66,7 @@ static void bench_row(const std::string& figure, const std::string& ours, const 
     add_row({figure, figure_unit::seconds, missing ? -1 : o, y, kind, goal, 1, missing ? "not measured" : ""});
 }
 
-// Median wall time of `runs` runs of a tool; the first failure ends it.
+// The fastest wall time of `runs` runs of a tool; the first failure ends it.
 static child_result time_tool(const std::vector<std::string>& argv, int cores, int runs,
                               const std::string& rss_file = "")
 {
@@ -76,12 +78,12 @@ static child_result time_tool(const std::vector<std::string>& argv, int cores, i
             return last;
         times.push_back(last.seconds);
     }
-    last.seconds = median(times);
+    last.seconds = fastest(times);
     return last;
 }
 
 // The map every figure runs on, made by the map tool on 2 cores; returns
-// the median time, or -1 when there is no map.
+// the fastest time, or -1 when there is no map.
 static double make_map(const std::string& tool, int runs)
 {
     if (!is_executable(tool)) {

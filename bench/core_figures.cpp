@@ -134,9 +134,6 @@ static void map_view_per_pixel(benchmark::State& state)
 
 void register_core_figures()
 {
-    auto tune = [](benchmark::internal::Benchmark* b) {
-        b->MinTime(settings.min_time)->Repetitions(settings.repetitions)->Unit(benchmark::kMicrosecond);
-    };
     tune(benchmark::RegisterBenchmark("map_view/ours", map_view_ours));
     tune(benchmark::RegisterBenchmark("map_view/floor", map_view_floor));
     tune(benchmark::RegisterBenchmark("map_view/per_pixel", map_view_per_pixel));

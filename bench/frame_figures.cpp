@@ -86,9 +86,6 @@ void register_frame_figures()
     typical = typical_scene();
     worst = worst_scene();
     plain_is_same_work = same_frame_both_ways();
-    auto tune = [](benchmark::internal::Benchmark* b) {
-        b->MinTime(settings.min_time)->Repetitions(settings.repetitions)->Unit(benchmark::kMicrosecond);
-    };
     tune(benchmark::RegisterBenchmark("typical_frame/ours", typical_ours));
     tune(benchmark::RegisterBenchmark("worst_frame/ours", worst_ours));
     tune(benchmark::RegisterBenchmark("worst_frame/plain_sweeps", worst_plain));
