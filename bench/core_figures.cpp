@@ -73,70 +73,52 @@ static void map_load_yardstick(benchmark::State& state)
     }
 }
 
-// The camera as follow_camera moves it at full speed: 2 cells a frame on
-// both axes, turning back at the edges of the map.
-static void move_camera(int& dx, int& dy)
-{
-    map_sx += dx;
-    map_sy += dy;
-    if (map_sx <= 0 || map_sx >= map_size - 640)
-        dx = -dx;
-    if (map_sy <= 0 || map_sy >= map_size - 480)
-        dy = -dy;
-}
-
-// The frame step's view: it writes every byte, so it is the clear as well.
-static void map_view_ours(benchmark::State& state)
+// One picture a frame with the camera moving as follow_camera moves it at
+// full speed: 2 cells a frame on both axes, turning back at the map's edges.
+static void over_moving_camera(benchmark::State& state, void (*draw)())
 {
     map_sx = 200;
     map_sy = 200;
     int dx = 2, dy = 2;
     for (auto _ : state) {
-        draw_map_view();
+        draw();
         benchmark::ClobberMemory();
-        move_camera(dx, dy);
+        map_sx += dx;
+        map_sy += dy;
+        if (map_sx <= 0 || map_sx >= map_size - 640)
+            dx = -dx;
+        if (map_sy <= 0 || map_sy >= map_size - 480)
+            dy = -dy;
     }
 }
 
 // The least any map view can cost: the frame zeroed, every cell under the
 // camera read once.
-static void map_view_floor(benchmark::State& state)
+static void floor_view()
 {
-    map_sx = 200;
-    map_sy = 200;
-    int dx = 2, dy = 2;
-    for (auto _ : state) {
-        std::memset(frame_buffer, 0, frame_bytes);
-        benchmark::ClobberMemory();
-        unsigned sum = 0;
-        for (int i = 0; i < 480; ++i) {
-            const unsigned char* row = map_data + map_sx + static_cast<std::size_t>(i + map_sy) * map_size;
-            for (int j = 0; j < 640; ++j)
-                sum += row[j];
-        }
-        benchmark::DoNotOptimize(sum);
-        move_camera(dx, dy);
+    std::memset(frame_buffer, 0, frame_bytes);
+    benchmark::ClobberMemory();
+    unsigned sum = 0;
+    for (int i = 0; i < 480; ++i) {
+        const unsigned char* row = map_data + map_sx + static_cast<std::size_t>(i + map_sy) * map_size;
+        for (int j = 0; j < 640; ++j)
+            sum += row[j];
     }
+    benchmark::DoNotOptimize(sum);
 }
 
-static void map_view_per_pixel(benchmark::State& state)
+static void per_pixel_view()
 {
-    map_sx = 200;
-    map_sy = 200;
-    int dx = 2, dy = 2;
-    for (auto _ : state) {
-        clear_frame();
-        reference_map_view();
-        benchmark::ClobberMemory();
-        move_camera(dx, dy);
-    }
+    clear_frame();
+    reference_map_view();
 }
 
 void register_core_figures()
 {
-    tune(benchmark::RegisterBenchmark("map_view/ours", map_view_ours));
-    tune(benchmark::RegisterBenchmark("map_view/floor", map_view_floor));
-    tune(benchmark::RegisterBenchmark("map_view/per_pixel", map_view_per_pixel));
+    // The frame step's view writes every byte, so it is the clear as well.
+    tune(benchmark::RegisterBenchmark("map_view/ours", over_moving_camera, draw_map_view));
+    tune(benchmark::RegisterBenchmark("map_view/floor", over_moving_camera, floor_view));
+    tune(benchmark::RegisterBenchmark("map_view/per_pixel", over_moving_camera, per_pixel_view));
     tune(benchmark::RegisterBenchmark("tables/ours", tables_ours));
     tune(benchmark::RegisterBenchmark("tables/yardstick", tables_yardstick));
     tune(benchmark::RegisterBenchmark("map_load/ours", map_load_ours));

@@ -5,6 +5,7 @@
 #include "game/frame_step.h"
 #include "game/random.h"
 #include "game/ship.h"
+#include "game/start.h"
 #include "math/trig.h"
 #include "world/map.h"
 
@@ -46,20 +47,10 @@ void restore_scene(const scene& s)
     random_state = s.random_state;
 }
 
-// A fresh game as F2 starts it: tables reset, the map read, ship 1 placed,
-// the camera centred on the ship.
+// A fresh game as F2 starts it, the camera centred on the ship.
 static void fresh_game()
 {
-    reset_vantors();
-    reset_bullets();
-    reset_bases();
-    reset_ships();
-    load_map(0);
-    ship_entity& s = ships[1];
-    s.active = 1;
-    s.hp = 10.0f;
-    s.x = 510.0f;
-    s.y = 510.0f;
+    begin_game();
     map_sx = 510 - 320;
     map_sy = 510 - 240;
 }
