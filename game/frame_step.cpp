@@ -18,9 +18,9 @@ int map_sx, map_sy;
 int screen_w = 640, screen_h = 480;
 int frame_count;
 
-// Keeps the 640 x 480 view inside the map; the follow may have pushed the
-// camera up to 2 cells past an edge in the previous frame.
-static void clamp_camera()
+// The follow may have pushed the camera up to 2 cells past an edge in the
+// previous frame.
+void clamp_camera()
 {
     if (map_sx < 0)
         map_sx = 0;
@@ -84,6 +84,18 @@ void ship_pass()
         }
 }
 
+void draw_frame_text()
+{
+    print_text(100, 465, 0, 0, 255, "%s", product_banner);
+    print_text(100, 450, 0, 0, 255, "Press F2 for new game");
+    print_text(100, 435, 0, 0, 255, "Z,X for reactor and fire, Greater,Lesser for axing.");
+    if (vantor_count == 0 && base_count == 1) {
+        print_text(100, 405, 0, 0, 255, "Congratulations");
+        print_text(100, 390, 0, 0, 255, "all vantors and bases");
+        print_text(100, 375, 0, 0, 255, "have been destroyed!");
+    }
+}
+
 void frame_step()
 {
     platform_clear_window();
@@ -112,14 +124,7 @@ void frame_step()
     base_pass();
     ship_pass();
 
-    print_text(100, 465, 0, 0, 255, "%s", product_banner);
-    print_text(100, 450, 0, 0, 255, "Press F2 for new game");
-    print_text(100, 435, 0, 0, 255, "Z,X for reactor and fire, Greater,Lesser for axing.");
-    if (vantor_count == 0 && base_count == 1) {
-        print_text(100, 405, 0, 0, 255, "Congratulations");
-        print_text(100, 390, 0, 0, 255, "all vantors and bases");
-        print_text(100, 375, 0, 0, 255, "have been destroyed!");
-    }
+    draw_frame_text();
 
     if (key_down(VK_F2)) {
         begin_game();
