@@ -1,7 +1,13 @@
-// The frame step: the order of everything that happens in one frame.
+// The frame step: the order of everything that happens in one frame. The
+// order is the behaviour: counts are taken once, the passes run in turn, the
+// win text follows those counts and a new game comes after the text.
 #include "game/frame_step.h"
 
+#include "game/bases.h"
+#include "game/bullets.h"
+#include "game/ship.h"
 #include "game/start.h"
+#include "game/vantors.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
 #include "raster/text.h"
@@ -12,6 +18,8 @@ int map_sx, map_sy;
 int screen_w = 640, screen_h = 480;
 int frame_count;
 
+// Keeps the 640 x 480 view inside the map; the follow may have pushed the
+// camera up to 2 cells past an edge in the previous frame.
 static void clamp_camera()
 {
     if (map_sx < 0)
@@ -24,15 +32,55 @@ static void clamp_camera()
         map_sy = map_size - 480;
 }
 
-void draw_map_view_reference()
+// One row of the view: 0xFF in all three bytes for rock, 0 for anything else.
+// Branch-free over non-aliasing rows, so the compiler vectorises it. Spreading
+// each cell over three bytes needs a byte shuffle, which plain x86-64 lacks, so
+// there the row is built for the shuffling instruction sets too and the best
+// one the machine has is picked when the program loads.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "ssse3", "default")))
+#endif
+static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __restrict px)
 {
-    for (int i = 0; i < screen_h; ++i)
-        for (int j = 0; j < screen_w; ++j) {
-            unsigned char cell = map_data[(j + map_sx) + static_cast<std::size_t>(i + map_sy) * map_size];
-            if (cell == 1)
-                plot_pixel(j, i, 255, 255, 255);
-            else if (cell == 0)
-                plot_pixel(j, i, 0, 0, 0);
+    for (int j = 0; j < 640; ++j) {
+        unsigned char v = static_cast<unsigned char>(-(cell[j] == 1));
+        px[3 * j] = v;
+        px[3 * j + 1] = v;
+        px[3 * j + 2] = v;
+    }
+}
+
+void draw_map_view()
+{
+    for (int i = 0; i < 480; ++i)
+        draw_map_row(map_data + map_sx + static_cast<std::size_t>(i + map_sy) * map_size,
+                     frame_buffer + static_cast<std::size_t>(i) * 640 * 3);
+}
+
+void vantor_pass()
+{
+    for (int i = 1; i <= vantor_count; ++i)
+        if (vantors[i].active == 1 && vantor_awake[i] == 1) {
+            draw_vantor(i);
+            steer_vantor(i);
+        }
+}
+
+void base_pass()
+{
+    for (int i = 0; i <= base_count; ++i)
+        if (bases[i].active == 1) {
+            draw_base(i);
+            steer_base(i);
+        }
+}
+
+void ship_pass()
+{
+    for (int i = 0; i <= ship_count; ++i)
+        if (ships[i].active == 1) {
+            draw_ship(i);
+            move_ship(i);
         }
 }
 
@@ -42,14 +90,25 @@ void frame_step()
     clear_frame();
     platform_reset_view();
     clamp_camera();
-    draw_map_view_reference();
+    draw_map_view();
 
+    control_ship();
+    ship_physics();
+    follow_camera();
+
+    // Wraps as two's complement after 2^31 frames.
     frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u);
 
     count_vantors();
+    wake_vantors();
     count_ships();
     count_bases();
     count_bullets();
+
+    vantor_pass();
+    bullet_pass();
+    base_pass();
+    ship_pass();
 
     print_text(100, 465, 0, 0, 255, "%s", product_banner);
     print_text(100, 450, 0, 0, 255, "Press F2 for new game");

@@ -1,0 +1,166 @@
+// Bullet spawns, flight, rock and the hit sweeps. Speeds and the muzzle
+// offset are formed in double from the float tables and rounded once on store.
+#include "game/bullets.h"
+
+#include "game/frame_step.h"
+#include "math/convert.h"
+#include "math/trig.h"
+#include "raster/frame.h"
+#include "world/map.h"
+#include "world/tables.h"
+
+#include <cmath>
+
+constexpr double bullet_speed = 0.52;
+constexpr double muzzle = 14;
+constexpr float bullet_damage = 2.0f;
+constexpr float map_edge = 9999.0f;
+
+// Within a bullet pass nothing but bullets moves and active flags only fall.
+// So once a sweep has run, no bullet in play is within reach of a target in
+// play that it may hit, and only a bullet that moves afterwards can newly
+// hit. The pass lists the bullets moved since the last sweep in moved[], in
+// index order (the pass goes upward; bullets outside the map move without a
+// sweep and stay listed until the next one). Sweeping just those finds the
+// same hits in the same order as sweeping every bullet. sweep_fresh says a
+// sweep of this pass has run.
+static bool pass_running;
+static bool sweep_fresh;
+static int moved[bullet_slots];
+static int moved_count;
+
+// The common spawn of the three shooters' shots.
+template <typename T> static void spawn(const T& shooter, int owner, int from_player)
+{
+    if (shooter.active == 0)
+        return;
+    float a = shooter.angle;
+    int k = trunc_int(a);
+    double sx = static_cast<double>(sin_deg(k)) * bullet_speed;
+    double sy = static_cast<double>(cos_deg(k)) * -bullet_speed;
+    // The highest free slot: the first free one counting down from 999.
+    int slot = 0;
+    for (int j = bullet_slots - 1; j >= 1 && slot == 0; --j)
+        if (bullets[j].active == 0)
+            slot = j;
+    if (slot == 0)
+        return;
+    bullet_entity& b = bullets[slot];
+    b.active = 1;
+    b.angle = a;
+    b.vx = static_cast<float>(sx);
+    b.vy = static_cast<float>(sy);
+    b.x = static_cast<float>(shooter.x + muzzle * sx);
+    b.y = static_cast<float>(shooter.y + muzzle * sy);
+    b.damage = bullet_damage;
+    b.owner = owner;
+    b.from_player = from_player;
+}
+
+void ship_fire(int i) { spawn(ships[i], 0, 1); }
+void vantor_fire(int i) { spawn(vantors[i], i, 0); }
+void base_fire(int i) { spawn(bases[i], i, 0); }
+
+// Bullet i (flagged, in play) against targets first..last in order; the first
+// active one within a diamond of 8 takes the bullet's damage and the bullet
+// is spent. Returns whether it hit.
+template <typename T> static bool hit_first(bullet_entity& b, T* targets, int first, int last)
+{
+    for (int j = first; j <= last; ++j) {
+        T& t = targets[j];
+        if (t.active != 1)
+            continue;
+        float dx = static_cast<float>(std::fabs(static_cast<double>(b.x) - t.x));
+        float dy = static_cast<float>(std::fabs(static_cast<double>(b.y) - t.y));
+        if (static_cast<double>(dx) + dy < 8.0) {
+            b.active = 0;
+            t.hp = static_cast<float>(static_cast<double>(t.hp) - b.damage);
+            if (t.hp <= 0.0f)
+                t.active = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The three sweeps over the bullets listed in which[0..n), in that order.
+static void sweep_listed(const int* which, int n)
+{
+    for (int k = 0; k < n; ++k) {
+        bullet_entity& b = bullets[which[k]];
+        if (b.from_player != 0 && b.active == 1)
+            hit_first(b, vantors, 1, vantor_count);
+    }
+    for (int k = 0; k < n; ++k) {
+        bullet_entity& b = bullets[which[k]];
+        if (b.from_player != 0 && b.active == 1)
+            hit_first(b, bases, 1, base_count);
+    }
+    for (int k = 0; k < n; ++k) {
+        bullet_entity& b = bullets[which[k]];
+        if (b.owner != 0 && b.active == 1)
+            hit_first(b, ships, 0, ship_count);
+    }
+}
+
+// The three sweeps over every bullet 1 to bullet_count.
+static void sweep_all()
+{
+    static int all[bullet_slots];
+    int n = 0;
+    for (int i = 1; i <= bullet_count && i < bullet_slots; ++i)
+        all[n++] = i;
+    sweep_listed(all, n);
+}
+
+void update_bullet(int n)
+{
+    bullet_entity& b = bullets[n];
+    if (b.active == 0)
+        return;
+    int col = trunc_int(static_cast<double>(b.x) - map_sx);
+    int row = trunc_int(static_cast<double>(b.y) - map_sy);
+    if (b.from_player != 0)
+        plot_pixel(col, row, 0, 255, 0);
+    if (b.owner != 0)
+        plot_pixel(col, row, 255, 0, 0);
+
+    b.x = static_cast<float>(static_cast<double>(b.x) + b.vx);
+    b.y = static_cast<float>(static_cast<double>(b.y) + b.vy);
+    if (pass_running) {
+        if (moved_count < bullet_slots)
+            moved[moved_count++] = n;
+        else
+            sweep_fresh = false;
+    }
+
+    // Outside the map (NaN included) the bullet flies on, with no rock test
+    // and no sweeps in its own call.
+    if (!(b.x >= 0.0f && b.y >= 0.0f && b.x <= map_edge && b.y <= map_edge))
+        return;
+    std::size_t cell = static_cast<std::size_t>(trunc_int(b.x)) + static_cast<std::size_t>(trunc_int(b.y)) * map_size;
+    if (map_data[cell] == 1)
+        b.active = 0;
+
+    if (pass_running && sweep_fresh)
+        sweep_listed(moved, moved_count);
+    else
+        sweep_all();
+    if (pass_running) {
+        sweep_fresh = true;
+        moved_count = 0;
+    }
+}
+
+void bullet_pass()
+{
+    // Before the pass's first sweep the targets and bullets have changed
+    // freely (ships moved, shots spawned), so that sweep covers every bullet.
+    pass_running = true;
+    sweep_fresh = false;
+    moved_count = 0;
+    for (int i = 1; i <= bullet_count; ++i)
+        if (bullets[i].active == 1)
+            update_bullet(i);
+    pass_running = false;
+}

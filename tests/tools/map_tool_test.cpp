@@ -1,0 +1,473 @@
+// The vantor-map program end to end: the default map it generates (layout,
+// tables, chambers, vantors, reach), the atomic write, info on damaged
+// files, preview colours at known places, and draw from a small picture.
+#include "reach_check.h"
+#include "tools/map/png_io.h"
+
+#include "world/map.h"
+#include "world/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct run_result {
+    int code = -1;   // exit code, or -1 when killed
+    int signal = 0;  // the signal that ended it
+    std::string out; // stdout and stderr together
+};
+
+// Runs vantor-map with args; optionally with a limit on the size of files it writes.
+run_result run_tool(const std::vector<std::string>& args, long file_limit = 0, bool ignore_fsize_signal = false)
+{
+    char out_name[] = "/tmp/vantor-map-out-XXXXXX";
+    int out_fd = mkstemp(out_name);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out_fd, 1);
+        dup2(out_fd, 2);
+        if (file_limit > 0) {
+            rlimit lim{static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit)};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        if (ignore_fsize_signal)
+            std::signal(SIGXFSZ, SIG_IGN);
+        std::vector<char*> argv{const_cast<char*>(VANTOR_MAP_TOOL)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VANTOR_MAP_TOOL, argv.data());
+        _exit(127);
+    }
+    run_result r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status))
+        r.code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        r.signal = WTERMSIG(status);
+    std::ifstream in(out_name);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.out = ss.str();
+    close(out_fd);
+    unlink(out_name);
+    return r;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<std::string> folder_entries(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A map file of `size` bytes, all zero (open cells, free records), with
+// records written into it at their file offsets.
+void write_sparse(const std::string& path, off_t size)
+{
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+void put_bytes(const std::string& path, off_t at, const void* data, size_t n)
+{
+    int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, data, n, at), static_cast<ssize_t>(n));
+    close(fd);
+}
+
+struct MapTool : ::testing::Test {
+    static std::string dir;
+    static std::string map_path;
+    static std::string map_bytes;
+    static run_result generated;
+
+    static void SetUpTestSuite()
+    {
+        char tmpl[] = "/tmp/vantor-maptool-XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    static void TearDownTestSuite()
+    {
+        std::string cmd = "rm -rf " + dir;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        map_bytes.clear();
+        map_path.clear();
+    }
+    // The default map, made once per process on first use, in a folder that doesn't exist yet.
+    static void make_default_map()
+    {
+        if (!map_path.empty())
+            return;
+        map_path = dir + "/made/here/0.map";
+        generated = run_tool({"generate", "-o", map_path});
+        map_bytes = read_file(map_path);
+    }
+    const unsigned char* grid() const { return reinterpret_cast<const unsigned char*>(map_bytes.data()); }
+    template <typename T> T record(size_t at, int i) const
+    {
+        T r;
+        std::memcpy(&r, map_bytes.data() + at + sizeof(T) * i, sizeof(T));
+        return r;
+    }
+    int32_t word(size_t at) const
+    {
+        int32_t v;
+        std::memcpy(&v, map_bytes.data() + at, 4);
+        return v;
+    }
+    bool rock(int x, int y) const { return grid()[static_cast<size_t>(y) * map_size + x] == 1; }
+};
+std::string MapTool::dir, MapTool::map_path, MapTool::map_bytes;
+run_result MapTool::generated;
+
+TEST_F(MapTool, GenerateWritesTheFullLayoutWithTheNewGameTables)
+{
+    make_default_map();
+    ASSERT_EQ(generated.code, 0) << generated.out;
+    EXPECT_NE(generated.out.find("done"), std::string::npos) << generated.out;
+    ASSERT_EQ(map_bytes.size(), 100080812u);
+
+    reset_ships();
+    for (int i = 0; i < ship_slots; ++i) {
+        ship_entity s = record<ship_entity>(map_ships_at, i);
+        if (i == 1) {
+            EXPECT_EQ(s.active, 1);
+            EXPECT_EQ(s.x, 510.0f);
+            EXPECT_EQ(s.y, 510.0f);
+            EXPECT_EQ(s.angle, 180.0f);
+            EXPECT_EQ(s.hp, 10.0f);
+            EXPECT_EQ(s.hp_max, 10.0f);
+            EXPECT_EQ(s.vx, 0.0f);
+            EXPECT_EQ(s.vy, 0.0f);
+        } else {
+            EXPECT_EQ(std::memcmp(&s, &ships[i], sizeof s), 0) << "ship " << i;
+        }
+    }
+    reset_bullets();
+    EXPECT_EQ(std::memcmp(map_bytes.data() + map_bullets_at, bullets, sizeof bullets), 0);
+    std::memset(vantors, 0, sizeof vantors);
+    reset_vantors();
+    for (int i = 0; i < vantor_slots; ++i) {
+        vantor_entity v = record<vantor_entity>(map_vantors_at, i);
+        vantor_entity want = vantors[i];
+        if (i >= 1 && i <= 60) {
+            want.active = 1;
+            want.x = v.x;
+            want.y = v.y;
+        }
+        EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << "vantor " << i;
+    }
+    EXPECT_EQ(word(map_ship_count_at), 1);
+    EXPECT_EQ(word(map_vantor_count_at), 60);
+    EXPECT_EQ(word(map_bullet_count_at), 0);
+}
+
+TEST_F(MapTool, GeneratedMapIsPlayable)
+{
+    make_default_map();
+    ASSERT_EQ(map_bytes.size(), 100080812u);
+    for (int i = 0; i < map_size; ++i)
+        ASSERT_TRUE(rock(i, 0) && rock(i, map_size - 1) && rock(0, i) && rock(map_size - 1, i)) << i;
+    const int places[4][2] = {{500, 500}, {4118, 1736}, {5848, 2976}, {8498, 2270}};
+    std::vector<unsigned char> seen = reached_cells(grid(), map_size, map_size, 510, 510);
+    for (const auto& p : places) {
+        for (int y = p[1] - 80; y <= p[1] + 80; ++y)
+            for (int x = p[0] - 80; x <= p[0] + 80; ++x)
+                if ((x - p[0]) * (x - p[0]) + (y - p[1]) * (y - p[1]) <= 80 * 80) {
+                    ASSERT_FALSE(rock(x, y)) << "base at " << p[0] << ", " << p[1] << ": rock at " << x << ", " << y;
+                }
+        EXPECT_TRUE(seen[static_cast<size_t>(p[1]) * map_size + p[0]]) << p[0] << ", " << p[1];
+    }
+    int quarter[4] = {};
+    for (int i = 1; i <= 60; ++i) {
+        vantor_entity v = record<vantor_entity>(map_vantors_at, i);
+        int x = static_cast<int>(v.x), y = static_cast<int>(v.y);
+        ASSERT_TRUE(x > 0 && y > 0 && x < map_size - 1 && y < map_size - 1) << i;
+        EXPECT_FALSE(rock(x, y)) << i;
+        EXPECT_TRUE(rock(x + 1, y) || rock(x - 1, y) || rock(x, y + 1) || rock(x, y - 1)) << "vantor " << i;
+        EXPECT_GT(std::hypot(v.x - 500.0, v.y - 500.0), 400.0) << i;
+        EXPECT_TRUE(reached_near(seen, map_size, map_size, x, y, 24)) << "vantor " << i;
+        ++quarter[(x >= 5000) + 2 * (y >= 5000)];
+    }
+    for (int q : quarter)
+        EXPECT_GE(q, 5);
+}
+
+TEST_F(MapTool, GenerateIsTheSameForASeedAndRefusesTooManyVantors)
+{
+    make_default_map();
+    std::string again = dir + "/again.map", other = dir + "/other.map";
+    ASSERT_EQ(run_tool({"generate", "-o", again}).code, 0);
+    EXPECT_TRUE(read_file(again) == map_bytes);
+    ASSERT_EQ(run_tool({"generate", "--seed", "2", "--vantors", "99", "-o", other}).code, 0);
+    std::string o = read_file(other);
+    ASSERT_EQ(o.size(), map_bytes.size());
+    EXPECT_NE(std::memcmp(o.data(), map_bytes.data(), map_cells), 0);
+    int32_t count;
+    std::memcpy(&count, o.data() + map_vantor_count_at, 4);
+    EXPECT_EQ(count, 99);
+
+    for (const char* k : {"100", "0"}) {
+        run_result r = run_tool({"generate", "--vantors", k, "-o", dir + "/never.map"});
+        EXPECT_EQ(r.code, 1) << k;
+        struct stat st;
+        EXPECT_NE(stat((dir + "/never.map").c_str(), &st), 0);
+    }
+}
+
+TEST_F(MapTool, AnExistingMapSurvivesAGenerationThatFails)
+{
+    std::string box = dir + "/atomic";
+    mkdir(box.c_str(), 0755);
+    std::string target = box + "/0.map";
+    { std::ofstream(target) << "the old map"; }
+    // The write fails at 10 MB: once reported (the signal ignored), once by
+    // the process being killed mid-write.
+    run_result failed = run_tool({"generate", "-o", target}, 10 << 20, true);
+    EXPECT_EQ(failed.code, 1) << failed.out;
+    EXPECT_EQ(read_file(target), "the old map");
+    EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed";
+    run_result killed = run_tool({"generate", "-o", target}, 10 << 20, false);
+    EXPECT_EQ(killed.signal, SIGXFSZ);
+    EXPECT_EQ(read_file(target), "the old map");
+}
+
+TEST_F(MapTool, InfoOnTheGeneratedMapHasNoWarnings)
+{
+    make_default_map();
+    run_result r = run_tool({"info", map_path});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("no warnings"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("60 in play"), std::string::npos) << r.out;
+}
+
+TEST_F(MapTool, InfoOnTruncatedFilesTellsWhatTheGameLoads)
+{
+    struct cut {
+        off_t size;
+        const char* last_complete; // the last section the file still holds in full
+        const char* first_short;
+    };
+    const cut cuts[] = {
+        {0, nullptr, "grid"},
+        {50000000, nullptr, "grid"},
+        {100000000, "grid", "ships"},
+        {100000800, "ships", "ship count"},
+        {100000804, "ship count", "vantors"},
+        {100040804, "vantors", "vantor count"},
+        {100040808, "vantor count", "bullets"},
+        {100080808, "bullets", "bullet count"},
+    };
+    std::string path = dir + "/cut.map";
+    for (const cut& c : cuts) {
+        SCOPED_TRACE(c.size);
+        write_sparse(path, c.size);
+        run_result r = run_tool({"info", path});
+        EXPECT_EQ(r.code, 1) << r.out;
+        if (c.last_complete) {
+            EXPECT_NE(r.out.find(std::string(c.last_complete) + " "), std::string::npos);
+            std::string line = r.out.substr(r.out.find(std::string("  ") + c.last_complete + " "));
+            EXPECT_NE(line.substr(0, line.find('\n')).find("complete"), std::string::npos) << line;
+        }
+        std::string line = r.out.substr(r.out.find(std::string("  ") + c.first_short + " "));
+        line = line.substr(0, line.find('\n'));
+        EXPECT_TRUE(line.find("missing") != std::string::npos || line.find("partial") != std::string::npos) << line;
+        EXPECT_NE(r.out.find("the game loads only"), std::string::npos);
+    }
+    write_sparse(path, 100080812 + 100);
+    run_result full = run_tool({"info", path});
+    EXPECT_EQ(full.code, 0) << full.out;
+    EXPECT_NE(full.out.find("100 bytes after the map are never read"), std::string::npos) << full.out;
+    EXPECT_EQ(run_tool({"info", dir + "/no-such.map"}).code, 1);
+}
+
+TEST_F(MapTool, InfoWarnsOfWhatTheGameTreatsSurprisingly)
+{
+    std::string path = dir + "/odd.map";
+    write_sparse(path, 100080812);
+    vantor_entity v{1, 0, 100.0f, 100.0f, 0.0f, 0.0f, 10.0f, 10.0f, 2.0f, 1.0f};
+    put_bytes(path, map_vantors_at + 40 * 1, &v, sizeof v); // a good one
+    vantor_entity odd = v;
+    odd.active = 2;
+    put_bytes(path, map_vantors_at + 40 * 2, &odd, sizeof odd);
+    vantor_entity nan = v;
+    nan.x = std::nanf("");
+    put_bytes(path, map_vantors_at + 40 * 3, &nan, sizeof nan);
+    vantor_entity bad = v;
+    bad.hp_max = 0.0f;
+    bad.angle = -5.0f;
+    bad.y = 12000.0f;
+    put_bytes(path, map_vantors_at + 40 * 4, &bad, sizeof bad);
+    put_bytes(path, map_vantors_at + 40 * 100, &v, sizeof v);
+    int32_t zero = 0;
+    put_bytes(path, map_vantor_count_at, &zero, 4);
+    run_result r = run_tool({"info", path});
+    EXPECT_EQ(r.code, 0) << r.out; // it loads fully, warnings or not
+    for (const char* w : {"vantor 2: active 2", "vantor 3: a word that is not a finite number", "vantor 4: hp_max 0",
+                          "vantor 4: negative angle", "vantor 4: outside the map", "vantor 100: in play but never used",
+                          "stored vantor count 0, but the records give 4", "ship 1: hp_max 0"})
+        EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
+    EXPECT_EQ(r.out.find("vantor 1:", r.out.find("warnings")), std::string::npos) << "the good vantor has no warning";
+}
+
+TEST_F(MapTool, PreviewColoursKnownPlaces)
+{
+    // Open everywhere (zeros) but a rock block of 20 x 20 cells at (2000, 3000),
+    // and vantor 1 at (7005, 6005).
+    std::string path = dir + "/pv.map";
+    write_sparse(path, 100080812);
+    std::string rock_row(20, '\1');
+    for (int y = 3000; y < 3020; ++y)
+        put_bytes(path, static_cast<off_t>(y) * map_size + 2000, rock_row.data(), 20);
+    vantor_entity v{1, 1, 7005.0f, 6005.0f, 0.0f, 0.0f, 10.0f, 10.0f, 2.0f, 1.0f};
+    put_bytes(path, map_vantors_at + 40, &v, sizeof v);
+    std::string png = dir + "/pv.png";
+    ASSERT_EQ(run_tool({"preview", path, "-o", png}).code, 0);
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    std::string error;
+    ASSERT_TRUE(read_png(png.c_str(), w, h, rgb, error)) << error;
+    ASSERT_EQ(w, 1000);
+    ASSERT_EQ(h, 1000);
+    // Map row 0 is the picture's bottom row.
+    auto colour = [&](int px, int py_from_bottom) {
+        const unsigned char* p = &rgb[(static_cast<size_t>(h - 1 - py_from_bottom) * w + px) * 3];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    EXPECT_EQ(colour(200, 300), 0xffffff); // the rock block
+    EXPECT_EQ(colour(201, 301), 0xffffff);
+    EXPECT_EQ(colour(202, 300), 0x000000); // open beside it
+    EXPECT_EQ(colour(700, 600), 0xff0000); // vantor 1
+    EXPECT_EQ(colour(51, 51), 0x0000ff);   // the ship's start
+    EXPECT_EQ(colour(411 + 8, 173), 0xffff00); // base 2's ring, 80 cells right of it
+    EXPECT_EQ(colour(411, 173), 0x000000);     // and open inside the ring
+    EXPECT_EQ(colour(50 + 10, 50), 0xffff00);  // the home base's second ring
+
+    // The default name and another scale.
+    ASSERT_EQ(run_tool({"preview", path, "--scale", "100"}).code, 0);
+    ASSERT_TRUE(read_png((dir + "/pv.png").c_str(), w, h, rgb, error)) << error;
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(run_tool({"preview", path, "--scale", "0"}).code, 2);
+}
+
+// Writes a w x h picture from rows of characters, top row first:
+// '#' white, '.' black, 'r' pure red, 'g' mid grey, 'd' dark red.
+void picture(const std::string& path, const std::vector<std::string>& rows)
+{
+    int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+    std::vector<unsigned char> rgb;
+    for (const std::string& row : rows)
+        for (char c : row) {
+            unsigned char p[3] = {0, 0, 0};
+            if (c == '#')
+                p[0] = p[1] = p[2] = 255;
+            else if (c == 'r')
+                p[0] = 255;
+            else if (c == 'g')
+                p[0] = p[1] = p[2] = 200;
+            else if (c == 'd')
+                p[0] = 120;
+            rgb.insert(rgb.end(), p, p + 3);
+        }
+    std::string error;
+    ASSERT_TRUE(write_png(path.c_str(), w, h, rgb.data(), error)) << error;
+}
+
+TEST_F(MapTool, DrawMakesAMapFromAPicture)
+{
+    // 20 x 10 pixels: scaled by 500 into 10000 x 5000 cells, centred from y 2500.
+    const std::vector<std::string> rows = {
+        "####################", //
+        "#.........r.......##", //
+        "#..................#", //
+        "#..................#", //
+        "#...######.........#", //
+        "#...#gg#r#.........#", //
+        "#...######.........#", //
+        "#..................#", //
+        "#r.d...............#", //
+        "####################", //
+    };
+    std::string png = dir + "/pic.png", out = dir + "/drawn.map";
+    picture(png, rows);
+    run_result r = run_tool({"draw", png, "-o", out});
+    std::string m = read_file(out);
+    ASSERT_EQ(m.size(), 100080812u) << r.out;
+    auto cell = [&](int x, int y) { return static_cast<int>(m[static_cast<size_t>(y) * map_size + x]); };
+    EXPECT_EQ(cell(5000, 100), 1);   // below the picture: rock
+    EXPECT_EQ(cell(5000, 9900), 1);  // above it
+    EXPECT_EQ(cell(250, 2600), 1);   // the picture's bottom-left pixel, white
+    EXPECT_EQ(cell(750, 3100), 0);   // the pixel above it, black
+    EXPECT_EQ(cell(1750, 3249), 0);  // dark red counts as dark
+    EXPECT_EQ(cell(2750, 4750), 1);  // mid grey counts as light
+    EXPECT_EQ(cell(9250, 6750), 1);  // the white end of the second row
+    // Vantors in reading order from the bottom row: (1, 8), (8, 5), (10, 1).
+    const float want[3][2] = {{750.0f, 3250.0f}, {4250.0f, 4750.0f}, {5250.0f, 6750.0f}};
+    for (int i = 1; i <= 3; ++i) {
+        vantor_entity v;
+        std::memcpy(&v, m.data() + map_vantors_at + 40 * i, sizeof v);
+        EXPECT_EQ(v.active, 1) << i;
+        EXPECT_EQ(v.x, want[i - 1][0]) << i;
+        EXPECT_EQ(v.y, want[i - 1][1]) << i;
+    }
+    int32_t count;
+    std::memcpy(&count, m.data() + map_vantor_count_at, 4);
+    EXPECT_EQ(count, 3);
+    // The start and the bases lie in the rock below the picture, so nothing is in reach.
+    EXPECT_EQ(r.code, 3) << r.out;
+    for (const char* w : {"the ship's start at (510, 510): ", "base (4118, 1736): ", "vantor 2 at (4250.0, 4750.0): out of"})
+        EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
+
+    run_result carved = run_tool({"draw", png, "-o", out, "--carve"});
+    EXPECT_EQ(carved.code, 0) << carved.out;
+    m = read_file(out);
+    std::vector<unsigned char> seen =
+        reached_cells(reinterpret_cast<const unsigned char*>(m.data()), map_size, map_size, 510, 510);
+    EXPECT_TRUE(seen[static_cast<size_t>(1736) * map_size + 4118]);
+    EXPECT_TRUE(reached_near(seen, map_size, map_size, 4250, 4750, 24));
+}
+
+TEST_F(MapTool, DrawRefusesMoreThan99Vantors)
+{
+    std::string png = dir + "/many.png";
+    picture(png, {std::string(100, 'r'), std::string(100, '.')});
+    run_result r = run_tool({"draw", png, "-o", dir + "/many.map"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_EQ(run_tool({"draw", dir + "/no-such.png", "-o", dir + "/many.map"}).code, 1);
+}
+
+} // namespace

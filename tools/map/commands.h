@@ -1,0 +1,31 @@
+// The map tool's commands. Each returns the process exit code and prints its
+// results on stdout, progress and errors on stderr.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct generate_options {
+    uint64_t seed = 1;
+    int vantors = 60;
+    std::string out = "map/0.map";
+    int threads = 0; // 0: as many as the process may use, at most 8
+};
+
+// The playable map for a seed: caves, chambers, passages, vantors. 0 when
+// written, 1 when it could not be.
+int generate_command(const generate_options& opt);
+
+// A report on any file: 0 when the game would load it fully, 1 otherwise.
+int info_command(const char* path);
+
+// A PNG picture of a map. 0 when written, 1 when not.
+int preview_command(const char* path, const char* png, int scale);
+
+// A map from a picture. 0 when written and playable, 1 when nothing was
+// written, 3 when written with places the ship cannot reach (without --carve).
+int draw_command(const char* png, const char* out, bool carve);
+
+// The game's map sites for a full-size grid: the ship's start first (reach is
+// counted from there), then the four bases.
+int game_sites(struct cave_site* sites);

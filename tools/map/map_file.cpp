@@ -1,0 +1,178 @@
+// Writing and reading whole map files. The sections lie in the file in the
+// order the core's layout gives; records are written as they lie in memory.
+#include "tools/map/map_file.h"
+
+#include "world/map.h"
+#include "world/tables.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(sizeof(ships) == 800 && sizeof(vantors) == 40000 && sizeof(bullets) == 40000, "table sizes");
+
+void set_new_map_tables(const vantor_place* sites, int k)
+{
+    std::memset(vantors, 0, sizeof vantors);
+    reset_vantors();
+    for (int i = 1; i <= k; ++i) {
+        vantors[i].active = 1;
+        vantors[i].x = sites[i - 1].x;
+        vantors[i].y = sites[i - 1].y;
+    }
+    reset_bullets();
+    reset_ships();
+    ship_entity& s = ships[1];
+    s.x = static_cast<float>(start_x);
+    s.y = static_cast<float>(start_y);
+    s.angle = 180.0f;
+    s.hp = s.hp_max = 10.0f;
+    count_vantors();
+    count_ships();
+    count_bullets();
+}
+
+namespace {
+
+struct section {
+    const void* at;
+    std::size_t size;
+};
+
+// Writes all of size bytes, retrying partial and interrupted writes.
+bool write_all(int fd, const void* data, std::size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t put = write(fd, p, size);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += put;
+        size -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// Creates dir and its missing parents.
+bool make_folders(const std::string& dir)
+{
+    if (dir.empty())
+        return true;
+    struct stat st;
+    if (stat(dir.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
+    std::size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash)))
+        return false;
+    return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+} // namespace
+
+bool write_map_file(const char* path, const unsigned char* grid, std::string& error)
+{
+    std::string target = path;
+    std::size_t slash = target.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (name.empty()) {
+        error = "no file name in " + target;
+        return false;
+    }
+    if (!make_folders(dir)) {
+        error = "cannot create folder " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    std::string temp = (dir.empty() ? "" : dir + "/") + "." + name + ".tmp-XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
+        error = "cannot create a file in " + (dir.empty() ? std::string(".") : dir) + ": " + std::strerror(errno);
+        return false;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    const section parts[7] = {{grid, map_cells},         {ships, sizeof ships},         {&ship_count, 4},
+                              {vantors, sizeof vantors}, {&vantor_count, 4},           {bullets, sizeof bullets},
+                              {&bullet_count, 4}};
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    for (const section& s : parts)
+        ok = ok && write_all(fd, s.at, s.size);
+    // On disk before the rename, so even a crash leaves the old map or the whole new one.
+    ok = ok && fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        error = "cannot write " + target + ": " + std::strerror(saved);
+    }
+    return ok;
+}
+
+map_read read_map_as_game(const char* path, unsigned char* grid)
+{
+    map_read r;
+    std::memset(grid, 1, map_cells);
+    std::memset(vantors, 0, sizeof vantors);
+    reset_vantors();
+    reset_bullets();
+    reset_bases();
+    reset_ships();
+    ship_count = vantor_count = bullet_count = 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = std::strerror(errno);
+        return r;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        r.error = std::strerror(errno);
+        close(fd);
+        return r;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        r.error = "is a folder";
+        close(fd);
+        return r;
+    }
+    r.opened = true;
+    r.file_size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+    struct destination {
+        void* at;
+        std::size_t size;
+    };
+    const destination reads[7] = {{grid, map_cells},         {ships, sizeof ships},         {&ship_count, 4},
+                                  {vantors, sizeof vantors}, {&vantor_count, 4},           {bullets, sizeof bullets},
+                                  {&bullet_count, 4}};
+    bool at_end = false;
+    for (const destination& d : reads) {
+        std::size_t done = 0;
+        while (!at_end && done < d.size) {
+            ssize_t got = read(fd, static_cast<char*>(d.at) + done, d.size - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                r.error = std::strerror(errno);
+                at_end = true;
+            } else if (got == 0) {
+                at_end = true;
+            } else {
+                done += static_cast<std::size_t>(got);
+            }
+        }
+        r.bytes_read += static_cast<long long>(done);
+    }
+    close(fd);
+    return r;
+}

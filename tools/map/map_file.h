@@ -1,0 +1,42 @@
+// Map files as the tools write and read them: the tables a new map holds, the
+// write through a temporary file renamed over the target, and a read that
+// leaves grid and tables exactly as the game's loading would.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct vantor_place {
+    float x, y;
+};
+
+// The fixed places every game has: the home base, the ship's start, the
+// enemy bases (from the core's reset), and the room each base needs.
+constexpr int home_x = 500, home_y = 500;
+constexpr int start_x = 510, start_y = 510;
+constexpr int base_ring = 80;          // the ring drawn around every base
+constexpr int base_room = base_ring + 16; // open radius around every base
+constexpr int vantor_keep_away = 400;  // no vantor this close to the home base
+constexpr int max_map_vantors = 99;    // the game uses vantors 1 to 99
+
+// Sets the global tables as a new map stores them: vantors reset with sites
+// 1 to k in play (angle 0, hp 10), bullets reset, ships reset with ship 1 in
+// play at the start pointing up, and the counts the count scans give.
+void set_new_map_tables(const vantor_place* sites, int k);
+
+// Writes grid (map_cells bytes) and the global tables to path: into a
+// temporary file in the target's folder (created if missing), then renamed
+// over path. On failure returns false with the reason in error; path is untouched.
+bool write_map_file(const char* path, const unsigned char* grid, std::string& error);
+
+// What a read of a map file found.
+struct map_read {
+    bool opened = false;
+    long long file_size = 0;  // -1 when unknown
+    long long bytes_read = 0; // at most map_file_bytes
+    std::string error;
+};
+
+// Reads path the way the game loads a map: grid filled with rock and tables
+// reset first, then each section filled from the file as far as it reaches.
+map_read read_map_as_game(const char* path, unsigned char* grid);

@@ -1,0 +1,117 @@
+// Trace lines, PNG frames and table images of a replay.
+#include "tools/replay/outputs.h"
+
+#include "game/frame_step.h"
+#include "game/random.h"
+#include "game/ship.h"
+#include "raster/frame.h"
+#include "world/tables.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <png.h>
+
+// A float as JSON that reads back to the same float; JSON has no NaN or
+// infinities, so those are written as the strings "NaN", "Infinity", "-Infinity".
+static void put_float(std::FILE* out, float v)
+{
+    if (std::isnan(v))
+        std::fputs("\"NaN\"", out);
+    else if (std::isinf(v))
+        std::fputs(v > 0 ? "\"Infinity\"" : "\"-Infinity\"", out);
+    else
+        std::fprintf(out, "%.9g", static_cast<double>(v));
+}
+
+void write_trace_line(std::FILE* out, long long step)
+{
+    const ship_entity& s = ships[1];
+    std::fprintf(out,
+                 "{\"step\":%lld,\"frame_count\":%d,\"fire_stamp\":%d,\"random_state\":%u,\"camera\":[%d,%d],"
+                 "\"counts\":{\"vantors\":%d,\"ships\":%d,\"bases\":%d,\"bullets\":%d},\"ship\":{\"active\":%d,\"x\":",
+                 step, frame_count, fire_stamp, static_cast<unsigned>(random_state), map_sx, map_sy, vantor_count,
+                 ship_count, base_count, bullet_count, s.active);
+    const float ship_words[] = {s.x, s.y, s.angle, s.vx, s.vy, s.hp, s.hp_max};
+    const char* after[] = {",\"y\":", ",\"angle\":", ",\"vx\":", ",\"vy\":", ",\"hp\":", ",\"hp_max\":", "},\"bases_hp\":["};
+    for (int k = 0; k < 7; ++k) {
+        put_float(out, ship_words[k]);
+        std::fputs(after[k], out);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        put_float(out, bases[i].hp);
+        std::fputs(i < 4 ? "," : "]", out);
+    }
+    // Alive: in play among the indices that take part in the game.
+    int vantors_alive = 0, bullets_alive = 0;
+    for (int i = 1; i <= 99; ++i)
+        vantors_alive += vantors[i].active == 1;
+    for (int i = 1; i < bullet_slots; ++i)
+        bullets_alive += bullets[i].active == 1;
+    std::fprintf(out, ",\"vantors_alive\":%d,\"bullets_alive\":%d}\n", vantors_alive, bullets_alive);
+}
+
+bool write_frame_png(const std::string& path, std::string& error)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        error = "cannot write " + path + ": PNG encoding failed";
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, frame_w, frame_h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // The image's top row is the screen's top row, 479.
+    png_bytep rows[frame_h];
+    for (int y = 0; y < frame_h; ++y)
+        rows[y] = frame_buffer + static_cast<std::size_t>(frame_h - 1 - y) * frame_w * 3;
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(f) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+static void put_le32(unsigned char* at, int32_t v)
+{
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int k = 0; k < 4; ++k)
+        at[k] = static_cast<unsigned char>(u >> (8 * k));
+}
+
+bool write_tables(const std::string& path, std::string& error)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    unsigned char counts[16];
+    put_le32(counts, ship_count);
+    put_le32(counts + 4, vantor_count);
+    put_le32(counts + 8, bullet_count);
+    put_le32(counts + 12, base_count);
+    bool ok = std::fwrite(ships, sizeof ships, 1, f) == 1 && std::fwrite(vantors, sizeof vantors, 1, f) == 1 &&
+              std::fwrite(bullets, sizeof bullets, 1, f) == 1 && std::fwrite(bases, sizeof bases, 1, f) == 1 &&
+              std::fwrite(counts, sizeof counts, 1, f) == 1;
+    int saved = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok)
+        error = "cannot write " + path + ": " + std::strerror(saved);
+    return ok;
+}

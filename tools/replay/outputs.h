@@ -1,0 +1,17 @@
+// What a replay writes: the per-step trace line, the frame as a PNG and the
+// raw image of the object tables.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// One JSON object for the state after step, with a newline.
+void write_trace_line(std::FILE* out, long long step);
+
+// The frame buffer as a 640 x 480 RGB PNG, screen row 479 as the image's top
+// row. False with a one-line error on failure.
+bool write_frame_png(const std::string& path, std::string& error);
+
+// ships, vantors, bullets, bases as they lie in memory, then ship_count,
+// vantor_count, bullet_count, base_count as 4-byte little-endian ints.
+bool write_tables(const std::string& path, std::string& error);
