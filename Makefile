@@ -19,7 +19,7 @@ build: deps
 
 play: build
 	@if [ ! -x $(BUILD)/shell/vantor ]; then \
-	    echo "play: the game window is not built yet (shell/ has not landed); 'make test' runs what exists"; exit 1; fi
+	    echo "play: the game window was not built (configured with -DVANTOR_SHELL=OFF?)"; exit 1; fi
 	@if [ ! -f map/0.map ]; then \
 	    if [ -x $(BUILD)/tools/map/vantor-map ]; then $(BUILD)/tools/map/vantor-map generate -o map/0.map; \
 	    else echo "play: no map/0.map and no map tool yet: the world will be solid rock"; fi; fi

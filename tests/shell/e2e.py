@@ -370,9 +370,12 @@ def scenario_keys(args, folder, display):
         wait_map_view(game, fixture)
 
         def ship_seen():
+            # Right after the load the camera is still gliding up from (0, 0):
+            # the bar can be on screen while the body is above the top row or
+            # under the text lines. Wait until the whole ship is below them.
             pic = game.screenshot()
             ship = pic and find_ship(pic)
-            return ship and (pic, ship)
+            return ship and 20 <= ship[1] <= 400 and (pic, ship)
 
         # Turn: the nose leaves its start heading (straight down).
         pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")

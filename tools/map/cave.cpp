@@ -18,7 +18,7 @@ constexpr int design_cell = 8;   // cells per side of one design cell
 constexpr int design_border = 2; // design cells of solid rock along every edge
 constexpr int cave_grain = 4;    // the natural caves grow on a grid of 4 x 4 design cells
 constexpr int design_wobble = 100; // smooth noise (one point per 4 design cells) that bends the caves' walls, of 256
-constexpr int rock_low = 480, rock_high = 600; // rock share of the cave seed, per mille, by the density field
+constexpr int rock_low = 440, rock_high = 640; // rock share of the cave seed, per mille, by the density field
 constexpr int min_pocket = 80;   // open pockets smaller than this many design cells become rock
 constexpr int worm_margin = 10;  // tunnel centres keep this many design cells from the edges
 constexpr int fine_noise = 20;   // amplitude of the 4-cell noise, of 256
@@ -28,7 +28,7 @@ constexpr int max_carve_rounds = 16;
 
 // Stage numbers: each stage draws from its own generator.
 enum : uint64_t { stage_fill = 1, stage_nodes, stage_worms, stage_vantors };
-enum : uint32_t { layer_density = 1, layer_broad, layer_fine, layer_wobble };
+enum : uint32_t { layer_density = 1, layer_broad, layer_fine, layer_wobble, layer_region };
 
 struct design {
     int cw, ch;
@@ -65,16 +65,19 @@ void natural_caves(design& d, uint64_t seed)
     int gw = (d.cw + cave_grain - 1) / cave_grain, gh = (d.ch + cave_grain - 1) / cave_grain;
     std::vector<unsigned char> g(static_cast<size_t>(gw) * gh);
     map_rng rng = make_rng(seed, stage_fill);
-    constexpr int span = 8; // density lattice spacing, in cave-grain units
+    // Two layers of density: regions of about 1300 cells (dense rock or wide
+    // caverns) and local variation of about 260 cells.
+    auto layer = [seed](uint32_t which, int span, int i, int j) {
+        int li = i / span, lj = j / span, fi = i % span, fj = j % span;
+        int v00 = static_cast<int>(lattice_value(seed, which, li, lj, 256));
+        int v10 = static_cast<int>(lattice_value(seed, which, li + 1, lj, 256));
+        int v01 = static_cast<int>(lattice_value(seed, which, li, lj + 1, 256));
+        int v11 = static_cast<int>(lattice_value(seed, which, li + 1, lj + 1, 256));
+        return ((v00 * (span - fi) + v10 * fi) * (span - fj) + (v01 * (span - fi) + v11 * fi) * fj) / (span * span);
+    };
     for (int j = 0; j < gh; ++j)
         for (int i = 0; i < gw; ++i) {
-            int li = i / span, lj = j / span, fi = i % span, fj = j % span;
-            int v00 = static_cast<int>(lattice_value(seed, layer_density, li, lj, 256));
-            int v10 = static_cast<int>(lattice_value(seed, layer_density, li + 1, lj, 256));
-            int v01 = static_cast<int>(lattice_value(seed, layer_density, li, lj + 1, 256));
-            int v11 = static_cast<int>(lattice_value(seed, layer_density, li + 1, lj + 1, 256));
-            int dens = ((v00 * (span - fi) + v10 * fi) * (span - fj) + (v01 * (span - fi) + v11 * fi) * fj) /
-                       (span * span);
+            int dens = (2 * layer(layer_region, 40, i, j) + layer(layer_density, 8, i, j)) / 3;
             int rock_per_mille = rock_low + dens * (rock_high - rock_low) / 255;
             bool edge = i < 1 || j < 1 || i >= gw - 1 || j >= gh - 1;
             g[static_cast<size_t>(j) * gw + i] = (edge || static_cast<int>(below(rng, 1000)) < rock_per_mille) ? 0 : 1;
@@ -323,10 +326,7 @@ std::vector<int> noise_lattice(uint64_t seed, uint32_t layer, int w, int h, int 
     return l;
 }
 
-// Draws rows y0..y1-1 at full size. A cell is open where the blurred design,
-// interpolated between design-cell centres, plus the two noise layers
-// (interpolated between their lattice points) reaches one half; everything
-// is counted in 1/65536.
+// What the drawing at full size reads, shared by the threads.
 struct render_job {
     unsigned char* cells;
     int w, h;
@@ -341,6 +341,11 @@ struct render_job {
     const int* xf;
 };
 
+// Draws rows y0..y1-1 at full size. A cell is open where the blurred design,
+// interpolated between design-cell centres, plus the two noise layers
+// (interpolated between their lattice points) reaches one half; everything
+// is counted in 1/65536. Each row first interpolates the lattices vertically,
+// so the inner loop per cell is three weighted pairs and a compare.
 void render_rows(const render_job& job, int y0, int y1)
 {
     const design& d = *job.d;

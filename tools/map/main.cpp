@@ -12,6 +12,7 @@ namespace {
 
 const char usage[] =
     "usage: vantor-map generate [--seed N] [--vantors K] [-o FILE]   (default: seed 1, 60 vantors, map/0.map)\n"
+    "                           [--threads T]                     (default: the cores it may use, at most 8)\n"
     "       vantor-map info FILE\n"
     "       vantor-map preview FILE [-o FILE.png] [--scale S]         (default: FILE with .png, scale 10)\n"
     "       vantor-map draw IMAGE.png [-o FILE] [--carve]             (default: map/0.map)\n";
