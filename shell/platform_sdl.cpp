@@ -41,17 +41,13 @@ void platform_clear_window() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT
 void platform_reset_view() { glLoadIdentity(); }
 
 // The raster position is never set, so the rectangle lands unscaled at the
-// client area's bottom-left corner, row 0 at the bottom. Its fragments lie at
-// depth 0 and would always pass the depth test, so the test is off while it is
-// drawn: the same pixels, without a software renderer's depth pass per frame.
+// client area's bottom-left corner, row 0 at the bottom.
 void platform_present(const unsigned char* frame, bool swap)
 {
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
     glDrawPixels(640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame);
     if (swap)
         SDL_GL_SwapWindow(window_handle);
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
 }
 
