@@ -38,7 +38,7 @@ build: deps
 
 play: build
 	@if [ ! -x $(BUILD)/shell/vantor ]; then \
-	    echo "play: the game window is not built yet (shell/ has not landed); 'make test' runs what exists"; exit 1; fi
+	    echo "play: the game window was not built (configured with -DVANTOR_SHELL=OFF?)"; exit 1; fi
 	@if [ ! -f map/0.map ]; then \
 	    if [ -x $(BUILD)/tools/map/vantor-map ]; then $(BUILD)/tools/map/vantor-map generate -o map/0.map; \
 	    else echo "play: no map/0.map and no map tool yet: the world will be solid rock"; fi; fi
@@ -71,11 +71,16 @@ soak: build sanitized-build
 	@$(SAN_ENV) $(SAN_BUILD)/tests/robust/soak $(SAN_BUILD)/tools/replay/vantor-replay $(SAN_BUILD)/soak/generated.map \
 	    $(SOAK_STEPS) $(SAN_BUILD)/soak; status=$$?; rm -f $(SAN_BUILD)/soak/generated.map; exit $$status
 
+# BENCH_SHORT=1: a few quick repetitions, to show that every figure still runs.
+BENCH_DIR = build-bench
+BENCH_ARGS = --map-tool=$(BENCH_DIR)/tools/map/vantor-map --replay=$(BENCH_DIR)/tools/replay/vantor-replay \
+	--work=$(BENCH_DIR)/work $(if $(BENCH_SHORT),--short)
+
 bench: deps
-	@cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS)
-	@if [ -x build-bench/bench/vantor-bench ]; then build-bench/bench/vantor-bench; \
-	else echo "bench: no benchmarks built yet"; exit 1; fi
+	@cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON -DVANTOR_SANITIZE=OFF >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
+	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
 
 clean:
-	rm -rf $(BUILD) build-bench $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_DIR) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -24,9 +24,9 @@ int frame_mod(int n)
     return r < 0 ? r + n : r;
 }
 
-// Keeps the 640 x 480 view inside the map; the follow may have pushed the
-// camera up to 2 cells past an edge in the previous frame.
-static void clamp_camera()
+// The follow may have pushed the camera up to 2 cells past an edge in the
+// previous frame.
+void clamp_camera()
 {
     if (map_sx < 0)
         map_sx = 0;
@@ -90,12 +90,26 @@ void ship_pass()
         }
 }
 
+void draw_frame_text()
+{
+    print_text(100, 465, 0, 0, 255, "%s", product_banner);
+    print_text(100, 450, 0, 0, 255, "Press F2 for new game");
+    print_text(100, 435, 0, 0, 255, "Z,X for reactor and fire, Greater,Lesser for axing.");
+    if (vantor_count == 0 && base_count == 1) {
+        print_text(100, 405, 0, 0, 255, "Congratulations");
+        print_text(100, 390, 0, 0, 255, "all vantors and bases");
+        print_text(100, 375, 0, 0, 255, "have been destroyed!");
+    }
+}
+
 void frame_step()
 {
     platform_clear_window();
-    clear_frame();
     platform_reset_view();
     clamp_camera();
+    // The view writes every byte of the frame, black wherever a cleared frame
+    // would show through, so it is the clear as well: one pass over the
+    // frame's memory instead of two.
     draw_map_view();
 
     control_ship();
@@ -116,14 +130,7 @@ void frame_step()
     base_pass();
     ship_pass();
 
-    print_text(100, 465, 0, 0, 255, "%s", product_banner);
-    print_text(100, 450, 0, 0, 255, "Press F2 for new game");
-    print_text(100, 435, 0, 0, 255, "Z,X for reactor and fire, Greater,Lesser for axing.");
-    if (vantor_count == 0 && base_count == 1) {
-        print_text(100, 405, 0, 0, 255, "Congratulations");
-        print_text(100, 390, 0, 0, 255, "all vantors and bases");
-        print_text(100, 375, 0, 0, 255, "have been destroyed!");
-    }
+    draw_frame_text();
 
     if (key_down(VK_F2)) {
         begin_game();

@@ -20,7 +20,15 @@ void vantor_pass();
 void base_pass();
 void ship_pass();
 
+// Keeps the 640 x 480 view inside the map: the camera into 0..9360 x 0..9520.
+void clamp_camera();
+
+// The three text lines over the frame, and the win text when no vantor and
+// only the home base are counted.
+void draw_frame_text();
+
 // The map under the clamped camera over the whole frame: white for rock,
-// black for every other cell value (the frame step runs it on a cleared frame,
-// where that is what a per-pixel plot of rock and open cells leaves).
+// black for every other cell value. Every byte of the frame is written, so it
+// leaves what clear_frame and then a per-pixel plot of rock and open cells
+// leave, whatever the frame held before.
 void draw_map_view();

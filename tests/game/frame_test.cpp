@@ -27,7 +27,9 @@ TEST_F(FrameStepTest, MapViewMatchesThePerPixelPlotOnRandomGridsAndCameras)
             }
         map_sx = sx;
         map_sy = sy;
-        clear_frame();
+        // The frame step draws the view on the last frame's picture, not on a
+        // cleared one: every byte must come from the view.
+        std::memset(frame_buffer, 0xA5, frame_bytes);
         draw_map_view();
         std::memcpy(fast.data(), frame_buffer, frame_bytes);
         clear_frame();

@@ -1,0 +1,594 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the game binary: each scenario starts its own Xvfb,
+runs the real game in a temporary folder holding a small map fixture, drives
+it with xdotool as a player would and reads the window back with ImageMagick.
+
+    e2e.py SCENARIO --game PATH --probe PATH --send-close PATH
+
+Scenarios: start, keys, pause_resize, no_glx, no_display. Exit 0 on success.
+"""
+import argparse
+import os
+import random
+import re
+import resource
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from xvfb import start_xvfb
+
+IMPORT = "/usr/bin/import"
+
+# Set for a sanitized build: the leak checker then stays off in the game, since
+# the system's D-Bus and GL driver libraries keep a few blocks to the end.
+QUIET_LEAKS = {}
+
+BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
+GREEN = (0, 255, 0)
+
+CREATION_TEXTS = {
+    "Failed To Register The Window Class.",
+    "Window Creation Error.",
+    "Can't Create A GL Device Context.",
+    "Can't Find A Suitable PixelFormat.",
+    "Can't Set The PixelFormat.",
+    "Can't Create A GL Rendering Context.",
+    "Can't Activate The GL Rendering Context.",
+    "Initialization Failed.",
+}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(predicate, timeout, interval=0.1, what="condition"):
+    """Polls predicate until it gives a true value, which is returned."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+# ---------------------------------------------------------------- map fixture
+
+MAP_SIZE = 10000
+PATTERN_W, PATTERN_H = 400, 1200  # the striped block at the map's origin
+SHIPS_AT, FILE_BYTES = 100000000, 100080812
+
+
+def bands(rng, length):
+    """Irregular stripes: runs of 3 to 24 cells, alternately 0 and 1."""
+    out, value = [], rng.randint(0, 1)
+    while len(out) < length:
+        out += [value] * rng.randint(3, 24)
+        value ^= 1
+    return out[:length]
+
+
+def make_fixture(folder):
+    """Writes folder/map/0.map: rock where the row stripe XOR the column stripe
+    is 1 inside the block x < 400, y < 1200, open elsewhere; ship 1 as a reset
+    leaves it, no vantors, no bullets. Returns the stripes (rows, cols)."""
+    rng = random.Random(20261231)
+    rows, cols = bands(rng, PATTERN_H), bands(rng, PATTERN_W)
+    os.makedirs(os.path.join(folder, "map"), exist_ok=True)
+    with open(os.path.join(folder, "map", "0.map"), "wb") as f:
+        for y in range(PATTERN_H):
+            f.seek(y * MAP_SIZE)
+            f.write(bytes(rows[y] ^ c for c in cols))
+        f.seek(SHIPS_AT + 40)  # ship 1: active, id 1, at (300, 300), hp 10 of 10
+        f.write(struct.pack("<ii3f3f2f", 1, 1, 300.0, 300.0, 0.0, 0.0, 0.0, 0.0, 10.0, 10.0))
+        f.seek(SHIPS_AT + 800)
+        f.write(struct.pack("<i", 1))
+        f.truncate(FILE_BYTES)
+    return rows, cols
+
+
+# ---------------------------------------------------------------- pictures
+
+class Picture:
+    """A screenshot read with y up from the bottom-left corner, as the game
+    draws: at(x, y) is one pixel, row(y) the bytes of the frame's 640 pixels."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def at(self, x, y):
+        i = ((self.height - 1 - y) * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def row(self, y):
+        i = (self.height - 1 - y) * self.width * 3
+        return self.data[i:i + 640 * 3]
+
+
+def read_ppm(blob):
+    fields, pos = [], 0
+    while len(fields) < 4:  # magic, width, height, maximum
+        while blob[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not blob[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(blob[start:pos])
+    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
+    width, height = int(fields[1]), int(fields[2])
+    data = blob[pos + 1:pos + 1 + width * height * 3]
+    return Picture(width, height, data) if len(data) == width * height * 3 else None
+
+
+def runs_of(row, colour):
+    """(start, length) of each run of one colour in a row's bytes."""
+    pixel, out, x = bytes(colour), [], 0
+    while True:
+        i = row.find(pixel, x * 3)
+        while i >= 0 and i % 3:
+            i = row.find(pixel, i + 1)
+        if i < 0:
+            return out
+        start = x = i // 3
+        while row[x * 3:x * 3 + 3] == pixel:
+            x += 1
+        out.append((start, x - start))
+
+
+ZERO_ROW = bytes(640 * 3)
+
+
+def text_box(y, length):
+    """Rows and columns a text line drawn at (100, y) can ink."""
+    return range(y - 12, y), range(100, 100 + 8 * length)
+
+
+def is_loading_screen(pic):
+    """Black with blue ink only in the banner line at 465 and the loading line
+    at 435, each spanning its text, in the 640 x 480 frame at bottom-left."""
+    boxes = [text_box(465, len("Vantor 1.0")), text_box(435, len("Loading Map ... (96MB)"))]
+    spans = [[640, -1], [640, -1]]
+    for y in range(480):
+        row = pic.row(y)
+        if row == ZERO_ROW:
+            continue
+        box = next((k for k, (rows, _) in enumerate(boxes) if y in rows), None)
+        if box is None:
+            return False
+        if any(pic.at(x, y) not in (BLACK, BLUE) for x in range(640)):
+            return False
+        ink = runs_of(row, BLUE)
+        cols = boxes[box][1]
+        for start, n in ink:
+            if start < cols[0] or start + n - 1 > cols[-1]:
+                return False
+            spans[box][0] = min(spans[box][0], start)
+            spans[box][1] = max(spans[box][1], start + n - 1)
+    return all(span[0] < 108 and span[1] >= cols[-1] - 8 for span, (_, cols) in zip(spans, boxes))
+
+
+MAP_REGION_W, MAP_REGION_H = 96, 370  # left of the text and below it, away from ship and bases
+
+
+def find_camera(pic, fixture, max_sx=300, max_sy=800):
+    """The one camera (sx, sy) under which the bottom-left region of the
+    picture shows exactly the fixture (rock white, open black, y up), or None
+    when none or several fit. The fixture is row stripes XOR column stripes,
+    so column 0 of the picture fixes sy and row 0 fixes sx."""
+    rows, cols = fixture
+
+    def white(x, y):
+        colour = pic.at(x, y)
+        return 1 if colour == WHITE else 0 if colour == BLACK else None
+
+    column = [white(0, y) for y in range(MAP_REGION_H)]
+    row = [white(x, 0) for x in range(MAP_REGION_W)]
+    if None in column or None in row:
+        return None
+    found = []
+    for sy in range(max_sy + 1):
+        flip = column[0] ^ rows[sy]  # the column stripe under screen column 0
+        if any(column[y] ^ rows[y + sy] != flip for y in range(MAP_REGION_H)):
+            continue
+        for sx in range(max_sx + 1):
+            if cols[sx] != flip or any(row[x] ^ cols[x + sx] != rows[sy] for x in range(MAP_REGION_W)):
+                continue
+            if all(white(x, y) == rows[y + sy] ^ cols[x + sx]
+                   for y in range(MAP_REGION_H) for x in range(MAP_REGION_W)):
+                found.append((sx, sy))
+    return found[0] if len(found) == 1 else None
+
+
+def find_ship(pic):
+    """Centre of the player's ship from its health bar: a run of exactly 21
+    green pixels 16 rows below the centre, the bar's left end 10 columns left
+    of it. None when no such run is in the frame."""
+    for y in range(480):
+        for start, n in runs_of(pic.row(y), GREEN):
+            if n == 21:
+                return start + 10, y + 16
+    return None
+
+
+def green_pixels(pic, skip_row):
+    return sum(n for y in range(480) if y != skip_row for _, n in runs_of(pic.row(y), GREEN))
+
+
+# ---------------------------------------------------------------- the game
+
+class Game:
+    """The game binary running in a fixture folder on a display; stdout lines
+    (the probe's) are collected as they come."""
+
+    def __init__(self, binary, folder, display, env_extra=None):
+        env = dict(os.environ)
+        env.pop("WAYLAND_DISPLAY", None)
+        if display:
+            env["DISPLAY"] = display
+        else:
+            env.pop("DISPLAY", None)
+        env.update(QUIET_LEAKS)
+        env.update(env_extra or {})
+        self.display, self.env = display, env
+        self.stderr_path = os.path.join(folder, "stderr.txt")
+        self.stderr_file = open(self.stderr_path, "w")
+        self.proc = subprocess.Popen([binary], cwd=folder, env=env, stdout=subprocess.PIPE,
+                                     stderr=self.stderr_file, stdin=subprocess.DEVNULL)
+        self.lines, self.lock = [], threading.Lock()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.window = None
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            parts = raw.decode().split()
+            with self.lock:
+                self.lines.append((time.monotonic(), parts))
+
+    def probe(self):
+        with self.lock:
+            return list(self.lines)
+
+    def stderr(self):
+        with open(self.stderr_path) as f:
+            return f.read()
+
+    def x(self, *args, check_rc=True):
+        result = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if check_rc and result.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.decode().strip()))
+        return result.stdout.decode()
+
+    def find_window(self, name="Vantor", timeout=30):
+        def search():
+            if self.proc.poll() is not None:
+                raise Failure("the game exited with %s before its window appeared:\n%s"
+                              % (self.proc.returncode, self.stderr()))
+            tree = self.x("xwininfo", "-root", "-children")
+            return next((m.group(1) for m in re.finditer(r'^\s*(0x[0-9a-f]+) "([^"]*)"', tree, re.M)
+                         if m.group(2) == name), None)
+        return wait_for(search, timeout, what="the window %r" % name)
+
+    def screenshot(self):
+        blob = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
+        return read_ppm(blob) if blob else None
+
+    def hold(self, key, seconds):
+        """Holds a key down long enough for several frame steps to see it."""
+        self.x("xdotool", "keydown", key)
+        time.sleep(seconds)
+        self.x("xdotool", "keyup", key)
+
+    def quit_with_esc(self):
+        """Esc in the game's own window must end it with exit code 0."""
+        self.x("xdotool", "windowfocus", self.window)
+        self.hold("Escape", 0.2)
+        rc = self.wait_exit()
+        check(rc == 0, "Esc: exit code %s" % rc)
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game did not exit within %d s" % timeout)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.stderr_file.close()
+
+
+def wait_loading(game, timeout=30):
+    return wait_for(lambda: (lambda p: p and is_loading_screen(p))(game.screenshot()), timeout, 0.05,
+                    "the loading screen")
+
+
+def wait_map_view(game, fixture, timeout=40):
+    """Waits for the map view of the running game; returns (picture, camera)."""
+    def attempt():
+        pic = game.screenshot()
+        camera = pic and find_camera(pic, fixture)
+        return camera and (pic, camera)
+    return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
+
+
+# ---------------------------------------------------------------- scenarios
+
+def scenario_start(args, folder, display):
+    """Window, loading screen, map view; Esc in another window is not seen,
+    Esc in the game's ends it with 0."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display)
+    try:
+        game.window = game.find_window()
+        check(game.x("xdotool", "getwindowname", game.window).strip() == "Vantor", "window title")
+        geometry = game.x("xdotool", "getwindowgeometry", game.window)
+        check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
+        wait_loading(game)
+        pic, camera = wait_map_view(game, fixture)
+        check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
+        print("map view found under camera", camera)
+
+        # Keys typed into another program are not the game's: Esc there goes on.
+        other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            game.x("xdotool", "windowfocus", game.find_window("xlogo"))
+            game.hold("Escape", 0.3)
+            time.sleep(1.0)
+            check(game.proc.poll() is None, "Esc typed into another window ended the game")
+        finally:
+            other.kill()
+            other.wait()
+
+        game.quit_with_esc()
+    finally:
+        game.stop()
+
+
+def scenario_keys(args, folder, display):
+    """Fire, turn and thrust change the picture; F2 shows the loading screen
+    again; a window manager's close request ends the game with 0."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display)
+    try:
+        game.window = game.find_window()
+        wait_loading(game)
+        wait_map_view(game, fixture)
+
+        def ship_seen():
+            # Right after the load the camera is still gliding up from (0, 0):
+            # the bar can be on screen while the body is above the top row or
+            # under the text lines. Wait until the whole ship is below them.
+            pic = game.screenshot()
+            ship = pic and find_ship(pic)
+            return ship and 20 <= ship[1] <= 400 and (pic, ship)
+
+        # Turn: the nose leaves its start heading (straight down).
+        pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
+        check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
+        game.hold("comma", 0.3)
+        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+        check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
+        check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
+
+        # Fire, now sideways: shots are single green pixels away from the bar.
+        game.hold("x", 0.25)
+
+        def shots():
+            pic = game.screenshot()
+            ship = pic and find_ship(pic)
+            return ship and green_pixels(pic, ship[1] - 16)
+        wait_for(shots, 5, what="a shot drawn after X")
+
+        # Thrust: turned sideways, the ship now moves across the map.
+        def ship_map_x():
+            pic = game.screenshot()
+            camera = pic and find_camera(pic, fixture)
+            ship = camera and find_ship(pic)
+            return ship and ship[0] + camera[0]
+        before = wait_for(ship_map_x, 10, what="ship and camera")
+        game.hold("z", 0.5)
+        time.sleep(0.3)
+        after = wait_for(ship_map_x, 10, what="ship and camera")
+        print("ship map x before thrust %d, after %d" % (before, after))
+        check(abs(after - before) >= 5, "Z did not move the ship (x %d then %d)" % (before, after))
+
+        # F2: a new game behind the loading screen, then the map view again.
+        game.hold("F2", 0.15)
+        wait_loading(game, 15)
+        wait_map_view(game, fixture)
+
+        subprocess.run([args.send_close, display, game.window], check=True, timeout=30)
+        rc = game.wait_exit()
+        check(rc == 0, "close request: exit code %s" % rc)
+    finally:
+        game.stop()
+
+
+def ticks(lines, since=0.0):
+    return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p[0] == "tick" and t >= since]
+
+
+def scenario_pause_resize(args, folder, display):
+    """The 60 Hz pace; unmapping pauses without spinning, mapping resumes;
+    a larger window keeps the picture at its bottom-left corner; Esc."""
+    fixture = make_fixture(folder)
+    game = Game(args.probe, folder, display)
+    try:
+        game.window = game.find_window()
+        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
+
+        # Pace: frame steps over three seconds of play, by the game's own clock.
+        time.sleep(0.5)
+        start = time.monotonic()
+        time.sleep(3.0)
+        steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + 3.0]
+        span_ms = steps[-1][1] - steps[0][1]
+        rate = (len(steps) - 1) * 1000.0 / span_ms
+        print("pace: %d frame steps in %d ms = %.2f a second" % (len(steps) - 1, span_ms, rate))
+        check(50 <= rate <= 61, "frame steps a second: %.2f" % rate)
+        check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
+
+        # Unmap: the window goes inactive, no frame step runs, the loop waits.
+        game.x("xdotool", "windowunmap", game.window)
+        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
+                               what="a tick without a step")
+        time.sleep(1.5)
+        lines = [(t, p) for t, p in game.probe() if t >= paused_from]
+        paused = ticks(lines)
+        check(all(not s for _, s, _, _ in paused), "frame steps ran while unmapped")
+        seconds = lines[-1][0] - paused_from
+        print("paused: %d ticks and %d waits in %.2f s" % (len(paused), len(lines) - len(paused), seconds))
+        check(len(lines) / seconds < 400, "the paused loop spins: %d passes in %.2f s" % (len(lines), seconds))
+        frozen_count = paused[-1][2]
+
+        game.x("xdotool", "windowmap", game.window)
+        resumed = wait_for(lambda: next((n for _, s, n, _ in ticks(game.probe(), paused_from) if s), None), 10,
+                           what="play to resume")
+        check(resumed == frozen_count + 1, "frame_count jumped over the pause: %d then %d" % (frozen_count, resumed))
+
+        # Resize: the 640 x 480 picture stays at the bottom-left, the rest is black.
+        game.x("xdotool", "windowsize", game.window, "800", "600")
+
+        def resized():
+            pic = game.screenshot()
+            return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
+        pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
+        check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
+              "no banner at its place above the bottom-left corner")
+        check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
+        check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
+
+        game.quit_with_esc()
+    finally:
+        game.stop()
+
+
+def scenario_no_glx(args, folder, display):
+    """Without GLX the window cannot be created: the failure box, its stderr
+    line, exit code 1."""
+    make_fixture(folder)
+    game = Game(args.game, folder, display)
+    try:
+        line = wait_for(lambda: next((l for l in game.stderr().splitlines() if l.startswith("ERROR: ")), None)
+                        or (game.proc.poll() is not None and "exited"), 30, what="the failure line")
+        check(line != "exited", "the game exited with %s and no failure line" % game.proc.returncode)
+        check(line[len("ERROR: "):] in CREATION_TEXTS, "not a creation failure text: " + line)
+        print("stderr:", line)
+        box = game.find_window("ERROR")
+
+        def dismissed():  # the box may not be mapped yet when first found
+            if game.proc.poll() is None:
+                game.x("xdotool", "windowfocus", box, "key", "Return", check_rc=False)
+            return game.proc.poll() is not None
+        wait_for(dismissed, 30, 0.5, "the box to be dismissed")
+        rc = game.wait_exit()
+        check(rc == 1, "exit code %s" % rc)
+        check(failure_lines(game.stderr()) == [line], "more than one failure line:\n" + game.stderr())
+    finally:
+        game.stop()
+
+
+def failure_lines(text):
+    """The game's failure lines; libraries may add notes of their own."""
+    return [line for line in text.splitlines() if line.startswith("ERROR: ")]
+
+
+def scenario_no_display(args, folder, display):
+    """No reachable display, or only a video driver that shows nothing: the
+    window cannot be created. A start-up allocation that fails is named."""
+    make_fixture(folder)
+    expected = "ERROR: Failed To Register The Window Class."
+    for driver in (None, "dummy", "offscreen"):
+        game = Game(args.game, folder, None, {"SDL_VIDEODRIVER": driver} if driver else {})
+        try:
+            rc = game.wait_exit()
+            err = failure_lines(game.stderr())
+            check(rc == 1 and err == [expected], "driver %s: exit %s, stderr %r" % (driver, rc, game.stderr()))
+        finally:
+            game.stop()
+
+    if args.sanitized:
+        print("address-space limits do not mix with the sanitizers' shadow memory: allocation failure not tried")
+        return
+
+    # Narrow down the address-space limit below which start-up cannot have
+    # its buffers: just below it the biggest, the map grid, is the one named.
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+
+    def run_limited(mb):
+        def limit():
+            resource.setrlimit(resource.RLIMIT_AS, (mb << 20, mb << 20))
+        result = subprocess.run([args.game], cwd=folder, env=env, preexec_fn=limit, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=60)
+        return result.returncode, failure_lines(result.stderr.decode())
+
+    high, low, below = 1024, 64, None
+    check(run_limited(high) == (1, [expected]), "start-up fails with 1 GB of address space")
+    while high - low > 4:
+        middle = (high + low) // 2
+        outcome = run_limited(middle)
+        if outcome == (1, [expected]):
+            high = middle
+        else:
+            low, below = middle, outcome
+    check(below is not None, "no allocation failure down to %d MB" % low)
+    print("at %d MB: %s" % (low, below))
+    rc, lines = below
+    check(rc == 1, "allocation failure: exit code %d" % rc)
+    check(len(lines) == 1 and "map grid" in lines[0], "allocation failure lines: %r" % lines)
+
+
+SCENARIOS = {
+    "start": scenario_start,
+    "keys": scenario_keys,
+    "pause_resize": scenario_pause_resize,
+    "no_glx": scenario_no_glx,
+    "no_display": scenario_no_display,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--send-close", required=True)
+    parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
+    args = parser.parse_args()
+    if args.sanitized:
+        QUIET_LEAKS["ASAN_OPTIONS"] = "detect_leaks=0"
+    folder = tempfile.mkdtemp(prefix="vantor-e2e-")
+    xvfb, display = None, None
+    try:
+        if args.scenario != "no_display":
+            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [])
+        SCENARIOS[args.scenario](args, folder, display)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        if xvfb:
+            xvfb.kill()
+            xvfb.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

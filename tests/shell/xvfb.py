@@ -1,0 +1,56 @@
+#!/usr/bin/env python3
+"""A private X server for tests and measurements: Xvfb with a 24-bit screen on
+a display number it picks itself.
+
+    xvfb.py [--no-glx] -- COMMAND [ARG...]
+
+runs COMMAND with DISPLAY set to a fresh server and stops the server after it;
+the exit code is COMMAND's. As a module, start_xvfb() gives (process, ':N').
+"""
+import os
+import subprocess
+import sys
+import time
+
+
+def start_xvfb(extra=()):
+    """Starts Xvfb on a display it picks itself; returns (process, ':N')."""
+    read_fd, write_fd = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", *extra],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    number = b""
+    with os.fdopen(read_fd, "rb") as pipe:
+        end = time.monotonic() + 30
+        while not number.endswith(b"\n") and time.monotonic() < end:
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    if not number.strip():
+        proc.kill()
+        proc.wait()
+        raise RuntimeError("Xvfb did not start")
+    return proc, ":" + number.decode().strip()
+
+
+def main(argv):
+    extra = []
+    if argv[:1] == ["--no-glx"]:
+        extra, argv = ["-extension", "GLX"], argv[1:]
+    if argv[:1] == ["--"]:
+        argv = argv[1:]
+    if not argv:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    server, display = start_xvfb(extra)
+    try:
+        return subprocess.call(argv, env=dict(os.environ, DISPLAY=display))
+    finally:
+        server.kill()
+        server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
