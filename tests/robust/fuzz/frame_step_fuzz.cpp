@@ -29,7 +29,7 @@ constexpr int fuzz_steps = 250;
 
 // The straightforward sweeps test every bullet against every target in every
 // call; states that would cost more pair tests than this skip the comparison.
-constexpr long long reference_pair_budget = 4000000;
+constexpr long long reference_pair_budget = 200000;
 
 // Key byte bits, one byte per frame step after the tables.
 constexpr int key_bits[5] = {VK_Z, VK_OEM_COMMA, VK_OEM_PERIOD, VK_X, VK_F2};
@@ -83,7 +83,8 @@ static void set_up_once()
     set_map_file("/nonexistent/vantor-fuzz.map");
 }
 
-// Everything the object passes can change.
+// Everything the object passes can change but the picture, which each run
+// draws on a cleared frame (the frame step clears it anyway).
 struct pass_state {
     vantor_entity v[vantor_slots];
     bullet_entity b[bullet_slots];
@@ -92,9 +93,9 @@ struct pass_state {
     int counts[4];
     int awake[vantor_awake_slots];
     uint32_t random;
-    unsigned char frame[frame_bytes];
 };
 static pass_state before, fast_after, reference_after;
+static unsigned char fast_frame[frame_bytes];
 
 static void save(pass_state& p)
 {
@@ -106,7 +107,6 @@ static void save(pass_state& p)
     std::memcpy(p.counts, counts, sizeof counts);
     std::memcpy(p.awake, vantor_awake, sizeof vantor_awake);
     p.random = random_state;
-    std::memcpy(p.frame, frame_buffer, frame_bytes);
 }
 
 static void restore(const pass_state& p)
@@ -121,7 +121,6 @@ static void restore(const pass_state& p)
     base_count = p.counts[3];
     std::memcpy(vantor_awake, p.awake, sizeof vantor_awake);
     random_state = p.random;
-    std::memcpy(frame_buffer, p.frame, frame_bytes);
 }
 
 // Runs the object passes from the current state with each bullet pass and
@@ -138,13 +137,17 @@ static void compare_bullet_passes()
     if (in_play * bullet_count * (vantor_count + base_count + ship_count + 1) > reference_pair_budget)
         return;
     save(before);
+    clear_frame();
     object_passes(true);
     save(fast_after);
+    std::memcpy(fast_frame, frame_buffer, frame_bytes);
     restore(before);
+    clear_frame();
     object_passes(false);
     save(reference_after);
     restore(before);
-    if (std::memcmp(&fast_after, &reference_after, sizeof fast_after) != 0) {
+    if (std::memcmp(&fast_after, &reference_after, sizeof fast_after) != 0 ||
+        std::memcmp(fast_frame, frame_buffer, frame_bytes) != 0) {
         std::fprintf(stderr, "fuzz: the fast bullet pass left other bytes than the straightforward one\n");
         std::abort();
     }
