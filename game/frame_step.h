@@ -13,7 +13,7 @@ int frame_mod(int n);
 // object pass, writes the text lines, starts a new game on F2, presents.
 void frame_step();
 
-// The object passes of steps 10, 12 and 13 (the bullet pass lives with the
+// The vantor, base and ship passes (the bullet pass lives with the
 // bullets): each visits its table up to the frame's count, in index order,
 // the records in play (the vantors also awake).
 void vantor_pass();
