@@ -5,7 +5,7 @@
 //   vantor-blit-floor [SECONDS] [--changing]   (until closed without SECONDS)
 // --changing flips one pixel a tick: the renderer then cannot reuse the last
 // tick's upload of an unchanged picture, as it can for a fixed frame.
-#include "shell/pace.h"
+#include "platform/pace.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

@@ -3,6 +3,7 @@
 #include "bench/suite.h"
 
 #include "game/frame_step.h"
+#include "game/state.h"
 #include "math/trig.h"
 #include "raster/frame.h"
 #include "tests/game/reference_rules.h"

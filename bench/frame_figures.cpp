@@ -2,14 +2,15 @@
 // allow, every measured frame starting from the same snapshot, and the heap
 // allocations made during play.
 #include "bench/counting_alloc.h"
-#include "bench/plain_frame.h"
 #include "bench/scenes.h"
 #include "bench/suite.h"
 
+#include "game/bullets.h"
 #include "game/frame_step.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
+#include "tests/game/reference_rules.h"
 #include "world/tables.h"
 
 #include <benchmark/benchmark.h>
@@ -31,28 +32,29 @@ static void step_from(benchmark::State& state, const scene& s, void (*step)())
     }
 }
 
-// What a frame leaves behind: the four tables, their counts and the picture.
+// The frame step with the straightforward sweeps plugged in as its bullet
+// pass: the worst case's yardstick, all three hit sweeps over every bullet in
+// every in-bounds call.
+static void plain_frame_step()
+{
+    bullet_pass_routine = reference_bullet_pass;
+    frame_step();
+    bullet_pass_routine = bullet_pass;
+}
+
+// What a frame leaves behind: the run state and the picture.
 static std::vector<unsigned char> outcome()
 {
-    const int counts[4] = {ship_count, vantor_count, bullet_count, base_count};
-    std::vector<unsigned char> out(sizeof ships + sizeof vantors + sizeof bullets + sizeof bases + sizeof counts +
-                                   frame_bytes);
-    std::size_t at = 0;
-    auto keep = [&out, &at](const void* p, std::size_t n) {
-        std::memcpy(out.data() + at, p, n);
-        at += n;
-    };
-    keep(ships, sizeof ships);
-    keep(vantors, sizeof vantors);
-    keep(bullets, sizeof bullets);
-    keep(bases, sizeof bases);
-    keep(counts, sizeof counts);
-    keep(frame_buffer, frame_bytes);
+    static run_snapshot run;
+    save_run(run);
+    std::vector<unsigned char> out(sizeof run + frame_bytes);
+    std::memcpy(out.data(), &run, sizeof run);
+    std::memcpy(out.data() + sizeof run, frame_buffer, frame_bytes);
     return out;
 }
 
 // The yardstick is honest only if it does the game's work: from the worst
-// scene both frames must leave the same tables and the same picture.
+// scene both frames must leave the same state and the same picture.
 static bool same_frame_both_ways()
 {
     restore_scene(worst);

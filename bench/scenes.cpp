@@ -2,10 +2,8 @@
 // bullets placed by hand at fixed, repeatable positions.
 #include "bench/scenes.h"
 
-#include "game/frame_step.h"
-#include "game/random.h"
-#include "game/ship.h"
 #include "game/start.h"
+#include "game/state.h"
 #include "math/trig.h"
 #include "world/map.h"
 
@@ -14,15 +12,7 @@
 static scene capture()
 {
     scene s;
-    std::memcpy(s.ships, ships, sizeof ships);
-    std::memcpy(s.vantors, vantors, sizeof vantors);
-    std::memcpy(s.bullets, bullets, sizeof bullets);
-    std::memcpy(s.bases, bases, sizeof bases);
-    s.map_sx = map_sx;
-    s.map_sy = map_sy;
-    s.frame_count = frame_count;
-    s.fire_stamp = fire_stamp;
-    s.random_state = random_state;
+    save_run(s.run);
     s.awake = 0;
     for (int i = 1; i < 100; ++i)
         if (vantors[i].active == 1 &&
@@ -34,18 +24,7 @@ static scene capture()
     return s;
 }
 
-void restore_scene(const scene& s)
-{
-    std::memcpy(ships, s.ships, sizeof ships);
-    std::memcpy(vantors, s.vantors, sizeof vantors);
-    std::memcpy(bullets, s.bullets, sizeof bullets);
-    std::memcpy(bases, s.bases, sizeof bases);
-    map_sx = s.map_sx;
-    map_sy = s.map_sy;
-    frame_count = s.frame_count;
-    fire_stamp = s.fire_stamp;
-    random_state = s.random_state;
-}
+void restore_scene(const scene& s) { restore_run(s.run); }
 
 // A fresh game as F2 starts it, the camera centred on the ship.
 static void fresh_game()

@@ -3,18 +3,10 @@
 // frame starts from.
 #pragma once
 
-#include "world/tables.h"
-
-#include <cstdint>
+#include "game/state.h"
 
 struct scene {
-    ship_entity ships[ship_slots];
-    vantor_entity vantors[vantor_slots];
-    bullet_entity bullets[bullet_slots];
-    base_entity bases[base_slots];
-    int map_sx, map_sy;
-    int frame_count, fire_stamp;
-    uint32_t random_state;
+    run_snapshot run;
     int awake;    // vantors the wake rule will find awake
     int flying;   // active bullets
 };
@@ -27,6 +19,6 @@ scene typical_scene();
 // and the 4 bases on screen, all around the ship.
 scene worst_scene();
 
-// Puts the tables, the camera and the game's clocks back as the scene holds
-// them, so that every frame measured from it does the same work.
+// Puts the run state back as the scene holds it, so that every frame
+// measured from it does the same work.
 void restore_scene(const scene& s);

@@ -1,11 +1,12 @@
 // Base rules: drawing, turning, firing and the repair or drain of the ship.
 #include "game/bases.h"
 
+
 #include "game/aim.h"
 #include "game/bullets.h"
 #include "game/draw_parts.h"
-#include "game/frame_step.h"
 #include "game/random.h"
+#include "game/state.h"
 #include "math/convert.h"
 #include "raster/frame.h"
 #include "world/tables.h"

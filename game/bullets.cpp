@@ -2,7 +2,7 @@
 // offset are formed in double from the float tables and rounded once on store.
 #include "game/bullets.h"
 
-#include "game/frame_step.h"
+#include "game/state.h"
 #include "math/convert.h"
 #include "math/trig.h"
 #include "raster/frame.h"
@@ -19,15 +19,16 @@ constexpr float map_edge = 9999.0f;
 // Within a bullet pass nothing but bullets moves and active flags only fall.
 // So once a sweep has run, no bullet in play is within reach of a target in
 // play that it may hit, and only a bullet that moves afterwards can newly
-// hit. The pass lists the bullets moved since the last sweep in moved[], in
-// index order (the pass goes upward; bullets outside the map move without a
-// sweep and stay listed until the next one). Sweeping just those finds the
-// same hits in the same order as sweeping every bullet. sweep_fresh says a
-// sweep of this pass has run.
-static bool pass_running;
-static bool sweep_fresh;
-static int moved[bullet_slots];
-static int moved_count;
+// hit. The pass lists the bullets moved since its last sweep, in index order
+// (the pass goes upward; bullets outside the map move without a sweep and
+// stay listed until the next one). Sweeping just those finds the same hits in
+// the same order as sweeping every bullet. swept says a sweep of this pass
+// has run, so the list is all that can hit.
+struct moved_bullets {
+    bool swept;
+    int count;
+    int which[bullet_slots];
+};
 
 // The common spawn of the three shooters' shots.
 template <typename T> static void spawn(const T& shooter, int owner, int from_player)
@@ -113,7 +114,9 @@ static void sweep_all()
     sweep_listed(all, n);
 }
 
-void update_bullet(int n)
+// update_bullet of bullet n; within a pass, with the pass's list of moved
+// bullets (null outside a pass: every sweep covers every bullet).
+static void fly(int n, moved_bullets* pass)
 {
     bullet_entity& b = bullets[n];
     if (b.active == 0)
@@ -127,11 +130,11 @@ void update_bullet(int n)
 
     b.x = static_cast<float>(static_cast<double>(b.x) + b.vx);
     b.y = static_cast<float>(static_cast<double>(b.y) + b.vy);
-    if (pass_running) {
-        if (moved_count < bullet_slots)
-            moved[moved_count++] = n;
+    if (pass) {
+        if (pass->count < bullet_slots)
+            pass->which[pass->count++] = n;
         else
-            sweep_fresh = false;
+            pass->swept = false;
     }
 
     // Outside the map (NaN included) the bullet flies on, with no rock test
@@ -142,25 +145,26 @@ void update_bullet(int n)
     if (map_data[cell] == 1)
         b.active = 0;
 
-    if (pass_running && sweep_fresh)
-        sweep_listed(moved, moved_count);
+    if (pass && pass->swept)
+        sweep_listed(pass->which, pass->count);
     else
         sweep_all();
-    if (pass_running) {
-        sweep_fresh = true;
-        moved_count = 0;
+    if (pass) {
+        pass->swept = true;
+        pass->count = 0;
     }
 }
+
+void update_bullet(int n) { fly(n, nullptr); }
 
 void bullet_pass()
 {
     // Before the pass's first sweep the targets and bullets have changed
     // freely (ships moved, shots spawned), so that sweep covers every bullet.
-    pass_running = true;
-    sweep_fresh = false;
-    moved_count = 0;
+    moved_bullets pass;
+    pass.swept = false;
+    pass.count = 0;
     for (int i = 1; i <= bullet_count; ++i)
         if (bullets[i].active == 1)
-            update_bullet(i);
-    pass_running = false;
+            fly(i, &pass);
 }

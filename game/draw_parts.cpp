@@ -2,7 +2,8 @@
 // saturate at the int range on the way to draw_line, which clips them.
 #include "game/draw_parts.h"
 
-#include "game/frame_step.h"
+
+#include "game/state.h"
 #include "math/convert.h"
 #include "math/trig.h"
 #include "raster/frame.h"

@@ -7,6 +7,7 @@
 #include "game/bullets.h"
 #include "game/ship.h"
 #include "game/start.h"
+#include "game/state.h"
 #include "game/vantors.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
@@ -18,15 +19,20 @@ int map_sx, map_sy;
 int screen_w = 640, screen_h = 480;
 int frame_count;
 
+void (*bullet_pass_routine)() = bullet_pass;
+
 int frame_mod(int n)
 {
     int r = frame_count % n;
     return r < 0 ? r + n : r;
 }
 
-// The follow may have pushed the camera up to 2 cells past an edge in the
+void advance_frame_count() { frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u); }
+
+// Keeps the 640 x 480 view inside the map: the camera into 0..9360 x
+// 0..9520. The follow may have pushed it up to 2 cells past an edge in the
 // previous frame.
-void clamp_camera()
+static void clamp_camera()
 {
     if (map_sx < 0)
         map_sx = 0;
@@ -43,7 +49,7 @@ void clamp_camera()
 // each cell over three bytes needs a byte shuffle, which plain x86-64 lacks, so
 // there the row is built for the shuffling instruction sets too and the best
 // one the machine has is picked when the program loads.
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "ssse3", "default")))
 #endif
 static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __restrict px)
@@ -63,7 +69,9 @@ void draw_map_view()
                      frame_buffer + static_cast<std::size_t>(i) * 640 * 3);
 }
 
-void vantor_pass()
+// The vantor, base and ship passes: each visits its table up to the frame's
+// count, in index order, the records in play (the vantors also awake).
+static void vantor_pass()
 {
     for (int i = 1; i <= vantor_count; ++i)
         if (vantors[i].active == 1 && vantor_awake[i] == 1) {
@@ -72,7 +80,7 @@ void vantor_pass()
         }
 }
 
-void base_pass()
+static void base_pass()
 {
     for (int i = 0; i <= base_count; ++i)
         if (bases[i].active == 1) {
@@ -81,7 +89,7 @@ void base_pass()
         }
 }
 
-void ship_pass()
+static void ship_pass()
 {
     for (int i = 0; i <= ship_count; ++i)
         if (ships[i].active == 1) {
@@ -90,7 +98,9 @@ void ship_pass()
         }
 }
 
-void draw_frame_text()
+// The three text lines over the frame, and the win text when no vantor and
+// only the home base are counted.
+static void draw_frame_text()
 {
     print_text(100, 465, 0, 0, 255, "%s", product_banner);
     print_text(100, 450, 0, 0, 255, "Press F2 for new game");
@@ -104,8 +114,7 @@ void draw_frame_text()
 
 void frame_step()
 {
-    platform_clear_window();
-    platform_reset_view();
+    platform_begin_frame();
     clamp_camera();
     // The view writes every byte of the frame, black wherever a cleared frame
     // would show through, so it is the clear as well: one pass over the
@@ -116,8 +125,7 @@ void frame_step()
     ship_physics();
     follow_camera();
 
-    // Wraps as two's complement after 2^31 frames.
-    frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u);
+    advance_frame_count();
 
     count_vantors();
     wake_vantors();
@@ -126,7 +134,7 @@ void frame_step()
     count_bullets();
 
     vantor_pass();
-    bullet_pass();
+    bullet_pass_routine();
     base_pass();
     ship_pass();
 
@@ -136,7 +144,7 @@ void frame_step()
         begin_game();
         map_sx = 200;
         map_sy = 200;
-        platform_sleep(800);
+        platform_wait(800);
     }
 
     present_frame();

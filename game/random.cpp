@@ -1,6 +1,8 @@
 // The shared random generator of the vantors and the bases.
 #include "game/random.h"
 
+#include "game/state.h"
+
 uint32_t random_state = 1;
 
 int next_random()

@@ -2,9 +2,10 @@
 // the edges. Sums are formed in double and stored back as floats.
 #include "game/ship.h"
 
+
 #include "game/bullets.h"
 #include "game/draw_parts.h"
-#include "game/frame_step.h"
+#include "game/state.h"
 #include "math/convert.h"
 #include "math/trig.h"
 #include "platform/platform.h"

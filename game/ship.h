@@ -2,8 +2,6 @@
 // the move and drawing of every ship in play.
 #pragma once
 
-extern int fire_stamp; // frame_count of the last shot; 0 means the gun is ready
-
 // Z thrusts, comma turns +5, period turns -5 (both may run), the cooldown is
 // released once |frame_count - fire_stamp| > 20, X fires when ready.
 void control_ship();

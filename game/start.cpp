@@ -45,6 +45,11 @@ void begin_game()
     reset_bases();
     reset_ships();
     load_map(0);
+    place_player_ship();
+}
+
+void place_player_ship()
+{
     ship_entity& s = ships[1];
     s.active = 1;
     s.hp = 10.0f;

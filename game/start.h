@@ -10,8 +10,11 @@ const char* allocate_run_buffers();
 // resets, map 0 with its loading screen, ship 1 placed at (510, 510).
 void start_run();
 
-// Resets the four tables, loads map 0 and puts ship 1 into play at (510, 510)
-// with hp 10, as every new game begins.
+// Resets the four tables, loads map 0 and places the player's ship, as every
+// new game begins.
 void begin_game();
+
+// Ship 1 into play at (510, 510) with hp 10; its other words as they were.
+void place_player_ship();
 
 void free_run_buffers();

@@ -1,11 +1,12 @@
 // Vantor rules: waking, drawing, turning and firing.
 #include "game/vantors.h"
 
+
 #include "game/aim.h"
 #include "game/bullets.h"
 #include "game/draw_parts.h"
-#include "game/frame_step.h"
 #include "game/random.h"
+#include "game/state.h"
 #include "raster/frame.h"
 #include "world/tables.h"
 

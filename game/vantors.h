@@ -2,9 +2,6 @@
 // barrels toward it and fire now and then.
 #pragma once
 
-constexpr int vantor_awake_slots = 100;
-extern int vantor_awake[vantor_awake_slots]; // 1 awake, 0 asleep; rewritten every frame
-
 // For vantors 0 to 99, active or not: awake while (x - ship x) + y - ship y < 1000.
 void wake_vantors();
 

@@ -23,23 +23,13 @@ void headless_release_keys()
 
 int key_down(int vk) { return vk >= 0 && vk < 256 && keys[vk] ? 1 : 0; }
 
-void platform_clear_window() { ++headless.clears; }
-void platform_reset_view() { ++headless.view_resets; }
+void platform_begin_frame() { ++headless.frames_begun; }
+void platform_show_frame(const unsigned char*) { ++headless.frames_shown; }
+void platform_show_now(const unsigned char*) { ++headless.shown_now; }
 
-void platform_present(const unsigned char*, bool swap)
+void platform_wait(int ms)
 {
-    ++headless.presents;
-    if (swap) {
-        ++headless.present_swaps;
-        ++headless.swaps;
-    }
-}
-
-void platform_swap() { ++headless.swaps; }
-
-void platform_sleep(int ms)
-{
-    ++headless.sleeps;
-    headless.slept_ms += ms;
-    headless.last_sleep_ms = ms;
+    ++headless.waits;
+    headless.waited_ms += ms;
+    headless.last_wait_ms = ms;
 }

@@ -3,14 +3,12 @@
 #pragma once
 
 struct headless_record {
-    long clears;         // platform_clear_window calls
-    long view_resets;    // platform_reset_view calls
-    long presents;       // platform_present calls
-    long present_swaps;  // of those, the ones that swapped (loading screens)
-    long swaps;          // platform_swap calls
-    long sleeps;         // platform_sleep calls
-    long long slept_ms;  // the sum of the waits asked for (none is slept)
-    int last_sleep_ms;
+    long frames_begun;   // platform_begin_frame calls
+    long frames_shown;   // platform_show_frame calls (the frame steps' pictures)
+    long shown_now;      // platform_show_now calls (loading screens)
+    long waits;          // platform_wait calls
+    long long waited_ms; // the sum of the waits asked for (none is waited)
+    int last_wait_ms;
 };
 
 extern headless_record headless;

@@ -1,7 +1,7 @@
-// The seam between the game and the machine: the window's picture, the buffer
-// swap, the waits and the keyboard. shell/ implements it on SDL2 and OpenGL;
-// platform/headless.cpp implements it for tests and tools, recording instead
-// of drawing and never sleeping. The core calls only these.
+// The seam between the game and the machine: what the game asks of whatever
+// it runs on. Each platform implements these calls (the desktop window in
+// shell/, the null platform in platform/headless.cpp for tests and tools);
+// the core calls nothing else of the machine.
 #pragma once
 
 // Key codes the game polls (the classic virtual-key numbers).
@@ -12,22 +12,19 @@ constexpr int VK_Z = 0x5A;
 constexpr int VK_OEM_COMMA = 0xBC;
 constexpr int VK_OEM_PERIOD = 0xBE;
 
-// 1 while the key is down at the moment of the call, else 0. Keeps no state.
+// 1 while the key is down at the moment of the call, else 0.
 int key_down(int vk);
 
-// Clears the window's colour and depth buffers (glClear).
-void platform_clear_window();
+// A frame step begins: the window's own picture is cleared and its view
+// reset before the frame is drawn.
+void platform_begin_frame();
 
-// Loads the identity into the current (model-view) matrix (glLoadIdentity).
-void platform_reset_view();
+// The finished 640 x 480 RGB frame (row 0 at the bottom), shown unscaled at
+// the window's bottom-left corner once the main loop ends its tick.
+void platform_show_frame(const unsigned char* frame);
 
-// Hands the 640 x 480 RGB frame to the window: texturing off, one pixel
-// rectangle at the bottom-left corner, texturing on. With swap set the buffers
-// are swapped between the rectangle and the re-enable (the loading screen).
-void platform_present(const unsigned char* frame, bool swap);
+// The frame shown at once, ahead of a wait (the loading screen).
+void platform_show_now(const unsigned char* frame);
 
-// Swaps the window's buffers.
-void platform_swap();
-
-// Blocks for ms milliseconds.
-void platform_sleep(int ms);
+// Holds the game for ms milliseconds (the waits of a new game).
+void platform_wait(int ms);

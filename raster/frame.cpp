@@ -125,4 +125,4 @@ void draw_circle(double cx, double cy, double r, int red, int green, int blue)
     }
 }
 
-void present_frame() { platform_present(frame_buffer, false); }
+void present_frame() { platform_show_frame(frame_buffer); }

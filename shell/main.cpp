@@ -3,7 +3,7 @@
 #include "game/frame_step.h"
 #include "game/start.h"
 #include "platform/platform.h"
-#include "shell/pace.h"
+#include "platform/pace.h"
 #include "shell/probe.h"
 #include "shell/window.h"
 
@@ -34,7 +34,7 @@ static void main_loop()
             frame_step();
         if (key_down(VK_ESCAPE))
             quit_requested = 1;
-        platform_swap();
+        swap_buffers();
         probe_tick(stepped);
     }
 }

@@ -1,5 +1,5 @@
 // The platform seam on SDL2 and OpenGL: the keyboard of the game's own window,
-// the window's clear, the blit of the frame, the buffer swap and the waits.
+// the window's clear, the blit of the frame and the waits.
 #include "platform/platform.h"
 #include "shell/window.h"
 
@@ -36,24 +36,31 @@ int key_down(int vk)
     return SDL_GetKeyboardState(nullptr)[code] ? 1 : 0;
 }
 
-void platform_clear_window() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
-
-void platform_reset_view() { glLoadIdentity(); }
+// OpenGL's part of a frame: the colour and depth buffers cleared, the
+// model-view matrix reset.
+void platform_begin_frame()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+}
 
 // The raster position is never set, so the rectangle lands unscaled at the
-// client area's bottom-left corner, row 0 at the bottom.
-void platform_present(const unsigned char* frame, bool swap)
+// client area's bottom-left corner, row 0 at the bottom. Texturing is off
+// around the blit; with show_now the buffers are swapped before it is back on.
+static void draw_frame(const unsigned char* frame, bool show_now)
 {
     glDisable(GL_TEXTURE_2D);
     glDrawPixels(640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame);
-    if (swap)
-        SDL_GL_SwapWindow(window_handle);
+    if (show_now)
+        swap_buffers();
     glEnable(GL_TEXTURE_2D);
 }
 
-void platform_swap() { SDL_GL_SwapWindow(window_handle); }
+void platform_show_frame(const unsigned char* frame) { draw_frame(frame, false); }
 
-void platform_sleep(int ms)
+void platform_show_now(const unsigned char* frame) { draw_frame(frame, true); }
+
+void platform_wait(int ms)
 {
     if (ms > 0)
         SDL_Delay(static_cast<Uint32>(ms));

@@ -126,6 +126,8 @@ void window_proc(const SDL_Event& event)
     }
 }
 
+void swap_buffers() { SDL_GL_SwapWindow(window_handle); }
+
 void resize_scene(int width, int height)
 {
     if (height == 0)

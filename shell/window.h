@@ -23,6 +23,9 @@ void kill_window();
 // handled here; the game polls them with key_down.
 void window_proc(const SDL_Event& event);
 
+// Shows the back buffer: the end of every tick of the main loop.
+void swap_buffers();
+
 // Fits the viewport and the projection to a client area of width x height.
 void resize_scene(int width, int height);
 

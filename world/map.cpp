@@ -45,7 +45,7 @@ static void report(const char* path, const char* what_long, const char* what_sho
 {
     std::fprintf(stderr, "vantor: map %s: %s\n", path, what_long);
     print_text(100, 420, 0, 0, 255, "%s", what_short);
-    platform_present(frame_buffer, true);
+    platform_show_now(frame_buffer);
 }
 
 void load_map(int n)
@@ -53,7 +53,7 @@ void load_map(int n)
     clear_frame();
     print_text(100, 465, 0, 0, 255, "%s", product_banner);
     print_text(100, 435, 0, 0, 255, "Loading Map ... (96MB)");
-    platform_present(frame_buffer, true);
+    platform_show_now(frame_buffer);
 
     char name[256];
     if (map_file_override.empty())
@@ -97,5 +97,5 @@ void load_map(int n)
             report(name, what, brief);
         }
     }
-    platform_sleep(3000);
+    platform_wait(3000);
 }

@@ -100,8 +100,8 @@ TEST_F(MapTest, SizesDecideWhatComesFromTheFile)
         if (!full) {
             EXPECT_NE(err.find("short: " + std::to_string(c.size) + " of 100,080,812 bytes"), std::string::npos) << err;
         }
-        EXPECT_EQ(headless.slept_ms, 3000);
-        EXPECT_EQ(headless.present_swaps, full ? 1 : 2) << "a short file shows its note on the loading screen";
+        EXPECT_EQ(headless.waited_ms, 3000);
+        EXPECT_EQ(headless.shown_now, full ? 1 : 2) << "a short file shows its note on the loading screen";
     }
 }
 
@@ -119,8 +119,8 @@ TEST_F(MapTest, LoadingScreen)
     }
     // "L" of "Loading" is the first glyph of the loading line: its stem at column 100.
     EXPECT_TRUE(lit(100, 433));
-    EXPECT_EQ(headless.presents, 1);
-    EXPECT_EQ(headless.sleeps, 1);
+    EXPECT_EQ(headless.shown_now, 1);
+    EXPECT_EQ(headless.waits, 1);
 }
 
 TEST_F(MapTest, MissingFileIsReportedAndNeverCreated)
@@ -144,7 +144,7 @@ TEST_F(MapTest, MissingFileIsReportedAndNeverCreated)
     EXPECT_EQ(no_file, no_folder);
     EXPECT_EQ(map_data[12345], 1) << "still rock";
     EXPECT_EQ(ships[1].x, 300.0f) << "tables as reset";
-    EXPECT_EQ(headless.slept_ms, 6000) << "the wait happens anyway";
+    EXPECT_EQ(headless.waited_ms, 6000) << "the wait happens anyway";
     // The note sits under the loading line: its cells span rows 408..419.
     bool note = false;
     for (auto [x, y] : lit_pixels())

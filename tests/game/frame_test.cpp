@@ -149,8 +149,9 @@ TEST_F(FrameStepTest, F2StartsANewGameAfterTheFrame)
     EXPECT_EQ(map_sy, 200);
     EXPECT_EQ(frame_count, 1235);
     EXPECT_EQ(fire_stamp, 1230);
-    EXPECT_EQ(headless.slept_ms, 3800);
-    EXPECT_EQ(headless.present_swaps, headless.presents - 1) << "the loading screen, then the frame";
+    EXPECT_EQ(headless.waited_ms, 3800);
+    EXPECT_EQ(headless.shown_now, 2) << "the loading screen and its note of the missing map";
+    EXPECT_EQ(headless.frames_shown, 1) << "then the frame";
     // The frame shows the loading screen: only the two blue lines.
     EXPECT_EQ(blue_in(0, 0, 639, 479), static_cast<int>(lit_pixels().size()));
 }

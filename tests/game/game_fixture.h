@@ -3,8 +3,8 @@
 #pragma once
 
 #include "game/frame_step.h"
-#include "game/random.h"
 #include "game/ship.h"
+#include "game/state.h"
 #include "game/vantors.h"
 #include "math/convert.h"
 #include "platform/headless.h"
@@ -32,11 +32,7 @@ struct GameTest : FrameTest {
         reset_bases();
         reset_ships();
         vantor_count = bullet_count = ship_count = base_count = 0;
-        std::memset(vantor_awake, 0, sizeof vantor_awake);
-        frame_count = 0;
-        fire_stamp = 0;
-        random_state = 1;
-        map_sx = map_sy = 0;
+        reset_run_clocks();
         headless_reset();
         headless_release_keys();
     }

@@ -1,10 +1,8 @@
 // Reference bullet update and map view: every pair tested in every call, one
-// bounds-checked pixel per cell; and the object passes with either bullet pass.
+// bounds-checked pixel per cell.
 #include "tests/game/reference_rules.h"
 
-#include "game/bullets.h"
-#include "game/frame_step.h"
-#include "game/vantors.h"
+#include "game/state.h"
 #include "math/convert.h"
 #include "raster/frame.h"
 #include "world/map.h"
@@ -72,20 +70,4 @@ void reference_map_view()
             else if (cell == 0)
                 plot_pixel(j, i, 0, 0, 0);
         }
-}
-
-void object_passes(bool fast_bullets)
-{
-    count_vantors();
-    wake_vantors();
-    count_ships();
-    count_bases();
-    count_bullets();
-    vantor_pass();
-    if (fast_bullets)
-        bullet_pass();
-    else
-        reference_bullet_pass();
-    base_pass();
-    ship_pass();
 }

@@ -1,6 +1,6 @@
 // The straightforward versions of the two fast paths of the frame step,
 // written as plainly as the rules read: the yardsticks the fast ones are held
-// to, byte for byte.
+// to, byte for byte. reference_bullet_pass plugs into bullet_pass_routine.
 #pragma once
 
 // update_bullet with all three hit sweeps over every bullet in every call
@@ -13,8 +13,3 @@ void reference_bullet_pass();
 // The map view as a plot_pixel per cell: white for 1, black for 0, nothing
 // for other values.
 void reference_map_view();
-
-// The object part of a frame step as the game runs it, with the fast bullet
-// pass or the reference one: the count scans and awake flags, then the
-// vantor, bullet, base and ship passes.
-void object_passes(bool fast_bullets);

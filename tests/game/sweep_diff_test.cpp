@@ -4,6 +4,9 @@
 // from the same state, once with each pass, and everything must agree.
 #include "game_fixture.h"
 
+#include "game/bullets.h"
+#include "game/frame_step.h"
+#include "game/state.h"
 #include "tests/game/reference_rules.h"
 
 #include <cmath>
@@ -12,76 +15,30 @@
 
 namespace {
 
-// Everything a frame can change.
+// Everything a frame can change: the run state and the picture.
 struct world_state {
-    vantor_entity v[vantor_slots];
-    bullet_entity b[bullet_slots];
-    ship_entity s[ship_slots];
-    base_entity a[base_slots];
-    int counts[4];
-    int camera[2];
-    int frames, stamp;
-    uint32_t random;
+    run_snapshot run;
     std::vector<unsigned char> frame;
 };
 
 void save(world_state& w)
 {
-    std::memcpy(w.v, vantors, sizeof vantors);
-    std::memcpy(w.b, bullets, sizeof bullets);
-    std::memcpy(w.s, ships, sizeof ships);
-    std::memcpy(w.a, bases, sizeof bases);
-    w.counts[0] = vantor_count;
-    w.counts[1] = bullet_count;
-    w.counts[2] = ship_count;
-    w.counts[3] = base_count;
-    w.camera[0] = map_sx;
-    w.camera[1] = map_sy;
-    w.frames = frame_count;
-    w.stamp = fire_stamp;
-    w.random = random_state;
+    save_run(w.run);
     w.frame.assign(frame_buffer, frame_buffer + frame_bytes);
 }
 
-void restore(const world_state& w)
+// One whole frame step with the given bullet pass and keys.
+void scene_frame(void (*pass)(), bool fire, bool thrust)
 {
-    std::memcpy(vantors, w.v, sizeof vantors);
-    std::memcpy(bullets, w.b, sizeof bullets);
-    std::memcpy(ships, w.s, sizeof ships);
-    std::memcpy(bases, w.a, sizeof bases);
-    vantor_count = w.counts[0];
-    bullet_count = w.counts[1];
-    ship_count = w.counts[2];
-    base_count = w.counts[3];
-    map_sx = w.camera[0];
-    map_sy = w.camera[1];
-    frame_count = w.frames;
-    fire_stamp = w.stamp;
-    random_state = w.random;
-    std::memcpy(frame_buffer, w.frame.data(), frame_bytes);
-}
-
-// The object part of a frame step, with either bullet pass: the ship's keys,
-// the counts and awake flags, then the four passes.
-void scene_frame(bool fast, bool fire, bool thrust)
-{
-    clear_frame();
     headless_set_key(VK_X, fire);
     headless_set_key(VK_Z, thrust);
     headless_set_key(VK_OEM_COMMA, thrust);
-    control_ship();
-    ship_physics();
-    follow_camera();
-    frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u);
-    object_passes(fast);
+    bullet_pass_routine = pass;
+    frame_step();
+    bullet_pass_routine = bullet_pass;
 }
 
-bool same(const world_state& x, const world_state& y)
-{
-    return std::memcmp(x.v, y.v, sizeof x.v) == 0 && std::memcmp(x.b, y.b, sizeof x.b) == 0 &&
-           std::memcmp(x.s, y.s, sizeof x.s) == 0 && std::memcmp(x.a, y.a, sizeof x.a) == 0 &&
-           std::memcmp(x.counts, y.counts, sizeof x.counts) == 0 && x.random == y.random && x.frame == y.frame;
-}
+bool same(const world_state& x, const world_state& y) { return same_run(x.run, y.run) && x.frame == y.frame; }
 
 struct scene_maker {
     std::mt19937 rng;
@@ -167,18 +124,18 @@ TEST_F(SweepDiffTest, FastPassAgreesWithTheFullSweepsFrameByFrame)
         SetUp();
         scene_maker scene(seed);
         scene.make(sizes[seed % 7]);
-        world_state start, fast, slow;
+        static world_state start, fast, slow;
         for (int f = 0; f < 6; ++f) {
             bool fire = scene.chance(0.5), thrust = scene.chance(0.3);
             save(start);
-            scene_frame(true, fire, thrust);
+            scene_frame(bullet_pass, fire, thrust);
             save(fast);
-            restore(start);
-            scene_frame(false, fire, thrust);
+            restore_run(start.run);
+            scene_frame(reference_bullet_pass, fire, thrust);
             save(slow);
             ASSERT_TRUE(same(fast, slow)) << "seed " << seed << " frame " << f;
             for (int i = 1; i < bullet_slots; ++i)
-                hits += start.b[i].active == 1 && fast.b[i].active == 0;
+                hits += start.run.bullets[i].active == 1 && fast.run.bullets[i].active == 0;
             ++compared;
         }
     }

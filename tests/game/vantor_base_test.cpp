@@ -4,6 +4,7 @@
 
 #include "game/aim.h"
 #include "game/bases.h"
+#include "game/random.h"
 
 #include <climits>
 #include <cmath>

@@ -6,9 +6,8 @@
 // part of their cycles and keep firing. The mod is that of the wrapped value,
 // taken in 0..n-1.
 #include "game/frame_step.h"
-#include "game/random.h"
-#include "game/ship.h"
 #include "game/start.h"
+#include "game/state.h"
 #include "math/trig.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

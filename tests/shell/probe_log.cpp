@@ -1,7 +1,7 @@
 // The e2e tests' probe: one line on stdout for every tick and every wait of
 // the main loop, "tick <stepped> <frame_count> <ms>" and "wait <ms>", with ms
 // the milliseconds since SDL started. Linked only into vantor_probe.
-#include "game/frame_step.h"
+#include "game/state.h"
 #include "shell/probe.h"
 
 #include <SDL.h>

@@ -1,9 +1,7 @@
 // Trace lines, PNG frames and table images of a replay.
 #include "tools/replay/outputs.h"
 
-#include "game/frame_step.h"
-#include "game/random.h"
-#include "game/ship.h"
+#include "game/state.h"
 #include "raster/frame.h"
 #include "world/tables.h"
 

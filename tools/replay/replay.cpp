@@ -157,7 +157,6 @@ int main(int argc, char** argv)
         // Esc ends the run after the step, as the game's main loop does.
         if (key_down(VK_ESCAPE))
             break;
-        platform_swap();
     }
     if (trace) {
         bool written = std::fflush(trace) == 0 && !std::ferror(trace);

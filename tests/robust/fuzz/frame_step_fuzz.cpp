@@ -2,14 +2,13 @@
 // vantors, bullets with their counts, in file order, 80,812 bytes) and then one
 // byte of keys per frame step, played through the real frame step over a small
 // fixed cave around the start. A short input replaces only the front of the
-// tables, as a short map file does. Before each step the object passes also
-// run twice from the same state, with the fast bullet pass and with the
-// straightforward one, and must leave the same bytes.
+// tables, as a short map file does. Where affordable, each step runs twice
+// from the same state, with the straightforward bullet pass and with the
+// game's own, and must leave the same bytes.
+#include "game/bullets.h"
 #include "game/frame_step.h"
-#include "game/random.h"
-#include "game/ship.h"
 #include "game/start.h"
-#include "game/vantors.h"
+#include "game/state.h"
 #include "math/trig.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -83,49 +82,8 @@ static void set_up_once()
     set_map_file("/nonexistent/vantor-fuzz.map");
 }
 
-// Everything the object passes can change but the picture, which each run
-// draws on a cleared frame (the frame step clears it anyway).
-struct pass_state {
-    vantor_entity v[vantor_slots];
-    bullet_entity b[bullet_slots];
-    ship_entity s[ship_slots];
-    base_entity a[base_slots];
-    int counts[4];
-    int awake[vantor_awake_slots];
-    uint32_t random;
-};
-static pass_state before, fast_after, reference_after;
-static unsigned char fast_frame[frame_bytes];
-
-static void save(pass_state& p)
-{
-    std::memcpy(p.v, vantors, sizeof vantors);
-    std::memcpy(p.b, bullets, sizeof bullets);
-    std::memcpy(p.s, ships, sizeof ships);
-    std::memcpy(p.a, bases, sizeof bases);
-    const int counts[4] = {vantor_count, bullet_count, ship_count, base_count};
-    std::memcpy(p.counts, counts, sizeof counts);
-    std::memcpy(p.awake, vantor_awake, sizeof vantor_awake);
-    p.random = random_state;
-}
-
-static void restore(const pass_state& p)
-{
-    std::memcpy(vantors, p.v, sizeof vantors);
-    std::memcpy(bullets, p.b, sizeof bullets);
-    std::memcpy(ships, p.s, sizeof ships);
-    std::memcpy(bases, p.a, sizeof bases);
-    vantor_count = p.counts[0];
-    bullet_count = p.counts[1];
-    ship_count = p.counts[2];
-    base_count = p.counts[3];
-    std::memcpy(vantor_awake, p.awake, sizeof vantor_awake);
-    random_state = p.random;
-}
-
-// Runs the object passes from the current state with each bullet pass and
-// aborts (a finding) if they part; the state is left as it was.
-static void compare_bullet_passes()
+// Whether the straightforward sweeps of the coming step stay within budget.
+static bool reference_affordable()
 {
     count_vantors();
     count_ships();
@@ -134,20 +92,31 @@ static void compare_bullet_passes()
     long long in_play = 0;
     for (int i = 1; i <= bullet_count; ++i)
         in_play += bullets[i].active == 1;
-    if (in_play * bullet_count * (vantor_count + base_count + ship_count + 1) > reference_pair_budget)
+    return in_play * bullet_count * (vantor_count + base_count + ship_count + 1) <= reference_pair_budget;
+}
+
+static run_snapshot before, reference_after, fast_after;
+static unsigned char reference_frame[frame_bytes];
+
+// One frame step. When affordable it runs first with the straightforward
+// bullet pass, then again from the same state with the game's own; the two
+// must leave the same state and picture (else abort: a finding).
+static void checked_frame_step()
+{
+    if (!reference_affordable()) {
+        frame_step();
         return;
-    save(before);
-    clear_frame();
-    object_passes(true);
-    save(fast_after);
-    std::memcpy(fast_frame, frame_buffer, frame_bytes);
-    restore(before);
-    clear_frame();
-    object_passes(false);
-    save(reference_after);
-    restore(before);
-    if (std::memcmp(&fast_after, &reference_after, sizeof fast_after) != 0 ||
-        std::memcmp(fast_frame, frame_buffer, frame_bytes) != 0) {
+    }
+    save_run(before);
+    bullet_pass_routine = reference_bullet_pass;
+    frame_step();
+    bullet_pass_routine = bullet_pass;
+    save_run(reference_after);
+    std::memcpy(reference_frame, frame_buffer, frame_bytes);
+    restore_run(before);
+    frame_step();
+    save_run(fast_after);
+    if (!same_run(fast_after, reference_after) || std::memcmp(reference_frame, frame_buffer, frame_bytes) != 0) {
         std::fprintf(stderr, "fuzz: the fast bullet pass left other bytes than the straightforward one\n");
         std::abort();
     }
@@ -158,10 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     set_up_once();
 
     // Every input starts as a run does.
-    frame_count = 0;
-    fire_stamp = 0;
-    random_state = 1;
-    map_sx = map_sy = 0;
+    reset_run_clocks();
     headless_reset();
     headless_release_keys();
 
@@ -175,19 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::memcpy(p.at, data + used, n);
         used += n;
     }
-    ship_entity& s = ships[1];
-    s.active = 1;
-    s.hp = 10.0f;
-    s.x = 510.0f;
-    s.y = 510.0f;
+    place_player_ship();
 
     for (int step = 0; step < fuzz_steps; ++step) {
         std::size_t at = tables_bytes + static_cast<std::size_t>(step);
         unsigned char keys = at < size ? data[at] : 0;
         for (int k = 0; k < 5; ++k)
             headless_set_key(key_bits[k], keys & (1u << k));
-        compare_bullet_passes();
-        frame_step();
+        checked_frame_step();
         if (keys & esc_bit)
             break;
     }

@@ -1,6 +1,6 @@
 // The game's clock: frame steps run on a fixed 60 Hz tick, one step per due
 // tick, whatever the display's refresh rate. Plain arithmetic on counter
-// values, so the shell's loop and the tests share it.
+// values, shared by every platform's main loop and the tests.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The fixed-tick clock of the main loop.
-#include "shell/pace.h"
+#include "platform/pace.h"
 
 bool take_due_tick(std::uint64_t now, std::uint64_t tick, std::uint64_t& next_due)
 {

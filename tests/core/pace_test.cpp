@@ -1,6 +1,6 @@
 // The main loop's clock: one step per due tick, no burst after a stall, and
 // waits that never end before the tick.
-#include "shell/pace.h"
+#include "platform/pace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,56 @@
+// Save, restore and compare the whole run state, for the benchmarks' scenes,
+// the fuzz target and the tests that run a frame twice from one state.
+#include "game/state.h"
+
+#include <cstring>
+
+static_assert(sizeof(run_snapshot) == sizeof vantors + sizeof bullets + sizeof ships + sizeof bases +
+                                          4 * sizeof(int) + 4 * sizeof(int) + sizeof(uint32_t) + sizeof vantor_awake,
+              "a snapshot has no padding, so same_run may compare its bytes");
+
+void save_run(run_snapshot& s)
+{
+    std::memcpy(s.vantors, vantors, sizeof vantors);
+    std::memcpy(s.bullets, bullets, sizeof bullets);
+    std::memcpy(s.ships, ships, sizeof ships);
+    std::memcpy(s.bases, bases, sizeof bases);
+    s.vantor_count = vantor_count;
+    s.bullet_count = bullet_count;
+    s.ship_count = ship_count;
+    s.base_count = base_count;
+    s.map_sx = map_sx;
+    s.map_sy = map_sy;
+    s.frame_count = frame_count;
+    s.fire_stamp = fire_stamp;
+    s.random_state = random_state;
+    std::memcpy(s.vantor_awake, vantor_awake, sizeof vantor_awake);
+}
+
+void restore_run(const run_snapshot& s)
+{
+    std::memcpy(vantors, s.vantors, sizeof vantors);
+    std::memcpy(bullets, s.bullets, sizeof bullets);
+    std::memcpy(ships, s.ships, sizeof ships);
+    std::memcpy(bases, s.bases, sizeof bases);
+    vantor_count = s.vantor_count;
+    bullet_count = s.bullet_count;
+    ship_count = s.ship_count;
+    base_count = s.base_count;
+    map_sx = s.map_sx;
+    map_sy = s.map_sy;
+    frame_count = s.frame_count;
+    fire_stamp = s.fire_stamp;
+    random_state = s.random_state;
+    std::memcpy(vantor_awake, s.vantor_awake, sizeof vantor_awake);
+}
+
+bool same_run(const run_snapshot& a, const run_snapshot& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void reset_run_clocks()
+{
+    frame_count = 0;
+    fire_stamp = 0;
+    random_state = 1;
+    map_sx = map_sy = 0;
+    std::memset(vantor_awake, 0, sizeof vantor_awake);
+}
