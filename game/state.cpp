@@ -1,8 +1,19 @@
-// Save, restore and compare the whole run state, for the benchmarks' scenes,
-// the fuzz target and the tests that run a frame twice from one state.
+// The frame clock, and the save, restore and compare of the whole run state
+// for the benchmarks' scenes, the fuzz target and the tests that run a frame
+// twice from one state.
 #include "game/state.h"
 
 #include <cstring>
+
+int frame_count;
+
+int frame_mod(int n)
+{
+    int r = frame_count % n;
+    return r < 0 ? r + n : r;
+}
+
+void advance_frame_count() { frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u); }
 
 static_assert(sizeof(run_snapshot) == sizeof vantors + sizeof bullets + sizeof ships + sizeof bases +
                                           4 * sizeof(int) + 4 * sizeof(int) + sizeof(uint32_t) + sizeof vantor_awake,
