@@ -44,7 +44,9 @@ struct run_snapshot {
 void save_run(run_snapshot& s);
 void restore_run(const run_snapshot& s);
 
-// True when two snapshots hold the same bytes (NaNs compare by their bits).
+// True when two snapshots hold the same state: every int bit for bit, every
+// float word by its bits or as two NaNs, since which NaN a sum of NaNs gives
+// depends on the operand order the compiler picks.
 bool same_run(const run_snapshot& a, const run_snapshot& b);
 
 // The rule globals as a program start has them: frame_count 0, the gun
