@@ -73,8 +73,8 @@ int preview_command(const char* path, const char* png, int scale)
         return 1;
     }
     if (r.bytes_read < static_cast<long long>(map_file_bytes))
-        std::fprintf(stderr, "vantor-map: %s is short (%lld of 100,080,812 bytes); drawn as the game would load it\n",
-                     path, r.bytes_read);
+        std::fprintf(stderr, "vantor-map: %s is short (%lld of %s bytes); drawn as the game would load it\n", path,
+                     r.bytes_read, digits_grouped(static_cast<long long>(map_file_bytes)).c_str());
     picture p;
     p.w = p.h = (map_size + scale - 1) / scale;
     p.rgb.assign(static_cast<std::size_t>(p.w) * p.h * 3, 0);
