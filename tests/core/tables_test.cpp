@@ -47,6 +47,26 @@ TEST(Tables, ResetStates)
     EXPECT_EQ(bases[5].active, 0);
 }
 
+// One call puts every table back as a new game starts it.
+TEST(Tables, ResetTablesResetsAllFour)
+{
+    vantors[5].active = 1;
+    vantors[5].spare5 = 7.5f;
+    bullets[3].owner = 4;
+    ships[7].active = 1;
+    ships[1].x = 9.0f;
+    bases[2].hp = 1.0f;
+    bases[6].active = 1;
+    reset_tables();
+    EXPECT_EQ(vantors[5].active, 0);
+    EXPECT_EQ(vantors[5].spare5, 7.5f) << "spare5 survives, as in reset_vantors";
+    EXPECT_EQ(bullets[3].owner, 0);
+    EXPECT_EQ(ships[7].active, 0);
+    EXPECT_EQ(ships[1].x, 300.0f);
+    EXPECT_EQ(bases[2].hp, 100.0f);
+    EXPECT_EQ(bases[6].active, 0);
+}
+
 TEST(Tables, CountScans)
 {
     reset_vantors();

@@ -98,7 +98,7 @@ int draw_command(const char* png, const char* out, bool carve)
                 sites.size());
 
     const int threads = usable_threads();
-    cave_site places[5];
+    cave_site places[game_site_count];
     int n_places = game_sites(places);
     reach_map reach;
     if (carve) {

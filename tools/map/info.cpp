@@ -98,7 +98,7 @@ int info_command(const char* path)
     // Ships: ship 1 is always put into play at the start with hp 10; its
     // angle, velocity and hp_max stay as the file has them.
     static const int ship_floats[] = {2, 3, 4, 5, 6, 8, 9};
-    std::printf("ships (ship 1 is put at (510, 510) with hp 10 at every new game):\n");
+    std::printf("ships (ship 1 is put at (%d, %d) with hp 10 at every new game):\n", start_x, start_y);
     for (int i = 0; i < ship_slots; ++i) {
         const ship_entity& s = ships[i];
         if (!from_file(map_ships_at, i, got) || (s.active == 0 && i != 1))

@@ -23,8 +23,8 @@ void set_new_map_tables(const vantor_place* sites, int k)
     reset_bullets();
     reset_ships();
     ship_entity& s = ships[1];
-    s.x = static_cast<float>(start_x);
-    s.y = static_cast<float>(start_y);
+    s.x = ship_start_x;
+    s.y = ship_start_y;
     s.angle = 180.0f;
     s.hp = s.hp_max = 10.0f;
     count_vantors();
@@ -117,10 +117,7 @@ map_read read_map_as_game(const char* path, unsigned char* grid)
     map_read r;
     std::memset(grid, 1, map_cells);
     std::memset(vantors, 0, sizeof vantors);
-    reset_vantors();
-    reset_bullets();
-    reset_bases();
-    reset_ships();
+    reset_tables();
     ship_count = vantor_count = bullet_count = 0;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

@@ -97,10 +97,10 @@ int preview_command(const char* path, const char* png, int scale)
     }
     static const unsigned char red[3] = {255, 0, 0}, yellow[3] = {255, 255, 0}, blue[3] = {0, 0, 255};
     const int ring_r = std::max(3, base_ring / scale);
-    for (int i = 1; i <= 4; ++i) {
-        ring(p, scale, bases[i].x, bases[i].y, ring_r, yellow);
-        if (i == 1)
-            ring(p, scale, bases[i].x, bases[i].y, ring_r + 2, yellow);
+    for (int i = 0; i < fixed_bases; ++i) {
+        ring(p, scale, base_places[i].x, base_places[i].y, ring_r, yellow);
+        if (i == 0)
+            ring(p, scale, base_places[i].x, base_places[i].y, ring_r + 2, yellow);
     }
     for (int i = 1; i <= max_map_vantors; ++i)
         if (vantors[i].active == 1)
