@@ -6,7 +6,7 @@
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
 #include "tools/map/parallel.h"
-#include "tools/map/png_io.h"
+#include "tools/common/png_file.h"
 
 #include "world/map.h"
 #include "world/tables.h"

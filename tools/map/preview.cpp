@@ -3,7 +3,7 @@
 // red, bases yellow rings (the home base with a second ring), the start blue.
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
-#include "tools/map/png_io.h"
+#include "tools/common/png_file.h"
 
 #include "math/convert.h"
 #include "world/map.h"
@@ -108,7 +108,7 @@ int preview_command(const char* path, const char* png, int scale)
     dot(p, scale, start_x, start_y, 2, blue);
     std::string name = png ? png : default_png_name(path);
     std::string error;
-    if (!write_png(name.c_str(), p.w, p.h, p.rgb.data(), error)) {
+    if (!write_png(name.c_str(), p.w, p.h, p.rgb.data(), 3 * p.w, true, error)) {
         std::fprintf(stderr, "vantor-map: %s\n", error.c_str());
         return 1;
     }
