@@ -35,10 +35,7 @@ struct MapTest : FrameTest {
         char tmpl[] = "/tmp/vantor-map-test-XXXXXX";
         dir = mkdtemp(tmpl);
         std::memset(map_data, 1, map_cells);
-        reset_vantors();
-        reset_bullets();
-        reset_bases();
-        reset_ships();
+        reset_tables();
         ship_count = vantor_count = bullet_count = -1;
         headless_reset();
     }
