@@ -104,7 +104,7 @@ void load_map(int n)
         std::size_t total = 0;
         int error = 0;
         const map_sections sections = map_file_sections(map_data);
-        for (const map_section& d : sections.part)
+        for (const map_section& d : sections.in_order)
             total += read_full(fd, d.at, d.size, error);
         close(fd);
         if (total < map_file_bytes) {

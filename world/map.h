@@ -55,7 +55,7 @@ struct map_section {
 
 // The seven sections in file order: the grid at grid, then the global tables and counts.
 struct map_sections {
-    map_section part[map_section_count];
+    map_section in_order[map_section_count];
 };
 map_sections map_file_sections(unsigned char* grid);
 

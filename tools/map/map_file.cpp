@@ -92,7 +92,7 @@ bool write_map_file(const char* path, const unsigned char* grid, std::string& er
     // Only read here: the section table names the grid as writable for the loads.
     const map_sections sections = map_file_sections(const_cast<unsigned char*>(grid));
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    for (const map_section& s : sections.part)
+    for (const map_section& s : sections.in_order)
         ok = ok && write_all(fd, s.at, s.size);
     // On disk before the rename, so even a crash leaves the old map or the whole new one.
     ok = ok && fsync(fd) == 0;
@@ -138,7 +138,7 @@ map_read read_map_as_game(const char* path, unsigned char* grid)
     r.opened = true;
     r.file_size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
     const map_sections sections = map_file_sections(grid);
-    for (const map_section& d : sections.part) {
+    for (const map_section& d : sections.in_order) {
         int error = 0;
         std::size_t done = read_full(fd, d.at, d.size, error);
         r.bytes_read += static_cast<long long>(done);
