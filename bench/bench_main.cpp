@@ -20,8 +20,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-bench_settings settings;
-
 // Per-iteration wall times of every repetition, by benchmark name.
 static std::map<std::string, std::vector<double>> measured;
 
@@ -44,17 +42,7 @@ struct collecting_reporter : benchmark::ConsoleReporter {
     }
 };
 
-// The fastest of the repetitions: what the work costs when nothing else on
-// the machine gets in its way, for a figure and its yardstick alike.
-static double fastest(const std::vector<double>& v) { return v.empty() ? -1 : *std::min_element(v.begin(), v.end()); }
-
 static double seconds_of(const std::string& name) { return fastest(measured[name]); }
-
-void tune(benchmark::internal::Benchmark* b)
-{
-    b->MinTime(settings.min_time)->Repetitions(settings.repetitions)->Unit(benchmark::kMicrosecond);
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return fastest(v); });
-}
 
 // A row from two benchmarks of this run; a missing one is reported as such.
 static void bench_row(const std::string& figure, const std::string& ours, const std::string& yardstick,

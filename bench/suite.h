@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <string>
+#include <vector>
 
 struct bench_settings {
     double min_time;   // seconds each repetition runs at least
@@ -15,6 +16,11 @@ extern bench_settings settings;
 
 // Applies the settings to one benchmark.
 void tune(benchmark::internal::Benchmark* b);
+
+// The fastest of the repetitions (-1 for none): what the work costs when
+// nothing else on the machine gets in its way, for a figure and its
+// yardstick alike.
+double fastest(const std::vector<double>& v);
 
 // Registers the benchmarks of one group with the settings above. Each pair is
 // named "<figure>/ours" and "<figure>/yardstick" (or another yardstick name).

@@ -4,6 +4,7 @@
 #include "game/frame_step.h"
 
 #include "game/bases.h"
+#include "game/camera.h"
 #include "game/bullets.h"
 #include "game/ship.h"
 #include "game/start.h"
@@ -15,34 +16,7 @@
 #include "world/map.h"
 #include "world/tables.h"
 
-int map_sx, map_sy;
-int screen_w = 640, screen_h = 480;
-int frame_count;
-
 void (*bullet_pass_routine)() = bullet_pass;
-
-int frame_mod(int n)
-{
-    int r = frame_count % n;
-    return r < 0 ? r + n : r;
-}
-
-void advance_frame_count() { frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u); }
-
-// Keeps the 640 x 480 view inside the map: the camera into 0..9360 x
-// 0..9520. The follow may have pushed it up to 2 cells past an edge in the
-// previous frame.
-static void clamp_camera()
-{
-    if (map_sx < 0)
-        map_sx = 0;
-    if (map_sy < 0)
-        map_sy = 0;
-    if (map_sx > map_size - 640)
-        map_sx = map_size - 640;
-    if (map_sy > map_size - 480)
-        map_sy = map_size - 480;
-}
 
 // One row of the view: 0xFF in all three bytes for rock, 0 for anything else.
 // Branch-free over non-aliasing rows, so the compiler vectorises it. Spreading

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-extern int map_sx, map_sy;      // camera: map position of the view's bottom-left pixel (game/frame_step.cpp)
-extern int screen_w, screen_h;  // the view size, 640 x 480 (game/frame_step.cpp)
-extern int frame_count;         // raised once per frame step, never reset, wraps (game/frame_step.cpp)
+extern int map_sx, map_sy;      // camera: map position of the view's bottom-left pixel (game/camera.cpp)
+extern int screen_w, screen_h;  // the view size, 640 x 480 (game/camera.cpp)
+extern int frame_count;         // raised once per frame step, never reset, wraps (game/state.cpp)
 extern int fire_stamp;          // frame_count of the last shot; 0 means the gun is ready (game/ship.cpp)
 extern uint32_t random_state;   // the generator's state, 1 at program start (game/random.cpp)
 
@@ -44,7 +44,9 @@ struct run_snapshot {
 void save_run(run_snapshot& s);
 void restore_run(const run_snapshot& s);
 
-// True when two snapshots hold the same bytes (NaNs compare by their bits).
+// True when two snapshots hold the same state: every int bit for bit, every
+// float word by its bits or as two NaNs, since which NaN a sum of NaNs gives
+// depends on the operand order the compiler picks.
 bool same_run(const run_snapshot& a, const run_snapshot& b);
 
 // The rule globals as a program start has them: frame_count 0, the gun

@@ -1,5 +1,6 @@
-// Map loading: the loading screen, then seven reads straight into their
-// destinations, each continued until full or the end of the file.
+// Map loading: the loading screen, then seven reads straight into the file's
+// sections, each continued until full or the end of the file; the section
+// table, the complete-read routine and the size text the tools share.
 #include "world/map.h"
 
 #include "platform/platform.h"
@@ -20,9 +21,29 @@ static std::string map_file_override;
 
 void set_map_file(const char* path) { map_file_override = path ? path : ""; }
 
-// Reads up to size bytes into dest, retrying interrupted and partial reads.
-// Returns the bytes read; stops at the end of the file or on an error (errno set).
-static std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
+static_assert(sizeof ships == map_section_bytes[section_ships] && sizeof vantors == map_section_bytes[section_vantors] &&
+                  sizeof bullets == map_section_bytes[section_bullets],
+              "the tables lie in the file as they lie in memory");
+static_assert(sizeof ship_count == map_section_bytes[section_ship_count] &&
+                  sizeof vantor_count == map_section_bytes[section_vantor_count] &&
+                  sizeof bullet_count == map_section_bytes[section_bullet_count],
+              "the counts are 4-byte ints");
+static_assert(map_file_bytes == 100080812, "every map file of the game has this size");
+
+map_sections map_file_sections(unsigned char* grid)
+{
+    return map_sections{{
+        {grid, map_cells},
+        {ships, sizeof ships},
+        {&ship_count, sizeof ship_count},
+        {vantors, sizeof vantors},
+        {&vantor_count, sizeof vantor_count},
+        {bullets, sizeof bullets},
+        {&bullet_count, sizeof bullet_count},
+    }};
+}
+
+std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
 {
     std::size_t done = 0;
     while (done < size) {
@@ -38,6 +59,14 @@ static std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+std::string digits_grouped(long long v)
+{
+    std::string s = std::to_string(v < 0 ? -v : v);
+    for (int at = static_cast<int>(s.size()) - 3; at > 0; at -= 3)
+        s.insert(static_cast<std::size_t>(at), ",");
+    return v < 0 ? "-" + s : s;
 }
 
 // Shows what went wrong under the loading line and on stderr.
@@ -72,28 +101,21 @@ void load_map(int n)
             report(name, what, e == EACCES ? "Map not readable: permission denied" : "Map cannot be opened");
         }
     } else {
-        struct destination {
-            void* at;
-            std::size_t size;
-        };
-        const destination reads[7] = {
-            {map_data, map_cells},           {ships, sizeof ships},         {&ship_count, sizeof ship_count},
-            {vantors, sizeof vantors},       {&vantor_count, sizeof vantor_count},
-            {bullets, sizeof bullets},       {&bullet_count, sizeof bullet_count},
-        };
         std::size_t total = 0;
         int error = 0;
-        for (const destination& d : reads)
+        const map_sections sections = map_file_sections(map_data);
+        for (const map_section& d : sections.in_order)
             total += read_full(fd, d.at, d.size, error);
         close(fd);
         if (total < map_file_bytes) {
             char what[320], brief[80];
+            const std::string full = digits_grouped(static_cast<long long>(map_file_bytes));
             if (error)
-                std::snprintf(what, sizeof what, "read error (%s) after %zu of 100,080,812 bytes", std::strerror(error),
-                              total);
+                std::snprintf(what, sizeof what, "read error (%s) after %zu of %s bytes", std::strerror(error), total,
+                              full.c_str());
             else
-                std::snprintf(what, sizeof what, "short: %zu of 100,080,812 bytes", total);
-            std::snprintf(brief, sizeof brief, "Map short: %zu of 100080812 bytes", total);
+                std::snprintf(what, sizeof what, "short: %zu of %s bytes", total, full.c_str());
+            std::snprintf(brief, sizeof brief, "Map short: %zu of %zu bytes", total, map_file_bytes);
             report(name, what, brief);
         }
     }

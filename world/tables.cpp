@@ -44,19 +44,22 @@ void reset_bases()
 {
     for (int i = 0; i < base_slots; ++i)
         bases[i] = base_entity{0, i, 0, 0, 0, 0, 0, 0, 0, 0};
-    static const float places[4][3] = {
-        {500.0f, 500.0f, 10.0f},   // home
-        {4118.0f, 1736.0f, 100.0f},
-        {5848.0f, 2976.0f, 500.0f},
-        {8498.0f, 2270.0f, 400.0f},
-    };
-    for (int i = 1; i <= 4; ++i) {
+    for (int i = 1; i <= fixed_bases; ++i) {
         base_entity& b = bases[i];
+        const base_place& p = base_places[i - 1];
         b.active = 1;
-        b.x = places[i - 1][0];
-        b.y = places[i - 1][1];
-        b.hp = b.hp_max = places[i - 1][2];
+        b.x = p.x;
+        b.y = p.y;
+        b.hp = b.hp_max = p.hp;
     }
+}
+
+void reset_tables()
+{
+    reset_vantors();
+    reset_bullets();
+    reset_bases();
+    reset_ships();
 }
 
 // Highest index from top down to 1 whose record is in play, or 0.

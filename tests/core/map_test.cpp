@@ -1,15 +1,22 @@
 // Map loading: which destinations come from the file for each file size, the
-// loading screen, the report of a missing or short file.
+// loading screen, the report of a missing, short or unreadable file; the
+// complete-read routine and the size text behind it.
 #include "frame_fixture.h"
 #include "platform/headless.h"
 #include "world/map.h"
 #include "world/tables.h"
 
+#include <cerrno>
+#include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,10 +35,7 @@ struct MapTest : FrameTest {
         char tmpl[] = "/tmp/vantor-map-test-XXXXXX";
         dir = mkdtemp(tmpl);
         std::memset(map_data, 1, map_cells);
-        reset_vantors();
-        reset_bullets();
-        reset_bases();
-        reset_ships();
+        reset_tables();
         ship_count = vantor_count = bullet_count = -1;
         headless_reset();
     }
@@ -185,6 +189,111 @@ TEST_F(MapTest, EmptyFile)
     EXPECT_NE(err.find("short: 0 of 100,080,812 bytes"), std::string::npos) << err;
     EXPECT_EQ(map_data[0], 1);
     EXPECT_EQ(ship_count, -1);
+}
+
+TEST_F(MapTest, ReadErrorIsReportedWithTheFullSize)
+{
+    set_map_file(dir.c_str()); // a folder opens, but reading it fails
+    testing::internal::CaptureStderr();
+    load_map(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vantor: map " + dir + ": read error (Is a directory) after 0 of 100,080,812 bytes\n");
+    EXPECT_EQ(map_data[0], 1);
+}
+
+void on_alarm(int) {}
+
+// A pipe fed in small pieces with pauses, the first one long enough for a
+// timer signal to interrupt the waiting read: every byte still arrives, in order.
+TEST(ReadFull, ContinuesPartialAndInterruptedReads)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    struct sigaction sa = {};
+    sa.sa_handler = on_alarm; // no SA_RESTART: the blocked read fails with EINTR
+    struct sigaction old_sa;
+    ASSERT_EQ(sigaction(SIGALRM, &sa, &old_sa), 0);
+    std::vector<unsigned char> sent(5000);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<unsigned char>(i * 31 + 7);
+    // The writer starts with the signal blocked, so it is the reader it interrupts.
+    sigset_t alarm_only;
+    sigemptyset(&alarm_only);
+    sigaddset(&alarm_only, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
+    std::thread writer([&] {
+        usleep(100000);
+        for (std::size_t at = 0; at < sent.size(); at += 700) {
+            std::size_t n = std::min<std::size_t>(700, sent.size() - at);
+            EXPECT_EQ(write(fds[1], sent.data() + at, n), static_cast<ssize_t>(n));
+            usleep(2000);
+        }
+    });
+    pthread_sigmask(SIG_UNBLOCK, &alarm_only, nullptr);
+    itimerval timer = {};
+    timer.it_value.tv_usec = 20000;
+    ASSERT_EQ(setitimer(ITIMER_REAL, &timer, nullptr), 0);
+    std::vector<unsigned char> got(sent.size());
+    int error = 0;
+    std::size_t n = read_full(fds[0], got.data(), got.size(), error);
+    writer.join();
+    sigaction(SIGALRM, &old_sa, nullptr);
+    close(fds[0]);
+    close(fds[1]);
+    EXPECT_EQ(n, sent.size());
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(got, sent);
+}
+
+// What it returns when the data runs out early: the end of the file, or a
+// read that fails.
+TEST(ReadFull, StopsAtTheEndOrAnError)
+{
+    char tmpl[] = "/tmp/vantor-read-test-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const std::string dir = tmpl, file = dir + "/ten";
+    int out = open(file.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(write(out, "0123456789", 10), 10);
+    close(out);
+    struct {
+        std::string path;
+        std::size_t want, got;
+        int error;
+    } cases[] = {
+        {file, 4, 4, 0},       // less than the file holds
+        {file, 10, 10, 0},     // exactly the file
+        {file, 64, 10, 0},     // past its end
+        {dir, 64, 0, EISDIR},  // a folder opens but cannot be read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.want));
+        int fd = open(c.path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        char buf[64];
+        int error = 0;
+        EXPECT_EQ(read_full(fd, buf, c.want, error), c.got);
+        EXPECT_EQ(error, c.error);
+        if (c.got > 0) {
+            EXPECT_EQ(std::string(buf, c.got), std::string("0123456789").substr(0, c.got));
+        }
+        close(fd);
+    }
+    unlink(file.c_str());
+    rmdir(dir.c_str());
+}
+
+TEST(DigitsGrouped, CommasBetweenGroupsOfThree)
+{
+    const struct {
+        long long v;
+        const char* text;
+    } cases[] = {
+        {0, "0"},         {999, "999"},         {1000, "1,000"},           {100000, "100,000"},
+        {1000000, "1,000,000"}, {100080812, "100,080,812"}, {-1234567, "-1,234,567"}, {-12, "-12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(digits_grouped(c.v), c.text) << c.v;
 }
 
 } // namespace

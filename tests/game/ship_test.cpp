@@ -35,7 +35,7 @@ TEST_F(ShipTest, HeldFireShootsEvery21FramesFromItsFirstShot)
             control_ship();
             if (active_bullets() > before)
                 fired.push_back(k);
-            frame_count = static_cast<int>(static_cast<unsigned>(frame_count) + 1u);
+            advance_frame_count();
         }
         EXPECT_EQ(fired, c.shots) << "start " << c.start;
     }

@@ -2,7 +2,7 @@
 // tables, chambers, vantors, reach), the atomic write, info on damaged
 // files, preview colours at known places, and draw from a small picture.
 #include "reach_check.h"
-#include "tools/map/png_io.h"
+#include "tools/common/png_file.h"
 
 #include "world/map.h"
 #include "world/tables.h"
@@ -404,7 +404,7 @@ void picture(const std::string& path, const std::vector<std::string>& rows)
             rgb.insert(rgb.end(), p, p + 3);
         }
     std::string error;
-    ASSERT_TRUE(write_png(path.c_str(), w, h, rgb.data(), error)) << error;
+    ASSERT_TRUE(write_png(path.c_str(), w, h, rgb.data(), 3 * w, false, error)) << error;
 }
 
 TEST_F(MapTool, DrawMakesAMapFromAPicture)

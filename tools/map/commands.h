@@ -27,5 +27,5 @@ int preview_command(const char* path, const char* png, int scale);
 int draw_command(const char* png, const char* out, bool carve);
 
 // The game's map sites for a full-size grid: the ship's start first (reach is
-// counted from there), then the four bases.
+// counted from there), then the four bases; game_site_count of them.
 int game_sites(struct cave_site* sites);

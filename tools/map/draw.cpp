@@ -6,7 +6,7 @@
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
 #include "tools/map/parallel.h"
-#include "tools/map/png_io.h"
+#include "tools/common/png_file.h"
 
 #include "world/map.h"
 #include "world/tables.h"
@@ -98,7 +98,7 @@ int draw_command(const char* png, const char* out, bool carve)
                 sites.size());
 
     const int threads = usable_threads();
-    cave_site places[5];
+    cave_site places[game_site_count];
     int n_places = game_sites(places);
     reach_map reach;
     if (carve) {

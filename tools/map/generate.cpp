@@ -15,11 +15,10 @@
 
 int game_sites(cave_site* sites)
 {
-    reset_bases();
     sites[0] = cave_site{start_x, start_y, base_room};
-    for (int b = 1; b <= 4; ++b)
-        sites[b] = cave_site{static_cast<int>(bases[b].x), static_cast<int>(bases[b].y), base_room};
-    return 5;
+    for (int b = 0; b < fixed_bases; ++b)
+        sites[b + 1] = cave_site{static_cast<int>(base_places[b].x), static_cast<int>(base_places[b].y), base_room};
+    return fixed_bases + 1;
 }
 
 int generate_command(const generate_options& opt)
@@ -34,14 +33,14 @@ int generate_command(const generate_options& opt)
     std::fprintf(stderr, "vantor-map: %s (seed %llu, %d vantors): caves", opt.out.c_str(),
                  static_cast<unsigned long long>(opt.seed), opt.vantors);
     std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);
-    cave_site sites[5];
+    cave_site sites[game_site_count];
     int n_sites = game_sites(sites);
     build_cave(grid.get(), map_size, map_size, opt.seed, sites, n_sites, threads);
 
     std::fprintf(stderr, ", passages");
     reach_map reach;
     find_reach(grid.get(), map_size, map_size, start_x, start_y, reach, threads);
-    reach_target targets[5];
+    reach_target targets[game_site_count];
     for (int s = 0; s < n_sites; ++s)
         targets[s] = reach_target{sites[s].x, sites[s].y, 0};
     int carved = carve_passages(grid.get(), map_size, map_size, start_x, start_y, targets, n_sites, reach, threads);

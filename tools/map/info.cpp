@@ -16,15 +16,6 @@
 
 namespace {
 
-// 100080812 as "100,080,812".
-std::string grouped(long long v)
-{
-    std::string s = std::to_string(v < 0 ? -v : v);
-    for (int at = static_cast<int>(s.size()) - 3; at > 0; at -= 3)
-        s.insert(static_cast<std::size_t>(at), ",");
-    return v < 0 ? "-" + s : s;
-}
-
 std::vector<std::string> warnings;
 
 void warn(const char* fmt, ...)
@@ -42,10 +33,10 @@ void section_line(const char* name, std::size_t at, std::size_t size, long long 
 {
     long long have = got <= static_cast<long long>(at) ? 0 : std::min<long long>(got - static_cast<long long>(at), static_cast<long long>(size));
     const char* state = have == static_cast<long long>(size) ? "complete" : have == 0 ? "missing (stays as reset)" : "partial";
-    std::printf("  %-13s at %11s, %11s bytes: %s", name, grouped(static_cast<long long>(at)).c_str(),
-                grouped(static_cast<long long>(size)).c_str(), state);
+    std::printf("  %-13s at %11s, %11s bytes: %s", name, digits_grouped(static_cast<long long>(at)).c_str(),
+                digits_grouped(static_cast<long long>(size)).c_str(), state);
     if (have > 0 && have < static_cast<long long>(size))
-        std::printf(" (%s bytes)", grouped(have).c_str());
+        std::printf(" (%s bytes)", digits_grouped(have).c_str());
     std::printf("\n");
 }
 
@@ -75,20 +66,18 @@ int info_command(const char* path)
         return 1;
     }
     const long long got = r.bytes_read;
-    std::printf("%s: %s bytes; a full map is 100,080,812\n", path,
-                r.file_size >= 0 ? grouped(r.file_size).c_str() : "unknown number of");
-    section_line("grid", 0, map_cells, got);
-    section_line("ships", map_ships_at, sizeof ships, got);
-    section_line("ship count", map_ship_count_at, 4, got);
-    section_line("vantors", map_vantors_at, sizeof vantors, got);
-    section_line("vantor count", map_vantor_count_at, 4, got);
-    section_line("bullets", map_bullets_at, sizeof bullets, got);
-    section_line("bullet count", map_bullet_count_at, 4, got);
+    const std::string full_size = digits_grouped(static_cast<long long>(map_file_bytes));
+    std::printf("%s: %s bytes; a full map is %s\n", path,
+                r.file_size >= 0 ? digits_grouped(r.file_size).c_str() : "unknown number of", full_size.c_str());
+    static const char* const section_name[map_section_count] = {"grid",    "ships",        "ship count",  "vantors",
+                                                                "vantor count", "bullets", "bullet count"};
+    for (int k = 0; k < map_section_count; ++k)
+        section_line(section_name[k], map_section_at(k), map_section_bytes[k], got);
     if (r.file_size > static_cast<long long>(map_file_bytes))
         std::printf("  %s bytes after the map are never read\n",
-                    grouped(r.file_size - static_cast<long long>(map_file_bytes)).c_str());
+                    digits_grouped(r.file_size - static_cast<long long>(map_file_bytes)).c_str());
     if (!r.error.empty())
-        std::printf("  read error after %s bytes: %s\n", grouped(got).c_str(), r.error.c_str());
+        std::printf("  read error after %s bytes: %s\n", digits_grouped(got).c_str(), r.error.c_str());
 
     long long cells_read = std::min<long long>(got, static_cast<long long>(map_cells));
     long long counts[256] = {};
@@ -97,19 +86,19 @@ int info_command(const char* path)
     if (cells_read > 0) {
         long long other = cells_read - counts[0] - counts[1];
         std::printf("cells from the file: %s; rock (1) %.2f%%, open (0) %.2f%%, other %.2f%%\n",
-                    grouped(cells_read).c_str(), 100.0 * static_cast<double>(counts[1]) / static_cast<double>(cells_read),
+                    digits_grouped(cells_read).c_str(), 100.0 * static_cast<double>(counts[1]) / static_cast<double>(cells_read),
                     100.0 * static_cast<double>(counts[0]) / static_cast<double>(cells_read),
                     100.0 * static_cast<double>(other) / static_cast<double>(cells_read));
         if (other > 0)
-            warn("%s cells hold values other than 0 and 1: drawn black, and bullets pass them", grouped(other).c_str());
+            warn("%s cells hold values other than 0 and 1: drawn black, and bullets pass them", digits_grouped(other).c_str());
     }
     if (cells_read < static_cast<long long>(map_cells))
-        std::printf("cells not in the file: %s, rock\n", grouped(static_cast<long long>(map_cells) - cells_read).c_str());
+        std::printf("cells not in the file: %s, rock\n", digits_grouped(static_cast<long long>(map_cells) - cells_read).c_str());
 
     // Ships: ship 1 is always put into play at the start with hp 10; its
     // angle, velocity and hp_max stay as the file has them.
     static const int ship_floats[] = {2, 3, 4, 5, 6, 8, 9};
-    std::printf("ships (ship 1 is put at (510, 510) with hp 10 at every new game):\n");
+    std::printf("ships (ship 1 is put at (%d, %d) with hp 10 at every new game):\n", start_x, start_y);
     for (int i = 0; i < ship_slots; ++i) {
         const ship_entity& s = ships[i];
         if (!from_file(map_ships_at, i, got) || (s.active == 0 && i != 1))
@@ -199,7 +188,8 @@ int info_command(const char* path)
 
     bool full = got >= static_cast<long long>(map_file_bytes);
     if (!full)
-        warn("the game loads only %s of 100,080,812 bytes; the rest stays rock or as reset", grouped(got).c_str());
+        warn("the game loads only %s of %s bytes; the rest stays rock or as reset", digits_grouped(got).c_str(),
+             full_size.c_str());
     if (warnings.empty()) {
         std::printf("no warnings\n");
     } else {

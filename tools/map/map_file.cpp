@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-static_assert(sizeof(ships) == 800 && sizeof(vantors) == 40000 && sizeof(bullets) == 40000, "table sizes");
-
 void set_new_map_tables(const vantor_place* sites, int k)
 {
     std::memset(vantors, 0, sizeof vantors);
@@ -25,8 +23,8 @@ void set_new_map_tables(const vantor_place* sites, int k)
     reset_bullets();
     reset_ships();
     ship_entity& s = ships[1];
-    s.x = static_cast<float>(start_x);
-    s.y = static_cast<float>(start_y);
+    s.x = ship_start_x;
+    s.y = ship_start_y;
     s.angle = 180.0f;
     s.hp = s.hp_max = 10.0f;
     count_vantors();
@@ -35,11 +33,6 @@ void set_new_map_tables(const vantor_place* sites, int k)
 }
 
 namespace {
-
-struct section {
-    const void* at;
-    std::size_t size;
-};
 
 // Writes all of size bytes, retrying partial and interrupted writes.
 bool write_all(int fd, const void* data, std::size_t size)
@@ -96,11 +89,10 @@ bool write_map_file(const char* path, const unsigned char* grid, std::string& er
     }
     mode_t mask = umask(0);
     umask(mask);
-    const section parts[7] = {{grid, map_cells},         {ships, sizeof ships},         {&ship_count, 4},
-                              {vantors, sizeof vantors}, {&vantor_count, 4},           {bullets, sizeof bullets},
-                              {&bullet_count, 4}};
+    // Only read here: the section table names the grid as writable for the loads.
+    const map_sections sections = map_file_sections(const_cast<unsigned char*>(grid));
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    for (const section& s : parts)
+    for (const map_section& s : sections.in_order)
         ok = ok && write_all(fd, s.at, s.size);
     // On disk before the rename, so even a crash leaves the old map or the whole new one.
     ok = ok && fsync(fd) == 0;
@@ -125,10 +117,7 @@ map_read read_map_as_game(const char* path, unsigned char* grid)
     map_read r;
     std::memset(grid, 1, map_cells);
     std::memset(vantors, 0, sizeof vantors);
-    reset_vantors();
-    reset_bullets();
-    reset_bases();
-    reset_ships();
+    reset_tables();
     ship_count = vantor_count = bullet_count = 0;
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -148,30 +137,16 @@ map_read read_map_as_game(const char* path, unsigned char* grid)
     }
     r.opened = true;
     r.file_size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
-    struct destination {
-        void* at;
-        std::size_t size;
-    };
-    const destination reads[7] = {{grid, map_cells},         {ships, sizeof ships},         {&ship_count, 4},
-                                  {vantors, sizeof vantors}, {&vantor_count, 4},           {bullets, sizeof bullets},
-                                  {&bullet_count, 4}};
-    bool at_end = false;
-    for (const destination& d : reads) {
-        std::size_t done = 0;
-        while (!at_end && done < d.size) {
-            ssize_t got = read(fd, static_cast<char*>(d.at) + done, d.size - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                r.error = std::strerror(errno);
-                at_end = true;
-            } else if (got == 0) {
-                at_end = true;
-            } else {
-                done += static_cast<std::size_t>(got);
-            }
-        }
+    const map_sections sections = map_file_sections(grid);
+    for (const map_section& d : sections.in_order) {
+        int error = 0;
+        std::size_t done = read_full(fd, d.at, d.size, error);
         r.bytes_read += static_cast<long long>(done);
+        if (done < d.size) {
+            if (error)
+                r.error = std::strerror(error);
+            break;
+        }
     }
     close(fd);
     return r;

@@ -3,6 +3,8 @@
 // leaves grid and tables exactly as the game's loading would.
 #pragma once
 
+#include "world/tables.h"
+
 #include <cstddef>
 #include <string>
 
@@ -10,10 +12,12 @@ struct vantor_place {
     float x, y;
 };
 
-// The fixed places every game has: the home base, the ship's start, the
-// enemy bases (from the core's reset), and the room each base needs.
-constexpr int home_x = 500, home_y = 500;
-constexpr int start_x = 510, start_y = 510;
+// The fixed places every game has, as cells: the home base and the ship's
+// start (from the core's tables; the enemy bases are base_places[1] to [3]),
+// and the room each base needs.
+constexpr int home_x = static_cast<int>(base_places[0].x), home_y = static_cast<int>(base_places[0].y);
+constexpr int start_x = static_cast<int>(ship_start_x), start_y = static_cast<int>(ship_start_y);
+constexpr int game_site_count = 1 + fixed_bases; // the start and the bases
 constexpr int base_ring = 80;          // the ring drawn around every base
 constexpr int base_room = base_ring + 16; // open radius around every base
 constexpr int vantor_keep_away = 400;  // no vantor this close to the home base

@@ -3,7 +3,7 @@
 // red, bases yellow rings (the home base with a second ring), the start blue.
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
-#include "tools/map/png_io.h"
+#include "tools/common/png_file.h"
 
 #include "math/convert.h"
 #include "world/map.h"
@@ -73,8 +73,8 @@ int preview_command(const char* path, const char* png, int scale)
         return 1;
     }
     if (r.bytes_read < static_cast<long long>(map_file_bytes))
-        std::fprintf(stderr, "vantor-map: %s is short (%lld of 100,080,812 bytes); drawn as the game would load it\n",
-                     path, r.bytes_read);
+        std::fprintf(stderr, "vantor-map: %s is short (%lld of %s bytes); drawn as the game would load it\n", path,
+                     r.bytes_read, digits_grouped(static_cast<long long>(map_file_bytes)).c_str());
     picture p;
     p.w = p.h = (map_size + scale - 1) / scale;
     p.rgb.assign(static_cast<std::size_t>(p.w) * p.h * 3, 0);
@@ -97,10 +97,10 @@ int preview_command(const char* path, const char* png, int scale)
     }
     static const unsigned char red[3] = {255, 0, 0}, yellow[3] = {255, 255, 0}, blue[3] = {0, 0, 255};
     const int ring_r = std::max(3, base_ring / scale);
-    for (int i = 1; i <= 4; ++i) {
-        ring(p, scale, bases[i].x, bases[i].y, ring_r, yellow);
-        if (i == 1)
-            ring(p, scale, bases[i].x, bases[i].y, ring_r + 2, yellow);
+    for (int i = 0; i < fixed_bases; ++i) {
+        ring(p, scale, base_places[i].x, base_places[i].y, ring_r, yellow);
+        if (i == 0)
+            ring(p, scale, base_places[i].x, base_places[i].y, ring_r + 2, yellow);
     }
     for (int i = 1; i <= max_map_vantors; ++i)
         if (vantors[i].active == 1)
@@ -108,7 +108,7 @@ int preview_command(const char* path, const char* png, int scale)
     dot(p, scale, start_x, start_y, 2, blue);
     std::string name = png ? png : default_png_name(path);
     std::string error;
-    if (!write_png(name.c_str(), p.w, p.h, p.rgb.data(), error)) {
+    if (!write_png(name.c_str(), p.w, p.h, p.rgb.data(), 3 * p.w, true, error)) {
         std::fprintf(stderr, "vantor-map: %s\n", error.c_str());
         return 1;
     }

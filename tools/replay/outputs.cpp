@@ -5,12 +5,12 @@
 
 #include "game/state.h"
 #include "raster/frame.h"
+#include "tools/common/png_file.h"
 #include "world/tables.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <png.h>
 #include <vector>
 
 // A float as JSON that reads back to the same float; JSON has no NaN or
@@ -54,34 +54,9 @@ void write_trace_line(std::FILE* out, long long step)
 
 bool write_frame_png(const std::string& path, std::string& error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        error = "cannot write " + path + ": PNG encoding failed";
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, frame_w, frame_h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
     // The image's top row is the screen's top row, 479.
-    png_bytep rows[frame_h];
-    for (int y = 0; y < frame_h; ++y)
-        rows[y] = frame_buffer + static_cast<std::size_t>(frame_h - 1 - y) * frame_w * 3;
-    png_set_rows(png, info, rows);
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    if (std::fclose(f) != 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    const std::ptrdiff_t row = frame_w * 3;
+    return write_png(path.c_str(), frame_w, frame_h, frame_buffer + (frame_h - 1) * row, -row, false, error);
 }
 
 bool write_tables(const std::string& path, std::string& error)

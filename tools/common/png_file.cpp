@@ -1,0 +1,115 @@
+// The tools' PNG writer and reader. The writer uses libpng's default filters
+// and compression, so a picture's file is the same on every run; the reader
+// leaves colour types, bit depths, palettes and interlacing to libpng.
+#include "tools/common/png_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <png.h>
+#include <sys/stat.h>
+
+namespace {
+
+// libpng's error text, kept for the caller's message.
+struct png_failure {
+    char text[200];
+};
+
+[[noreturn]] void on_png_error(png_structp png, png_const_charp message)
+{
+    png_failure* failure = static_cast<png_failure*>(png_get_error_ptr(png));
+    std::snprintf(failure->text, sizeof failure->text, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// Encodes the picture into f; false with libpng's reason in failure.
+bool encode(std::FILE* f, int w, int h, png_const_bytep* rows, bool srgb, png_failure& failure)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(failure.text, sizeof failure.text, "out of memory");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (srgb)
+        png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_set_rows(png, info, const_cast<png_bytepp>(rows));
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
+               std::string& error)
+{
+    std::vector<png_const_bytep> rows(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        rows[static_cast<std::size_t>(y)] = top + y * row_step;
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        error = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode); // never remove a device
+    png_failure failure = {};
+    bool ok = encode(f, w, h, rows.data(), srgb, failure);
+    int saved = errno;
+    if (ok && (std::fflush(f) != 0 || std::ferror(f))) {
+        ok = false;
+        saved = errno;
+        std::snprintf(failure.text, sizeof failure.text, "%s", std::strerror(saved));
+    }
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        std::snprintf(failure.text, sizeof failure.text, "%s", std::strerror(errno));
+    }
+    if (!ok) {
+        if (regular)
+            std::remove(path);
+        error = std::string("cannot write ") + path + ": " + failure.text;
+    }
+    return ok;
+}
+
+bool read_png(const char* path, int& w, int& h, std::vector<unsigned char>& rgb, std::string& error)
+{
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path)) {
+        error = std::string("cannot read ") + path + ": " + img.message;
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGB;
+    w = static_cast<int>(img.width);
+    h = static_cast<int>(img.height);
+    if (w > 10000 || h > 10000) {
+        error = std::string(path) + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                " pixels; a map picture is at most 10000 x 10000";
+        png_image_free(&img);
+        return false;
+    }
+    rgb.assign(PNG_IMAGE_SIZE(img), 0);
+    png_color white = {255, 255, 255};
+    if (!png_image_finish_read(&img, &white, rgb.data(), 0, nullptr)) {
+        error = std::string("cannot read ") + path + ": " + img.message;
+        png_image_free(&img);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,20 @@
+// PNG files for the tools: one writer of 8-bit RGB pictures (libpng's classic
+// interface, rows in any order in memory) and one reader of any PNG as 8-bit
+// RGB, top row first (libpng's simplified interface).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Writes a w x h 8-bit RGB picture to path. Its top row is the 3 * w bytes at
+// top, each next row row_step bytes further on (negative for a picture kept
+// bottom row first); with srgb the file also says its colours are sRGB. On
+// failure returns false with "cannot write <path>: <reason>" in error and
+// removes whatever it wrote to a regular file.
+bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
+               std::string& error);
+
+// Reads any PNG as 8-bit RGB, top row first, at most 10000 x 10000 pixels (a
+// map's size); transparency is laid over white.
+bool read_png(const char* path, int& w, int& h, std::vector<unsigned char>& rgb, std::string& error);
