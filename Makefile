@@ -4,7 +4,9 @@
 #   make bench  the benchmarks with their yardsticks
 #   make fuzz   the fuzz target over the frame step (FUZZ_SECONDS, default 600)
 #   make soak   a million replayed frame steps (SOAK_STEPS)
-.PHONY: all deps build play test sanitized-build sanitized bench fuzz soak clean
+#   make web    the game for the browser: build-web/site, a plain static folder
+#   make web-serve  that folder on http://127.0.0.1:WEB_PORT/
+.PHONY: all deps build play test sanitized-build sanitized bench fuzz soak clean web web-serve
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -50,6 +52,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitized
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_MAPS=1
+	@$(MAKE) --no-print-directory web && $(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --build $(BUILD)
 
 sanitized-build: deps
 	@cmake -S . -B $(SAN_BUILD) $(SAN_FLAGS) >/dev/null
@@ -82,5 +85,21 @@ bench: deps
 	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
 
+# The browser build with Debian's Emscripten, whose tools find Debian's
+# node-acorn only through NODE_PATH; the tests drive it in headless Chromium
+# with Debian's python3-websocket, hence Debian's Python.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+WEB_PYTHON ?= /usr/bin/python3
+EMSDK_ENV = NODE_PATH=/usr/share/nodejs
+
+web: deps
+	@$(EMSDK_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON >/dev/null
+	@$(EMSDK_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-serve: web
+	@echo "Vantor in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	@$(WEB_PYTHON) -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
 clean:
-	rm -rf $(BUILD) $(BENCH_DIR) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(BENCH_DIR) $(SAN_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

@@ -5,7 +5,7 @@ set -eu
 
 packages="cmake make g++ clang libsdl2-dev libpng-dev libgl1-mesa-dev libglu1-mesa-dev
 libgtest-dev libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps
-x11-utils libx11-dev time"
+x11-utils libx11-dev time emscripten chromium python3-websocket"
 
 missing=""
 for p in $packages; do

@@ -170,7 +170,7 @@ bool play_until_esc()
 int main()
 {
     save_run(program_start);
-    if (!page_default_map() || !fresh_program())
+    if (!fresh_program() || !page_default_map())
         return 1;
     start_run();
     while (play_until_esc()) {
