@@ -19,6 +19,8 @@ const storageNote = document.getElementById('storage');
 const KEYS = {KeyZ: 0x5A, Comma: 0xBC, Period: 0xBE, KeyX: 0x58, F2: 0x71, Escape: 0x1B};
 
 function say(text, failed = false) {
+  if (statusLine.classList.contains('failed') && !failed)
+    return; // a failure's words stay
   statusLine.textContent = text;
   statusLine.classList.toggle('failed', failed);
 }
