@@ -84,6 +84,7 @@ bench: deps
 	@cmake --build $(BENCH_DIR) -j $(JOBS)
 	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
+	@$(MAKE) --no-print-directory web && $(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/site --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
 
 # The browser build with Debian's Emscripten, whose tools find Debian's
 # node-acorn only through NODE_PATH; the tests drive it in headless Chromium
