@@ -6,7 +6,6 @@
 #include "game/frame_step.h"
 #include "game/start.h"
 #include "game/state.h"
-#include "platform/headless.h"
 #include "platform/pace.h"
 #include "platform/platform.h"
 #include "raster/frame.h"

@@ -258,6 +258,19 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
               "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
     check(wait_canvas(page, loading_short, 10, "short"),
           "a dropped short map file is reported on the loading screen as the desktop game reports it")
+    # A file the browser cannot read: the game is told it cannot open it, as
+    # the desktop game is told of a file without read permission.
+    page.events.clear()
+    page.eval("playMapFile({name: 'gone.map', arrayBuffer: () => Promise.reject(new Error('the file is gone'))}), 0")
+    end = time.monotonic() + 10
+    said = []
+    while time.monotonic() < end and not any("permission denied" in t for t in said):
+        page.eval("0")
+        said = [str(a.get("value")) for e in page.events if e.get("method") == "Runtime.consoleAPICalled"
+                for a in e["params"]["args"]]
+        time.sleep(0.1)
+    check(any("map /loaded.map: cannot open: permission denied" in t for t in said),
+          "a map file the browser cannot read is reported by the loader as unreadable")
     # Load map: the file chooser given the fixture through DOM.setFileInputFiles.
     doc = page.call("DOM.getDocument")
     node = page.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#file")
