@@ -30,7 +30,7 @@ SOAK_STEPS ?= 1000000
 all: build
 
 deps:
-	@scripts/deps.sh
+	@scripts/deps.sh test
 
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
