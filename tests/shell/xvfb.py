@@ -10,6 +10,7 @@ reads map/0.map under the directory it starts in (make map makes it). As a
 module, start_xvfb() gives (process, ':N').
 """
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -56,6 +57,8 @@ def main(argv):
     except (OSError, RuntimeError) as e:
         print(f"xvfb.py: cannot start Xvfb: {e}", file=sys.stderr)
         return 1
+    # SIGTERM (timeout, kill) ends the command and the server too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     try:
         return subprocess.call(argv, env=dict(os.environ, DISPLAY=display))
     except OSError as e:
