@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     bench_row("Worst-case frame step, absolute", "worst_frame/ours", "", goal_kind::at_most_seconds, 1e-3);
     bench_row("Start-up tables vs one std::sin table", "tables/ours", "tables/yardstick", goal_kind::at_most_times,
               2.5);
-    bench_row("Map load vs read of 100,080,812 bytes", "map_load/ours", "map_load/yardstick",
+    bench_row("Map load vs read of " + digits_grouped(map_file_bytes) + " bytes", "map_load/ours", "map_load/yardstick",
               goal_kind::at_most_times, 1.2);
     add_row({"Map generation, vantor-map generate", figure_unit::seconds, generation, -1, goal_kind::at_most_seconds,
              3.0, 2, "pinned to 2 cores"});

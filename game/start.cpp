@@ -40,10 +40,7 @@ const char* allocate_run_buffers()
 
 void begin_game()
 {
-    reset_vantors();
-    reset_bullets();
-    reset_bases();
-    reset_ships();
+    reset_tables();
     load_map(0);
     place_player_ship();
 }
@@ -53,8 +50,8 @@ void place_player_ship()
     ship_entity& s = ships[1];
     s.active = 1;
     s.hp = 10.0f;
-    s.x = 510.0f;
-    s.y = 510.0f;
+    s.x = ship_start_x;
+    s.y = ship_start_y;
 }
 
 void start_run()

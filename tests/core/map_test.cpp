@@ -1,7 +1,7 @@
 // Map loading: which destinations come from the file for each file size, the
 // loading screen, the report of a missing, short or unreadable file; the
 // complete-read routine and the size text behind it.
-#include "frame_fixture.h"
+#include "world_fixture.h"
 #include "platform/headless.h"
 #include "world/map.h"
 #include "world/tables.h"
@@ -20,24 +20,16 @@
 
 namespace {
 
-struct MapTest : FrameTest {
+struct MapTest : WorldTest {
     std::string dir;
 
-    static void SetUpTestSuite()
-    {
-        FrameTest::SetUpTestSuite();
-        if (!map_data)
-            map_data = static_cast<unsigned char*>(std::malloc(map_cells));
-    }
     void SetUp() override
     {
-        FrameTest::SetUp();
+        WorldTest::SetUp();
         char tmpl[] = "/tmp/vantor-map-test-XXXXXX";
         dir = mkdtemp(tmpl);
-        std::memset(map_data, 1, map_cells);
-        reset_tables();
+        reset_world(1);
         ship_count = vantor_count = bullet_count = -1;
-        headless_reset();
     }
     void TearDown() override
     {

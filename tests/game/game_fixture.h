@@ -9,31 +9,20 @@
 #include "math/convert.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "tests/core/frame_fixture.h"
+#include "tests/core/world_fixture.h"
 #include "world/map.h"
 #include "world/tables.h"
 
 #include <cstdlib>
 #include <cstring>
 
-struct GameTest : FrameTest {
-    static void SetUpTestSuite()
-    {
-        FrameTest::SetUpTestSuite();
-        if (!map_data)
-            map_data = static_cast<unsigned char*>(std::malloc(map_cells));
-    }
+struct GameTest : WorldTest {
     void SetUp() override
     {
-        FrameTest::SetUp();
-        std::memset(map_data, 0, map_cells);
-        reset_vantors();
-        reset_bullets();
-        reset_bases();
-        reset_ships();
+        WorldTest::SetUp();
+        reset_world(0);
         vantor_count = bullet_count = ship_count = base_count = 0;
         reset_run_clocks();
-        headless_reset();
         headless_release_keys();
     }
     void TearDown() override { headless_release_keys(); }

@@ -38,10 +38,7 @@ struct FarEnd : ::testing::Test {
 
     void SetUp() override
     {
-        reset_vantors();
-        reset_bullets();
-        reset_bases();
-        reset_ships();
+        reset_tables();
         // Far to the ship's left: awake, aimed at it, its shots still under way
         // when the test ends.
         vantors[1].active = 1;

@@ -13,7 +13,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
-#include "tests/game/reference_rules.h"
+#include "tests/reference/reference_rules.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -34,14 +34,6 @@ constexpr long long reference_pair_budget = 200000;
 constexpr int key_bits[5] = {VK_Z, VK_OEM_COMMA, VK_OEM_PERIOD, VK_X, VK_F2};
 constexpr unsigned char esc_bit = 0x20;
 
-struct table_part {
-    void* at;
-    std::size_t size;
-};
-static const table_part table_parts[6] = {
-    {ships, sizeof ships},     {&ship_count, sizeof ship_count},     {vantors, sizeof vantors},
-    {&vantor_count, sizeof vantor_count}, {bullets, sizeof bullets}, {&bullet_count, sizeof bullet_count},
-};
 constexpr std::size_t tables_bytes = map_file_bytes - map_ships_at;
 
 // Sets cells [x0, x1) x [y0, y1) to value.
@@ -131,12 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     headless_reset();
     headless_release_keys();
 
-    reset_vantors();
-    reset_bullets();
-    reset_bases();
-    reset_ships();
+    reset_tables();
+    // The map file's sections after the grid, filled as a short file fills them.
+    const map_sections sections = map_file_sections(map_data);
     std::size_t used = 0;
-    for (const table_part& p : table_parts) {
+    for (int k = 1; k < map_section_count; ++k) {
+        const map_section& p = sections.in_order[k];
         std::size_t n = size - used < p.size ? size - used : p.size;
         std::memcpy(p.at, data + used, n);
         used += n;
