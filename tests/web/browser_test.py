@@ -35,9 +35,12 @@ SCRIPTS = {
 }
 
 failures = []
+checks = 0
 
 
 def check(condition, what):
+    global checks
+    checks += 1
     print(("ok    " if condition else "FAIL  ") + what, flush=True)
     if not condition:
         failures.append(what)
@@ -286,6 +289,7 @@ def main():
     ap.add_argument("--site", required=True)
     ap.add_argument("--build", required=True)
     args = ap.parse_args()
+    start = time.monotonic()
     tools = {"replay": os.path.join(args.build, "tools/replay/vantor-replay"),
              "map": os.path.join(args.build, "tools/map/vantor-map")}
     work = tempfile.mkdtemp(prefix="vantor-web-test-")
@@ -342,10 +346,12 @@ def main():
                       "a failed allocation is shown in words on the page and the canvas: %r" % text)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    took = time.monotonic() - start
     if failures:
-        print("%d browser check(s) failed" % len(failures))
+        print("browser tests: FAILED: %d of %d checks failed (in %.0f s): %s" % (len(failures), checks, took,
+                                                                             "; ".join(failures)))
         return 1
-    print("all browser checks passed")
+    print("browser tests: %d checks passed in %.0f s" % (checks, took))
     return 0
 
 
