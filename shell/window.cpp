@@ -123,7 +123,8 @@ bool create_window(const char* title, int width, int height, int bits, present_r
         return fail_with("Initialization Failed.");
 
     // A working context has shown what the machine has: on a software
-    // rasterizer the surface gives the same picture for a tenth of the CPU.
+    // rasterizer the surface gives the same picture for a tenth of the CPU
+    // or less (the depth buffer, its clear and its test change no pixel).
     if (present == present_request::automatic &&
         software_renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
         use_window_surface();
