@@ -17,12 +17,12 @@
 // The frame buffer to frame.rgb, whole before it appears under that name.
 static void dump_frame()
 {
-    std::FILE* out = std::fopen("frame.rgb.part", "wb");
+    std::FILE* out = std::fopen("frame.rgb.tmp", "wb");
     if (!out)
         return;
     const bool written = std::fwrite(frame_buffer, 1, 640 * 480 * 3, out) == 640 * 480 * 3;
     if (std::fclose(out) == 0 && written)
-        std::rename("frame.rgb.part", "frame.rgb");
+        std::rename("frame.rgb.tmp", "frame.rgb");
 }
 
 void probe_tick(bool stepped)
