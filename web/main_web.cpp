@@ -24,7 +24,7 @@ EM_ASYNC_JS(double, page_animation_frame, (), { return await vantorPage.animatio
 EM_ASYNC_JS(int, page_default_map, (), { return await vantorPage.defaultMapInFiles(); });
 EM_ASYNC_JS(int, page_wait_after_end, (), { return await vantorPage.waitAfterEnd(); });
 EM_JS(int, page_request, (), { return vantorPage.takeRequest(); });
-EM_JS(double, page_request_frames, (), { return vantorPage.request.frames; });
+EM_JS(double, page_request_count, (), { return vantorPage.request.count; });
 EM_JS(int, page_request_has_map, (), { return vantorPage.request.hasMap ? 1 : 0; });
 EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
@@ -76,7 +76,7 @@ void run_replay()
 {
     std::vector<key_range> keys;
     std::string error;
-    const long long frames = static_cast<long long>(page_request_frames());
+    const long long frames = static_cast<long long>(page_request_count());
     if (!read_key_script(replay_keys_path, keys, error)) {
         page_replay_failed(error.c_str());
         return;
@@ -110,7 +110,7 @@ void run_bench()
 {
     set_map_file(nullptr);
     web_use_script_keys(true);
-    const int rounds = static_cast<int>(page_request_frames());
+    const int rounds = static_cast<int>(page_request_count());
     page_bench_done(typical_step_ms(rounds, 200, emscripten_get_now));
     web_use_script_keys(false);
     play_map_file();

@@ -312,13 +312,13 @@ const vantor = {
     if (typeof keys !== 'string')
       throw new Error('keys: a key script as text');
     await defaultMap;
-    return new Promise((resolve, reject) => ask({kind: 1, keys, frames, map, resolve, reject}));
+    return new Promise((resolve, reject) => ask({kind: 1, keys, count: frames, map, resolve, reject}));
   },
 
   // Milliseconds per frame step of the typical scene (bench/step_timing.h).
   async benchFrameStep(rounds = 20) {
     await defaultMap;
-    return new Promise((resolve, reject) => ask({kind: 2, frames: rounds, resolve, reject}));
+    return new Promise((resolve, reject) => ask({kind: 2, count: rounds, resolve, reject}));
   },
 
   // A fresh generation of the default map in a worker: {ms, digest}.

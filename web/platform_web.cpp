@@ -6,7 +6,7 @@
 #include "raster/frame.h"
 #include "web/page.h"
 
-#include <cstdint>
+#include <cstddef>
 #include <emscripten.h>
 
 // The page's keyboard (web/page.js): held, or tapped since the last step.

@@ -163,6 +163,8 @@ def hold(page, name, seconds):
 
 
 def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
+    with open(os.path.join(work, "esc.keys"), "w") as f:
+        f.write("5 5 esc\n")
     for name, (keys, frames) in SCRIPTS.items():
         for map_name, map_path, url in (("default map", default_map, None), ("fixture map", fixture_path, fixture_url)):
             want_frame, want_tables = native_replay(tools["replay"], work, name, keys, frames, map_path)
@@ -174,6 +176,17 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
     want0, _ = native_replay(tools["replay"], work, "none", "", 0, default_map)
     frame0, _ = page_replay(page, "", 0)
     check(frame0 == want0, "replay of 0 steps: the loading screen as vantor-replay leaves it")
+    # Esc ends a replay after its step, before the frames asked for, as in vantor-replay.
+    native = subprocess.run([tools["replay"], "--map", default_map, "--keys", os.path.join(work, "esc.keys"),
+                             "--frames", "20", "--frame", "20:" + os.path.join(work, "esc.png")],
+                            capture_output=True, text=True)
+    try:
+        page.eval("vantor.replay({keys: '5 5 esc\\n', frames: 20})")
+        check(False, "Esc ends a replay early")
+    except Failure as e:
+        said = "the run ended (Esc) at step 5 before step 20"
+        check(native.returncode != 0 and said in native.stderr and said in str(e),
+              "Esc ends a replay after its step, as vantor-replay's run ends")
     try:
         page.eval("vantor.replay({keys: '1 2 jump\\n', frames: 5})")
         check(False, "a key script with an unknown key is refused")
