@@ -3,13 +3,12 @@
 
 #include "game/state.h"
 #include "raster/frame.h"
+#include "tools/common/output_file.h"
 #include "tools/common/png_file.h"
 #include "world/tables.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 // A float as JSON that reads back to the same float; JSON has no NaN or
 // infinities, so those are written as the strings "NaN", "Infinity", "-Infinity".
@@ -66,25 +65,21 @@ static void put_le32(unsigned char* at, int32_t v)
 
 bool write_tables(const std::string& path, std::string& error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    output_file out;
+    if (!begin_output(path.c_str(), out, error))
         return false;
-    }
     unsigned char counts[16];
     put_le32(counts, ship_count);
     put_le32(counts + 4, vantor_count);
     put_le32(counts + 8, bullet_count);
     put_le32(counts + 12, base_count);
-    bool ok = std::fwrite(ships, sizeof ships, 1, f) == 1 && std::fwrite(vantors, sizeof vantors, 1, f) == 1 &&
-              std::fwrite(bullets, sizeof bullets, 1, f) == 1 && std::fwrite(bases, sizeof bases, 1, f) == 1 &&
-              std::fwrite(counts, sizeof counts, 1, f) == 1;
-    int saved = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok)
-        error = "cannot write " + path + ": " + std::strerror(saved);
-    return ok;
+    const struct {
+        const void* at;
+        std::size_t size;
+    } pieces[] = {{ships, sizeof ships}, {vantors, sizeof vantors}, {bullets, sizeof bullets},
+                 {bases, sizeof bases}, {counts, sizeof counts}};
+    for (const auto& piece : pieces)
+        if (std::fwrite(piece.at, piece.size, 1, out.stream) != 1)
+            break; // the stream's error is set, and finish_output reports it
+    return finish_output(out, error);
 }

@@ -9,9 +9,11 @@
 void write_trace_line(std::FILE* out, long long step);
 
 // The frame buffer as a 640 x 480 RGB PNG, screen row 479 as the image's top
-// row. False with a one-line error on failure.
+// row. False with a one-line error on failure. Both files are written as
+// every output is (tools/common/output_file.h).
 bool write_frame_png(const std::string& path, std::string& error);
 
 // ships, vantors, bullets, bases as they lie in memory, then ship_count,
 // vantor_count, bullet_count, base_count as 4-byte little-endian ints.
+// False with a one-line error on failure.
 bool write_tables(const std::string& path, std::string& error);
