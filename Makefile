@@ -132,7 +132,8 @@ EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 web:
 	@scripts/deps.sh web
 	@echo "web: building $(WEB_BUILD)/site with Emscripten"
-	@$(EMSCRIPTEN_ENV) emcmake $(call configure,$(WEB_BUILD),-DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON)
+	@out=$$($(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON \
+	    $(QUIET) 2>&1 >/dev/null) || { echo "$$out"; exit 1; }
 	@$(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD))
 
 web-serve: web

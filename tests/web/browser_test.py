@@ -36,12 +36,15 @@ SCRIPTS = {
 
 failures = []
 checks = 0
+verbose = False
 
 
 def check(condition, what):
+    """Counts one check; a failure is printed at once, a pass only with --verbose."""
     global checks
     checks += 1
-    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if verbose or not condition:
+        print(("ok    " if condition else "FAIL  ") + what, flush=True)
     if not condition:
         failures.append(what)
 
@@ -301,7 +304,10 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
     ap.add_argument("--build", required=True)
+    ap.add_argument("--verbose", action="store_true", help="print every check, not only the failures")
     args = ap.parse_args()
+    global verbose
+    verbose = args.verbose
     start = time.monotonic()
     tools = {"replay": os.path.join(args.build, "tools/replay/vantor-replay"),
              "map": os.path.join(args.build, "tools/map/vantor-map")}
