@@ -1,6 +1,7 @@
 // `vantor-map`: makes, inspects, previews and draws map files. Parses the
 // command line and hands over to the command.
 #include "tools/map/commands.h"
+#include "version.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
     std::string cmd = argv[1];
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (cmd == "--version") {
+        std::puts("vantor-map " VANTOR_VERSION);
         return 0;
     }
     const char* file = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "tools/replay/key_script.h"
 #include "tools/replay/outputs.h"
+#include "version.h"
 #include "world/map.h"
 
 #include <cerrno>
@@ -117,6 +118,10 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("vantor-replay " VANTOR_VERSION);
         return 0;
     }
     replay_options opts;
