@@ -57,7 +57,7 @@ play:
 	@$(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF -DVANTOR_SHELL=ON)
 	@$(call compile,$(BUILD),--target vantor vantor-map)
 	@$(MAKE_MAP)
-	@echo "play: starting the game; keys: Z thrust, comma and period turn, X fire, F2 new game, Esc quit"
+	@echo "play: starting the game; keys: Z thrust, comma and period turn, X fire, F2 new game, F11 fullscreen, Esc quit"
 	@$(BUILD)/shell/vantor
 
 # $(call generate,FILE): the default map into FILE, the tool's output shown only when it fails.

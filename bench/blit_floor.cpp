@@ -102,7 +102,7 @@ int main(int argc, char** argv)
         if (game_format) {
             for (int y = 0; y < 480; ++y)
                 std::memcpy(&moving[static_cast<size_t>(y) * 1920], &frame[(y + scroll) % 480 * 1920], 1920);
-            write_frame_to_surface(screen, moving.data());
+            write_frame_to_surface(screen, moving.data(), place_frame(screen->w, screen->h, 1, false));
             SDL_UpdateWindowSurface(window);
             continue;
         }

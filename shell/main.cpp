@@ -1,25 +1,31 @@
-// The game's entry: its options, the run's buffers, the window, the first
-// map, then the main loop until the window is closed or Esc is seen, then the
-// take-down.
+// The game's entry: its options, the run's buffers, the recording, the
+// window, the first map, then the main loop until the window is closed or Esc
+// is seen, then the take-down.
 #include "game/frame_step.h"
 #include "game/start.h"
 #include "platform/platform.h"
 #include "platform/pace.h"
 #include "shell/options.h"
+#include "shell/present.h"
 #include "shell/probe.h"
+#include "shell/record.h"
 #include "shell/window.h"
+#include "version.h"
+#include "world/map.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 // One event per pass; a pass with none runs the due tick (frame step while
-// active, Esc poll, swap) or waits for an event or the next tick.
+// active, Esc poll, swap) or waits for an event or the next tick. The keys
+// each frame step read, with the Esc poll after it, go to the recording.
 static void main_loop()
 {
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     const std::uint64_t tick = freq / step_hz;
     std::uint64_t next_due = SDL_GetPerformanceCounter();
+    long long steps = 0;
     while (!quit_requested) {
         SDL_Event event;
         if (SDL_PollEvent(&event)) {
@@ -33,10 +39,14 @@ static void main_loop()
             continue;
         }
         bool stepped = window_active != 0;
+        take_keys_read();
         if (stepped)
             frame_step();
         if (key_down(VK_ESCAPE))
             quit_requested = 1;
+        const unsigned keys = take_keys_read();
+        if (stepped)
+            record_step(++steps, keys);
         swap_buffers();
         probe_tick(stepped);
     }
@@ -50,16 +60,38 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), usage_text);
         return 2;
     }
+    if (options.help) {
+        std::fputs(help_text, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("vantor " VANTOR_VERSION);
+        return 0;
+    }
+    const char* map = options.map.empty() ? "map/0.map" : options.map.c_str();
+    if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return 2;
+    }
     if (const char* failed = allocate_run_buffers()) {
+        record_abandon();
         std::string text = std::string("Can't Allocate The ") + failed + ".";
         show_message("ERROR", text.c_str(), true);
         return 1;
     }
-    if (!create_window("Vantor", 640, 480, 16, options.present))
+    window_scale = options.scale;
+    if (!create_window("Vantor", 640 * options.scale, 480 * options.scale, 16, options.present, options.fullscreen)) {
+        record_abandon();
         return 1;
+    }
+    if (!options.map.empty())
+        set_map_file(options.map.c_str());
     start_run();
     main_loop();
+    const bool recorded = record_close(error);
+    if (!recorded)
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
     free_run_buffers();
     kill_window();
-    return 0;
+    return recorded ? 0 : 1;
 }

@@ -4,12 +4,65 @@
 
 #include <cstring>
 
-const char* const usage_text = "usage: vantor [--present gl|surface]";
+const char* const usage_text =
+    "usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
+    "       vantor --help | --version";
+
+const char* const help_text =
+    "usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
+    "       vantor --help | --version\n"
+    "\n"
+    "Keys:\n"
+    "  Z            thrust\n"
+    "  , (comma)    turn counter-clockwise\n"
+    "  . (period)   turn clockwise\n"
+    "  X            fire\n"
+    "  F2           new game\n"
+    "  F11          fullscreen on and off\n"
+    "  Esc          quit\n"
+    "\n"
+    "Gamepad (plugged in at any time): d-pad or left stick left and right turn,\n"
+    "south button (A) thrusts, east and west buttons (B, X) fire, Start is a new\n"
+    "game, Back quits. Pad and keyboard count together.\n"
+    "\n"
+    "Options:\n"
+    "  --map FILE            play FILE instead of map/0.map, at start and at every F2\n"
+    "  --scale N             a window of 640N x 480N, the picture scaled by N (1 to 8)\n"
+    "  --fullscreen          start on the whole display (F11 switches back and forth)\n"
+    "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
+    "                        with vantor-replay --map <the same map> --keys FILE\n"
+    "  --present gl|surface  show the frames through OpenGL or the window surface\n"
+    "                        (by default the surface on a software OpenGL renderer)\n"
+    "  --help, -h            this text\n"
+    "  --version             the version\n"
+    "\n"
+    "The map is read from map/0.map under the directory the game is started in,\n"
+    "or from the --map FILE; make map or vantor-map generate makes one.\n";
 
 // The value after option i (moved past), or null when the list ends there.
 static const char* value_of(int argc, const char* const* argv, int& i)
 {
     return i + 1 < argc ? argv[++i] : nullptr;
+}
+
+// A file name for option name: not empty, and short enough for the map
+// loader's 255-byte name. False with the reason in error.
+static bool file_value(const std::string& name, const char* value, std::string& out, std::string& error)
+{
+    if (!value) {
+        error = name + " needs a value";
+        return false;
+    }
+    if (!*value) {
+        error = name + " needs a file name, not an empty one";
+        return false;
+    }
+    if (std::strlen(value) > 255) {
+        error = name + " takes a file name of at most 255 bytes";
+        return false;
+    }
+    out = value;
+    return true;
 }
 
 bool parse_options(int argc, const char* const* argv, shell_options& options, std::string& error)
@@ -26,6 +79,26 @@ bool parse_options(int argc, const char* const* argv, shell_options& options, st
                 error = value ? "--present takes gl or surface, not " + std::string(value) : "--present needs a value";
                 return false;
             }
+        } else if (name == "--map" || name == "--record") {
+            if (!file_value(name, value_of(argc, argv, i), name == "--map" ? options.map : options.record, error))
+                return false;
+        } else if (name == "--scale") {
+            const char* value = value_of(argc, argv, i);
+            if (!value) {
+                error = "--scale needs a value";
+                return false;
+            }
+            if (std::strlen(value) != 1 || value[0] < '1' || value[0] > '0' + max_scale) {
+                error = "--scale takes a whole number from 1 to 8, not " + std::string(value);
+                return false;
+            }
+            options.scale = value[0] - '0';
+        } else if (name == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
         } else {
             error = "unknown argument " + name;
             return false;

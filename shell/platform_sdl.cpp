@@ -1,14 +1,16 @@
 // The platform seam on SDL2: the keyboard of the game's own window with its
-// presses latched, the window's clear, the frame shown through OpenGL or the
-// window surface, and the waits, which keep taking the window's events.
+// presses latched, and the gamepads, the window's clear, the frame shown
+// scaled through OpenGL or the window surface, and the waits, which keep
+// taking the window's events.
 #include "platform/platform.h"
+#include "shell/gamepad.h"
 #include "shell/present.h"
 #include "shell/window.h"
+#include "tools/replay/key_script.h"
 
 #include <GL/gl.h>
 
-// The SDL scancode of each key the game polls, or SDL_SCANCODE_UNKNOWN.
-static SDL_Scancode scancode_of(int vk)
+SDL_Scancode scancode_of(int vk)
 {
     switch (vk) {
     case VK_Z:
@@ -37,8 +39,19 @@ void latch_key_press(SDL_Scancode code)
         pressed_since_poll[code] = true;
 }
 
+// The keys key_down has answered down since take_keys_read, in key-script bits.
+static unsigned keys_read = 0;
+
+unsigned take_keys_read()
+{
+    const unsigned keys = keys_read;
+    keys_read = 0;
+    return keys;
+}
+
 // The state SDL keeps from the events of the focused game window (keys typed
-// into other programs never show here), or a press latched since the last poll.
+// into other programs never show here), or a press latched since the last
+// poll, or a gamepad holding the key's button or direction.
 int key_down(int vk)
 {
     SDL_Scancode code = scancode_of(vk);
@@ -46,7 +59,12 @@ int key_down(int vk)
         return 0;
     const bool latched = pressed_since_poll[code];
     pressed_since_poll[code] = false;
-    return latched || SDL_GetKeyboardState(nullptr)[code] ? 1 : 0;
+    if (!latched && !SDL_GetKeyboardState(nullptr)[code] && !gamepad_holds(vk))
+        return 0;
+    for (int k = 0; k < key_script_key_count; ++k)
+        if (key_script_keys[k].vk == vk)
+            keys_read |= 1u << k;
+    return 1;
 }
 
 // Set when the surface must be black again before the frame goes in; set when
@@ -65,25 +83,38 @@ void platform_begin_frame()
     glLoadIdentity();
 }
 
+// The frame's place in a client area of width x height: fullscreen fills it,
+// a window has the picture at --scale in its bottom-left corner.
+static frame_place place_in(int width, int height)
+{
+    const bool fill = (SDL_GetWindowFlags(window_handle) & SDL_WINDOW_FULLSCREEN) != 0;
+    return place_frame(width, height, window_scale, fill);
+}
+
 // The frame written into the window surface (of its size now), the area
 // beside it black; false when the window has no surface at the moment.
 static bool put_in_surface(const unsigned char* frame)
 {
+    static frame_place last = {1, 0, 0};
     SDL_Surface* surface = SDL_GetWindowSurface(window_handle);
     if (!surface)
         return false;
-    if (surface_needs_clear) {
+    const frame_place place = place_in(surface->w, surface->h);
+    if (surface_needs_clear || place.scale != last.scale || place.x != last.x || place.y != last.y) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         surface_needs_clear = false;
+        last = place;
     }
-    write_frame_to_surface(surface, frame);
+    write_frame_to_surface(surface, frame, place);
     return true;
 }
 
-// OpenGL: the raster position is never set, so the rectangle lands unscaled at
-// the client area's bottom-left corner, row 0 at the bottom. Texturing is off
-// around the blit; with show_now the buffers are swapped before it is back on.
-// The surface: the same placement, shown at the next swap or at once.
+// OpenGL: the raster position is never set, so it stays at the client area's
+// bottom-left corner; a bitmap of no pixels moves it to the frame's place and
+// back around the rectangle, drawn zoomed by the scale, row 0 at the bottom.
+// Texturing is off around the blit; with show_now the buffers are swapped
+// before it is back on. The surface: the same placement, shown at the next
+// swap or at once.
 static void draw_frame(const unsigned char* frame, bool show_now)
 {
     if (surface_path) {
@@ -92,8 +123,19 @@ static void draw_frame(const unsigned char* frame, bool show_now)
             swap_buffers();
         return;
     }
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(window_handle, &width, &height);
+    const frame_place place = place_in(width, height);
+    const auto zoom = static_cast<float>(place.scale);
+    const auto dx = static_cast<float>(place.x), dy = static_cast<float>(place.y);
     glDisable(GL_TEXTURE_2D);
+    glPixelZoom(zoom, zoom);
+    const bool moved = place.x != 0 || place.y != 0;
+    if (moved)
+        glBitmap(0, 0, 0.0f, 0.0f, dx, dy, nullptr);
     glDrawPixels(640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame);
+    if (moved)
+        glBitmap(0, 0, 0.0f, 0.0f, -dx, -dy, nullptr);
     if (show_now)
         swap_buffers();
     glEnable(GL_TEXTURE_2D);

@@ -1,6 +1,7 @@
 // The choice of the presentation path and the frame's way into a window
 // surface: a bottom-up RGB frame turned into the surface's rows and format.
 #include "shell/present.h"
+#include "shell/options.h"
 
 #include <cstring>
 #if defined(__x86_64__) && defined(__ELF__)
@@ -8,6 +9,18 @@
 #endif
 
 bool surface_path = false;
+int window_scale = 1;
+
+frame_place place_frame(int width, int height, int scale, bool fill)
+{
+    if (!fill)
+        return {scale, 0, 0};
+    int fit = width / 640 < height / 480 ? width / 640 : height / 480;
+    if (fit < 1)
+        fit = 1;
+    const int x = (width - 640 * fit) / 2, y = (height - 480 * fit) / 2;
+    return {fit, x > 0 ? x : 0, y > 0 ? y : 0};
+}
 
 bool software_renderer(const char* renderer)
 {
@@ -69,33 +82,58 @@ static void write_row_32(const SDL_PixelFormat* f, const unsigned char* src, Uin
                  (Uint32(src[3 * x + 2]) << f->Bshift) | f->Amask;
 }
 
-void write_frame_to_surface(SDL_Surface* surface, const unsigned char* frame)
+// Each of the first n 4-byte pixels of row repeated scale times into wide.
+static void widen_row(const Uint32* row, Uint32* wide, int n, int scale)
+{
+    for (int x = 0; x < n; ++x)
+        for (int k = 0; k < scale; ++k)
+            *wide++ = row[x];
+}
+
+void write_frame_to_surface(SDL_Surface* surface, const unsigned char* frame, frame_place place)
 {
     const SDL_PixelFormat* f = surface->format;
-    const int width = surface->w < 640 ? surface->w : 640;
-    const int rows = surface->h < 480 ? surface->h : 480;
-    auto* bottom_row = static_cast<Uint8*>(surface->pixels) + (surface->h - 1) * surface->pitch;
-    const bool plain_32 = f->BytesPerPixel == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
+    const int s = place.scale, bpp = f->BytesPerPixel;
+    if (place.x >= surface->w || place.y >= surface->h)
+        return;
+    // The frame columns that show at least in part, and the surface pixels they fill.
+    const int room = surface->w - place.x;
+    const int columns = room >= 640 * s ? 640 : (room + s - 1) / s;
+    const int width = room < 640 * s ? room : 640 * s;
+    auto* bottom_row = static_cast<Uint8*>(surface->pixels) + (surface->h - 1 - place.y) * surface->pitch +
+                       place.x * bpp;
+    const bool plain_32 = bpp == 4 && f->Rloss == 0 && f->Gloss == 0 && f->Bloss == 0;
     const bool xrgb = plain_32 && f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < 480; ++y) {
         const unsigned char* src = frame + y * 640 * 3;
-        Uint8* dst = bottom_row - y * surface->pitch;
+        // Built in a row that stays in the cache, then copied whole into each
+        // of the frame row's s surface rows: the copy fills the surface's lines
+        // without reading them first, which matters as the X server has just
+        // read them on another core.
+        Uint32 row[640], wide[640 * max_scale];
+        Uint8 bytes[640 * max_scale * 4];
+        const void* line = row;
         if (xrgb) {
-            // Built in a row that stays in the cache, then copied whole: the
-            // copy fills the surface's lines without reading them first, which
-            // matters as the X server has just read them on another core.
-            Uint32 row[640];
-            write_row_xrgb(src, row, width, f->Amask);
-            std::memcpy(dst, row, static_cast<size_t>(width) * 4);
-            continue;
+            write_row_xrgb(src, row, columns, f->Amask);
+        } else if (plain_32) {
+            write_row_32(f, src, row, columns);
+        } else {
+            for (int x = 0; x < columns; ++x) {
+                const Uint32 v = SDL_MapRGB(f, src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+                for (int k = 0; k < s; ++k) // little-endian: the low bytes are the pixel's
+                    std::memcpy(bytes + (x * s + k) * bpp, &v, bpp);
+            }
+            line = bytes;
         }
-        if (plain_32) {
-            write_row_32(f, src, reinterpret_cast<Uint32*>(dst), width);
-            continue;
+        if (plain_32 && s > 1) {
+            widen_row(row, wide, columns, s);
+            line = wide;
         }
-        for (int x = 0; x < width; ++x, src += 3, dst += f->BytesPerPixel) {
-            const Uint32 v = SDL_MapRGB(f, src[0], src[1], src[2]);
-            std::memcpy(dst, &v, f->BytesPerPixel); // little-endian: the low bytes are the pixel's
+        for (int k = 0; k < s; ++k) {
+            const int r = place.y + y * s + k;
+            if (r >= surface->h)
+                return;
+            std::memcpy(bottom_row - (y * s + k) * surface->pitch, line, static_cast<size_t>(width) * bpp);
         }
     }
 }

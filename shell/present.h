@@ -11,7 +11,22 @@ extern bool surface_path;
 // the surface is the cheaper way to the screen.
 bool software_renderer(const char* renderer);
 
+// The scale of the window's picture outside fullscreen (--scale), 1 to 8.
+extern int window_scale;
+
+// Where the frame lands in a client area: each frame pixel a scale x scale
+// block, the picture's bottom-left corner x columns right of and y rows above
+// the area's bottom-left corner.
+struct frame_place {
+    int scale, x, y;
+};
+
+// In a window: the given scale at the bottom-left corner. Filling the area
+// (fullscreen): the largest whole scale that fits (1 when none does), centred,
+// never left of or below the corner.
+frame_place place_frame(int width, int height, int scale, bool fill);
+
 // The 640 x 480 RGB frame (row 0 at the bottom) written into a surface of any
-// size and any 2-, 3- or 4-byte RGB format: its bottom-left pixel at the
-// surface's bottom-left corner, what does not fit cut off, the rest untouched.
-void write_frame_to_surface(SDL_Surface* surface, const unsigned char* frame);
+// size and any 2-, 3- or 4-byte RGB format at place, nearest-neighbour: what
+// does not fit cut off, the rest of the surface untouched.
+void write_frame_to_surface(SDL_Surface* surface, const unsigned char* frame, frame_place place);

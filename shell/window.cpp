@@ -3,6 +3,7 @@
 // asked, the window shows its frames through its SDL surface instead. Every
 // failure of creation or take-down has its own fixed text.
 #include "shell/window.h"
+#include "shell/gamepad.h"
 #include "shell/present.h"
 
 #include <GL/gl.h>
@@ -63,9 +64,10 @@ static bool use_window_surface()
 }
 
 // The window of --present surface: no OpenGL asked for at all.
-static bool create_surface_window(const char* title, int width, int height)
+static bool create_surface_window(const char* title, int width, int height, Uint32 fullscreen)
 {
-    window_handle = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    window_handle =
+        SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | fullscreen);
     if (!window_handle)
         return fail_with("Window Creation Error.");
     if (!use_window_surface())
@@ -76,7 +78,7 @@ static bool create_surface_window(const char* title, int width, int height)
     return true;
 }
 
-bool create_window(const char* title, int width, int height, int bits, present_request present)
+bool create_window(const char* title, int width, int height, int bits, present_request present, bool fullscreen)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         show_message("ERROR", "Failed To Register The Window Class.", true, SDL_GetError());
@@ -88,8 +90,10 @@ bool create_window(const char* title, int width, int height, int bits, present_r
         show_message("ERROR", "Failed To Register The Window Class.", true, reason.c_str());
         return false;
     }
+    gamepads_start();
+    const Uint32 whole_display = fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     if (present == present_request::surface)
-        return create_surface_window(title, width, height);
+        return create_surface_window(title, width, height, whole_display);
 
     // The pixel format: double-buffered RGBA, at least the colour bits asked
     // for (16 is 5/6/5; any deeper format will do, as the request is a hint),
@@ -103,7 +107,7 @@ bool create_window(const char* title, int width, int height, int bits, present_r
         return fail_with("Can't Find A Suitable PixelFormat.");
 
     window_handle = SDL_CreateWindow(title, 0, 0, width, height,
-                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | whole_display);
     if (!window_handle)
         return fail_with("Window Creation Error.");
 
@@ -118,7 +122,9 @@ bool create_window(const char* title, int width, int height, int bits, present_r
     SDL_RaiseWindow(window_handle);
     SDL_DisableScreenSaver();
 
-    resize_scene(width, height);
+    int drawable_w = 0, drawable_h = 0;
+    SDL_GL_GetDrawableSize(window_handle, &drawable_w, &drawable_h);
+    resize_scene(drawable_w, drawable_h);
     if (!init_gl())
         return fail_with("Initialization Failed.");
 
@@ -133,6 +139,7 @@ bool create_window(const char* title, int width, int height, int bits, present_r
 
 void kill_window()
 {
+    gamepads_stop();
     if (render_context) {
         if (SDL_GL_MakeCurrent(window_handle, nullptr) != 0)
             show_message("SHUTDOWN ERROR", "Release Of DC And RC Failed.", false, SDL_GetError());
@@ -154,11 +161,15 @@ void window_proc(const SDL_Event& event)
         return;
     }
     if (event.type == SDL_KEYDOWN) {
+        if (event.key.keysym.scancode == SDL_SCANCODE_F11 && !event.key.repeat)
+            toggle_fullscreen();
         latch_key_press(event.key.keysym.scancode);
         return;
     }
-    if (event.type != SDL_WINDOWEVENT)
+    if (event.type != SDL_WINDOWEVENT) {
+        gamepad_event(event);
         return;
+    }
     switch (event.window.event) {
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
@@ -187,6 +198,14 @@ void window_proc(const SDL_Event& event)
     }
 }
 
+void toggle_fullscreen()
+{
+    if (!window_handle)
+        return;
+    const bool on = (SDL_GetWindowFlags(window_handle) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_handle, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    surface_resized();
+}
 
 void resize_scene(int width, int height)
 {

@@ -1,6 +1,7 @@
 // The game's one window and its OpenGL context on SDL2: creation with its
 // failure boxes, the event handler, the viewport and the fixed GL state, and
-// the orderly take-down; the latched keys and the presentation it calls into.
+// the orderly take-down; the latched keys, fullscreen and the presentation it
+// calls into.
 #pragma once
 
 #include "shell/options.h"
@@ -13,19 +14,31 @@ extern unsigned char window_active;    // 0 while the window is minimised or hid
 extern int quit_requested;             // the main loop ends when it is not 0
 
 // Opens the window with a current double-buffered OpenGL context, shows and
-// raises it; then, asked for automatic presentation on a software renderer,
+// raises it, on the whole display when fullscreen is set; starts the gamepads;
+// then, asked for automatic presentation on a software renderer,
 // turns it over to its SDL surface. Asked for the surface, opens the window
 // without OpenGL. On a failure everything is released, the failure is shown
 // in a box (and on stderr with SDL's reason), and false comes back.
-bool create_window(const char* title, int width, int height, int bits, present_request present);
+bool create_window(const char* title, int width, int height, int bits, present_request present, bool fullscreen);
 
-// Releases the context, the window and SDL, in that order; a failing release
+// Releases the gamepads, the context, the window and SDL, in that order; a failing release
 // is shown in a box and the take-down goes on.
 void kill_window();
 
-// Handles one event the loop or a wait took: activation, close, size, and
-// key presses, latched for the game's next key_down of that key.
+// Handles one event the loop or a wait took: activation, close, size, key
+// presses, latched for the game's next key_down of that key, F11, and the
+// gamepads' arrivals, departures and presses.
 void window_proc(const SDL_Event& event);
+
+// The SDL scancode of each key the game polls, or SDL_SCANCODE_UNKNOWN.
+SDL_Scancode scancode_of(int vk);
+
+// The keys the game's polls have found down since the last call, as bits of
+// key_script_keys (tools/replay/key_script.h), and none from then on.
+unsigned take_keys_read();
+
+// Switches between the window and the whole display (F11).
+void toggle_fullscreen();
 
 // Notes that a key went down: key_down reports it at its next poll of the key
 // even when it is up again by then.

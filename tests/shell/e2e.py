@@ -3,10 +3,12 @@
 runs the real game in a temporary folder holding a small map fixture, drives
 it with xdotool as a player would and reads the window back with ImageMagick.
 
-    e2e.py SCENARIO --game PATH --probe PATH --send-close PATH
+    e2e.py SCENARIO --game PATH --probe PATH --send-close PATH --fullscreen-wm PATH
+           --replay PATH --map-tool PATH --version VERSION
 
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
-pause_resize, no_glx, no_display. Exit 0 on success.
+pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
+command_line, gamepad. Exit 0 on success.
 """
 import argparse
 import os
@@ -14,6 +16,7 @@ import random
 import re
 import resource
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -81,14 +84,14 @@ def bands(rng, length):
     return out[:length]
 
 
-def make_fixture(folder):
-    """Writes folder/map/0.map: rock where the row stripe XOR the column stripe
+def make_fixture(folder, name=os.path.join("map", "0.map")):
+    """Writes folder/name (map/0.map by default): rock where the row stripe XOR the column stripe
     is 1 inside the block x < 400, y < 1200, open elsewhere; ship 1 as a reset
     leaves it, no vantors, no bullets. Returns the stripes (rows, cols)."""
     rng = random.Random(20261231)
     rows, cols = bands(rng, PATTERN_H), bands(rng, PATTERN_W)
-    os.makedirs(os.path.join(folder, "map"), exist_ok=True)
-    with open(os.path.join(folder, "map", "0.map"), "wb") as f:
+    os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
         for y in range(PATTERN_H):
             f.seek(y * MAP_SIZE)
             f.write(bytes(rows[y] ^ c for c in cols))
@@ -116,6 +119,10 @@ class Picture:
     def row(self, y):
         i = (self.height - 1 - y) * self.width * 3
         return self.data[i:i + 640 * 3]
+
+    def whole_row(self, y):
+        i = (self.height - 1 - y) * self.width * 3
+        return self.data[i:i + self.width * 3]
 
 
 def read_ppm(blob):
@@ -281,7 +288,10 @@ class Game:
             tree = self.x("xwininfo", "-root", "-children")
             return next((m.group(1) for m in re.finditer(r'^\s*(0x[0-9a-f]+) "([^"]*)"', tree, re.M)
                          if m.group(2) == name), None)
-        return wait_for(search, timeout, what="the window %r" % name)
+        try:
+            return wait_for(search, timeout, what="the window %r" % name)
+        except Failure as failure:
+            raise Failure("%s; the game's stderr:\n%s" % (failure, self.stderr()))
 
     def screenshot(self):
         blob = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
@@ -518,28 +528,35 @@ def read_frame(path):
     return Picture(640, 480, b"".join(reversed(rows)))
 
 
-def differences(pic, frame):
-    """Pixels of the window that are not the frame at its bottom-left corner
-    and black elsewhere: (count, first one as (x, y, window, frame))."""
+def differences(pic, frame, place=(1, 0, 0)):
+    """Pixels of the window that are not the frame at place (scale, x, y: each
+    frame pixel a scale x scale block, the picture's bottom-left corner x
+    columns right of and y rows above the window's) and black elsewhere:
+    (count, first one as (x, y, window, frame))."""
+    scale, px, py = place
+    wide = {}
     wrong, first = 0, None
     for y in range(pic.height):
-        if y < 480:
-            got, want = pic.row(y), frame.row(y)
-            if got != want:
-                bad = [x for x in range(640) if got[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3]]
-                wrong += len(bad)
-                first = first or (bad[0], y, pic.at(bad[0], y), frame.at(bad[0], y))
-        right_from = 640 if y < 480 else 0
-        for x in range(right_from, pic.width):
-            if pic.at(x, y) != BLACK:
-                wrong += 1
-                first = first or (x, y, pic.at(x, y), BLACK)
+        fy = (y - py) // scale if y >= py else -1
+        if 0 <= fy < 480:
+            if fy not in wide:
+                row = frame.row(fy)
+                wide[fy] = b"".join(row[i:i + 3] * scale for i in range(0, 1920, 3))
+            want = bytes(3 * px) + wide[fy]
+        else:
+            want = b""
+        want = (want + bytes(3 * pic.width))[:3 * pic.width]
+        got = pic.whole_row(y)
+        if got != want:
+            bad = [x for x in range(pic.width) if got[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3]]
+            wrong += len(bad)
+            first = first or (bad[0], y, pic.at(bad[0], y), tuple(want[bad[0] * 3:bad[0] * 3 + 3]))
     return wrong, first
 
 
-def frozen_compare(game, size):
+def frozen_compare(game, size, place=(1, 0, 0)):
     """Holds the probe after a tick that stepped and compares the window with
-    the frame buffer it has just shown; lets the game go on after."""
+    the frame buffer it has just shown at place; lets the game go on after."""
     freeze, dump = os.path.join(game.folder, "freeze"), os.path.join(game.folder, "frame.rgb")
     if os.path.exists(dump):
         os.remove(dump)
@@ -554,7 +571,7 @@ def frozen_compare(game, size):
             pic = game.screenshot()
             if not pic or (pic.width, pic.height) != size:
                 return False
-            state["diff"] = differences(pic, frame)
+            state["diff"] = differences(pic, frame, place)
             return state["diff"][0] == 0
         try:
             wait_for(matches, 10, 0.3, "the window to show the frame buffer")
@@ -743,6 +760,408 @@ def scenario_no_display(args, folder, display):
     check(rc == 1, "allocation failure: exit code %d" % rc)
     check(len(lines) == 1 and "map grid" in lines[0], "allocation failure lines: %r" % lines)
 
+# ---------------------------------------------------------------- options
+
+def scenario_map_option(args, folder, display):
+    """--map plays the named file at start and after F2, with no map/0.map
+    in the folder; a missing one is reported by its name, as map/0.map is."""
+    fixture = make_fixture(folder, os.path.join("caves", "striped.map"))
+    game = Game(args.game, folder, display, args=["--map", "caves/striped.map"])
+    try:
+        game.window = game.find_window()
+        wait_loading(game)
+        print("--map: map view under camera", wait_map_view(game, fixture)[1])
+        game.x("xdotool", "windowfocus", game.window)
+        game.hold("F2", 0.15)
+        wait_loading(game, 15)
+        print("--map: after F2, map view under camera", wait_map_view(game, fixture)[1])
+        check("not found" not in game.stderr(), "a map was not found:\n" + game.stderr())
+        game.quit_with_esc()
+    finally:
+        game.stop()
+
+    game = Game(args.game, folder, display, args=["--map", "caves/none.map"])
+    try:
+        game.window = game.find_window()
+        wait_for(lambda: "vantor: map caves/none.map: not found" in game.stderr(), 20,
+                 what="the missing map reported")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+
+
+def scenario_scale(args, folder, display):
+    """--scale 2 opens a 1280 x 960 window showing the frame buffer as 2 x 2
+    blocks, on both presentation paths; a larger window keeps it bottom-left."""
+    fixture = make_fixture(folder)
+    for path in ("gl", "surface"):
+        game = Game(args.probe, folder, display, args=["--scale", "2", "--present", path])
+        try:
+            game.window = game.find_window()
+            geometry = game.x("xdotool", "getwindowgeometry", game.window)
+            check("Geometry: 1280x960" in geometry, "--scale 2: " + geometry)
+            wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), 30,
+                     what="the first frame step")
+            wait_loading_gone(game, fixture, (2, 0, 0))
+            frozen_compare(game, (1280, 960), (2, 0, 0))
+            game.x("xdotool", "windowsize", game.window, "1390", "1000")
+            wait_for(lambda: (lambda p: p and (p.width, p.height) == (1390, 1000))(game.screenshot()), 20, 0.2,
+                     "the larger window")
+            frozen_compare(game, (1390, 1000), (2, 0, 0))
+            print("--scale 2 on the %s path: 2 x 2 blocks of the frame buffer in 1280x960 and 1390x1000" % path)
+            game.quit_with_esc()
+        finally:
+            game.stop()
+
+
+def wait_loading_gone(game, fixture, place):
+    """Waits until the window shows the map view at place (the frame buffer's
+    bottom-left region read back from the scaled picture)."""
+    scale, px, py = place
+
+    def attempt():
+        pic = game.screenshot()
+        if not pic:
+            return None
+        data = bytearray()
+        for y in range(479, -1, -1):
+            row = pic.whole_row(py + y * scale)
+            data += b"".join(row[(px + x * scale) * 3:(px + x * scale) * 3 + 3] for x in range(640))
+        return find_camera(Picture(640, 480, bytes(data)), fixture)
+    return wait_for(attempt, 40, 0.2, "the map view at scale %d" % scale)
+
+
+FULL_W, FULL_H = 1400, 1050  # the screen of the scaling scenarios: scale 2 fits, centred at (60, 45)
+
+
+def scenario_fullscreen(args, folder, display):
+    """--fullscreen and F11 fill the screen with the largest whole scale,
+    centred on black, on both paths; F11 again gives the window back."""
+    fixture = make_fixture(folder)
+    full, centred = (FULL_W, FULL_H), (2, (FULL_W - 1280) // 2, (FULL_H - 960) // 2)
+    wm = subprocess.Popen([args.fullscreen_wm, display], stdout=subprocess.PIPE)
+    try:
+        check(wm.stdout.readline().strip() == b"ready", "the window manager did not start")
+        for path in ("gl", "surface"):
+            for start_full in (True, False):
+                options = ["--present", path] + (["--fullscreen"] if start_full else [])
+                game = Game(args.probe, folder, display, args=options)
+                try:
+                    game.window = game.find_window()
+                    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), 30,
+                             what="the first frame step")
+                    game.x("xdotool", "windowfocus", game.window)
+                    sizes = [full, (640, 480)] if start_full else [(640, 480), full]
+                    for k, size in enumerate(sizes + sizes[:1]):
+                        if k:
+                            game.x("xdotool", "windowfocus", game.window, "key", "F11")
+                        place = centred if size == full else (1, 0, 0)
+                        wait_for(lambda: "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry",
+                                                                            game.window), 20, 0.2,
+                                 "the window at %dx%d" % size)
+                        if k == 0:
+                            wait_loading_gone(game, fixture, place)
+                        frozen_compare(game, size, place)
+                    print("options %s: %s" % (" ".join(options), " then F11 ".join(
+                        "%dx%d" % s for s in sizes + sizes[:1])))
+                    game.quit_with_esc()
+                finally:
+                    game.stop()
+    finally:
+        wm.kill()
+        wm.wait()
+
+
+def replay_frames(args, folder, map_path, keys, steps, frames):
+    """The pictures vantor-replay makes of the recording after the steps in
+    frames: {step: Picture}."""
+    outputs, wanted = [], {}
+    for n in frames:
+        wanted[n] = os.path.join(folder, "replay-%d.png" % n)
+        outputs += ["--frame", "%d:%s" % (n, wanted[n])]
+    result = subprocess.run([args.replay, "--map", map_path, "--keys", keys, "--frames", str(steps), *outputs],
+                            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
+    out = {}
+    for n, png in wanted.items():
+        blob = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, timeout=60).stdout
+        out[n] = read_ppm(blob)
+    return out
+
+
+def replay_trace(args, folder, map_path, keys, steps):
+    """vantor-replay's trace of the recording: one dict a step."""
+    import json
+    result = subprocess.run([args.replay, "--map", map_path, "--keys", keys, "--frames", str(steps), "--trace", "-"],
+                            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
+    return [json.loads(line) for line in result.stdout.decode().splitlines()]
+
+
+def recorded_steps(path):
+    """The steps of a recording, from its last line."""
+    with open(path) as f:
+        last = f.read().splitlines()[-1]
+    m = re.match(r"# (\d+) steps$", last)
+    check(m is not None, "the recording's last line: %r" % last)
+    return int(m.group(1))
+
+
+def leftovers(folder, name):
+    return [n for n in os.listdir(folder) if n.startswith("." + name + ".tmp-")]
+
+
+def scenario_record(args, folder, display):
+    """A game played with the keys while recording: the picture on the screen
+    while the game is stopped is one of vantor-replay's pictures of the
+    recording. Esc, a close request and SIGTERM each end the recording with
+    the file renamed into place; a killed game leaves the temporary file; a
+    target that is not a regular file is refused before any window opens."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display, args=["--record", "played.keys"])
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        check(leftovers(folder, "played.keys") and not os.path.exists(os.path.join(folder, "played.keys")),
+              "no temporary file beside the recording while the game goes")
+        game.x("xdotool", "windowfocus", game.window)
+        game.hold("comma", 0.4)
+        game.x("xdotool", "keydown", "z", "keydown", "x")
+        time.sleep(0.3)
+        game.x("xdotool", "keyup", "x")
+        time.sleep(0.2)
+        game.x("xdotool", "keyup", "z")
+        game.hold("period", 0.15)
+        time.sleep(0.3)
+        os.kill(game.proc.pid, signal.SIGSTOP)
+        try:
+            time.sleep(0.3)
+            shot = game.screenshot()
+        finally:
+            os.kill(game.proc.pid, signal.SIGCONT)
+        check(shot and (shot.width, shot.height) == (640, 480), "no picture of the stopped game")
+        camera = find_camera(shot, fixture)
+        check(camera is not None, "the stopped game's picture shows no map view")
+        game.hold("x", 0.2)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "played.keys")
+    check(os.path.isfile(keys) and not leftovers(folder, "played.keys"), "after Esc: no recording, or a leftover")
+    with open(keys) as f:
+        text = f.read()
+    for key in ("z", "comma", "period", "x", "esc"):
+        check(re.search(r"^\d+ \d+ .*\b%s\b" % key, text, re.M), "the recording has no %s:\n%s" % (key, text))
+    steps = recorded_steps(keys)
+    trace = replay_trace(args, folder, "map/0.map", keys, steps)
+    check(len(trace) == steps, "the replay ran %d steps of %d" % (len(trace), steps))
+    # A step draws the map under the camera the step before it left.
+    candidates = sorted({n for t in trace if tuple(t["camera"]) == camera for n in (t["step"], t["step"] + 1)
+                         if n <= steps})
+    check(candidates, "no replayed step has the camera %s" % (camera,))
+    pictures = replay_frames(args, folder, "map/0.map", keys, steps, candidates)
+    same = [n for n, pic in pictures.items() if pic and pic.data == shot.data]
+    print("recording of %d steps; camera %s at steps %s; the stopped picture is step %s"
+          % (steps, camera, candidates, same))
+    check(same, "the stopped game's picture is none of the replay's")
+
+    # A close request and SIGTERM end a recording as Esc does.
+    for end in ("close", "SIGTERM"):
+        game = Game(args.game, folder, display, args=["--record", "ended.keys"])
+        try:
+            game.window = game.find_window()
+            wait_map_view(game, fixture)
+            game.x("xdotool", "windowfocus", game.window)
+            game.hold("z", 0.2)
+            if end == "close":
+                subprocess.run([args.send_close, display, game.window], check=True, timeout=30)
+            else:
+                game.proc.send_signal(signal.SIGTERM)
+            rc = game.wait_exit()
+            check(rc == 0, "%s: exit code %s" % (end, rc))
+        finally:
+            game.stop()
+        ended = os.path.join(folder, "ended.keys")
+        check(os.path.isfile(ended) and not leftovers(folder, "ended.keys"), "%s: no recording, or a leftover" % end)
+        steps = recorded_steps(ended)
+        trace = replay_trace(args, folder, "map/0.map", ended, steps)
+        check(len(trace) == steps and steps > 0, "%s: %d steps replayed of %d" % (end, len(trace), steps))
+        print("%s: a recording of %d steps, renamed into place" % (end, steps))
+        os.remove(ended)
+
+    # Killed: the temporary file stays with the keys so far, the target is untouched.
+    with open(os.path.join(folder, "killed.keys"), "w") as f:
+        f.write("# an older recording\n")
+    game = Game(args.game, folder, display, args=["--record", "killed.keys"])
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.x("xdotool", "windowfocus", game.window)
+        game.hold("z", 0.3)
+        time.sleep(0.2)
+        game.proc.kill()
+        game.proc.wait()
+    finally:
+        game.stop()
+    left = leftovers(folder, "killed.keys")
+    check(len(left) == 1, "after a kill: temporary files %s" % left)
+    with open(os.path.join(folder, left[0])) as f:
+        check(re.search(r"^\d+ \d+ z$", f.read(), re.M), "the killed game's keys are not in its temporary file")
+    with open(os.path.join(folder, "killed.keys")) as f:
+        check(f.read() == "# an older recording\n", "the killed game touched its target")
+
+    # Not a regular file: refused, exit 2, no window.
+    os.mkdir(os.path.join(folder, "a folder"))
+    os.symlink("played.keys", os.path.join(folder, "a link"))
+    for target in ("a folder", "a link", "/dev/null", "no/such/folder/x.keys"):
+        result = subprocess.run([args.game, "--record", target], cwd=folder, env=dict(os.environ, DISPLAY=display),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        err = result.stderr.decode()
+        check(result.returncode == 2 and target in err, "--record %r: exit %s, %r" % (target, result.returncode, err))
+        print("--record %r refused: %s" % (target, err.strip()))
+    check(os.path.isdir(os.path.join(folder, "a folder")) and os.path.islink(os.path.join(folder, "a link")),
+          "a refused target was changed")
+
+
+def no_window_seen(display):
+    tree = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.PIPE, timeout=30).stdout.decode()
+    return '"Vantor"' not in tree
+
+
+def scenario_command_line(args, folder, display):
+    """--help and --version on stdout with 0, no window; the tools' --version
+    the same; an unknown option or a bad value: the usage on stderr, exit 2,
+    no window."""
+    env = dict(os.environ, DISPLAY=display)
+
+    def run(binary, *options):
+        r = subprocess.run([binary, *options], cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=30)
+        return r.returncode, r.stdout.decode(), r.stderr.decode()
+
+    rc, out, err = run(args.game, "--help")
+    check(rc == 0 and err == "", "--help: exit %s, stderr %r" % (rc, err))
+    for word in ("Z", "comma", "period", "X", "F2", "F11", "Esc", "--map FILE", "--scale N", "--fullscreen",
+                 "--record FILE", "--present", "--version", "map/0.map", "Start", "Back"):
+        check(word in out, "--help does not name %s" % word)
+    for binary, name in ((args.game, "vantor"), (args.replay, "vantor-replay"), (args.map_tool, "vantor-map")):
+        rc, out, err = run(binary, "--version")
+        check((rc, out, err) == (0, "%s %s\n" % (name, args.version), ""), "%s --version: %r" % (name, (rc, out, err)))
+    print("--help and --version answered; version", args.version)
+    for options in (["--bogus"], ["--scale", "9"], ["--scale", "0"], ["--scale"], ["--map"], ["--record"],
+                    ["--present", "vulkan"], ["map/0.map"], ["--help", "--fullscreen=1"]):
+        rc, out, err = run(args.game, *options)
+        check(rc == 2 and out == "" and "usage: vantor" in err, "%s: exit %s, %r %r" % (options, rc, out, err))
+        check(no_window_seen(display), "%s opened a window" % options)
+        print("%s: %s" % (" ".join(options), err.splitlines()[0]))
+
+
+def pad(game, *lines):
+    """Hands the probe's virtual pad its lines; waits for every answer."""
+    seen = len(game.probe())
+    temp = os.path.join(game.folder, "pad.tmp")
+    with open(temp, "w") as f:
+        f.write("".join(line + "\n" for line in lines))
+    os.rename(temp, os.path.join(game.folder, "pad"))
+    answers = wait_for(lambda: (lambda a: len(a) >= len(lines) and a)(
+        [p for _, p in game.probe()[seen:] if p[0] == "pad"]), 20, 0.05, "the pad's answers")
+    for answer, line in zip(answers, lines):
+        check(answer[1] == "ok", "pad %s: %s" % (line, " ".join(answer)))
+
+
+def ship_shape(pic, cx, cy):
+    """The ship's blue pixels around its centre, as offsets: its heading."""
+    return frozenset((x - cx, y - cy) for y in range(max(cy - 12, 0), min(cy + 13, 480))
+                     for x in range(max(cx - 12, 0), min(cx + 13, 640)) if pic.at(x, y) == BLUE)
+
+
+def scenario_gamepad(args, folder, display):
+    """SDL's virtual pad, plugged in while the game runs: the left stick and
+    the d-pad turn, the east and west buttons fire, the south button thrusts,
+    together with the keyboard; pulled out and plugged in again, Start is a
+    new game and Back ends the game."""
+    fixture = make_fixture(folder)
+    game = Game(args.probe, folder, display)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.x("xdotool", "windowfocus", game.window)
+
+        def ship_seen():
+            pic = game.screenshot()
+            ship = pic and find_ship(pic)
+            return ship and 20 <= ship[1] <= 400 and (pic, ship, ship_shape(pic, *ship))
+
+        def turned_by(*lines_on_off, seconds=0.3):
+            _, _, before = wait_for(ship_seen, 20, what="the ship")
+            pad(game, lines_on_off[0])
+            time.sleep(seconds)
+            pad(game, lines_on_off[1])
+            time.sleep(0.1)
+            _, _, after = wait_for(ship_seen, 10, what="the ship")
+            check(after != before, "%s did not turn the ship" % lines_on_off[0])
+
+        pic, (cx, cy), _ = wait_for(ship_seen, 20, what="the ship")
+        check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
+        pad(game, "attach")
+        turned_by("stick -32768", "stick 0")
+        turned_by("button right 1", "button right 0")
+        turned_by("button left 1", "button left 0")
+        turned_by("stick 32767", "stick 0")
+        _, _, heading = wait_for(ship_seen, 10, what="the ship")
+        pad(game, "stick 8000")  # a lean short of half way turns nothing
+        time.sleep(0.3)
+        pad(game, "stick 0")
+        check(wait_for(ship_seen, 10, what="the ship")[2] == heading, "a slight lean turned the ship")
+        turned_by("stick -32768", "stick 0", seconds=0.5)  # well away from straight down
+
+        for button in ("b", "x"):
+            wait_for(lambda: (lambda s: s and green_pixels(s[0], s[1][1] - 16) == 0)(ship_seen()), 30,
+                     what="no shots in flight")
+            pad(game, "button %s 1" % button)
+            time.sleep(0.1)
+            pad(game, "button %s 0" % button)
+
+            def shots():
+                seen = ship_seen()
+                return seen and green_pixels(seen[0], seen[1][1] - 16)
+            wait_for(shots, 5, what="a shot after the pad's %s" % button)
+            print("pad button %s fired" % button)
+
+        def ship_map_x():
+            pic = game.screenshot()
+            camera = pic and find_camera(pic, fixture)
+            ship = camera and find_ship(pic)
+            return ship and (ship[0] + camera[0], ship_shape(pic, *ship))
+        before, shape = wait_for(ship_map_x, 10, what="ship and camera")
+        # Thrust on the pad while the keyboard turns: both count.
+        pad(game, "button a 1")
+        game.x("xdotool", "keydown", "period")
+        time.sleep(0.3)
+        game.x("xdotool", "keyup", "period")
+        pad(game, "button a 0")
+        time.sleep(0.3)
+        after, turned = wait_for(ship_map_x, 10, what="ship and camera")
+        print("pad thrust with the keyboard turning: ship map x %d then %d" % (before, after))
+        check(abs(after - before) >= 3, "the pad's south button did not move the ship")
+        check(turned != shape, "the keyboard's period did not turn the ship beside the pad")
+
+        pad(game, "detach")
+        time.sleep(0.3)
+        pad(game, "attach")
+        # The probe reads its pad file at its ticks, and the new game's waits
+        # hold them: the release is answered once the map view is back.
+        pad(game, "button start 1")
+        wait_loading(game, 15)
+        pad(game, "button start 0")
+        wait_map_view(game, fixture)
+        pad(game, "button back 1")
+        rc = game.wait_exit()
+        check(rc == 0, "Back: exit code %s" % rc)
+    finally:
+        game.stop()
+
 
 SCENARIOS = {
     "start": scenario_start,
@@ -754,7 +1173,16 @@ SCENARIOS = {
     "pause_resize": scenario_pause_resize,
     "no_glx": scenario_no_glx,
     "no_display": scenario_no_display,
+    "map_option": scenario_map_option,
+    "scale": scenario_scale,
+    "fullscreen": scenario_fullscreen,
+    "record": scenario_record,
+    "command_line": scenario_command_line,
+    "gamepad": scenario_gamepad,
 }
+
+# The scenarios that need a screen larger than 1280 x 960.
+LARGE_SCREEN = {"scale", "fullscreen"}
 
 
 def main():
@@ -763,6 +1191,10 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--send-close", required=True)
+    parser.add_argument("--fullscreen-wm", required=True)
+    parser.add_argument("--replay", required=True)
+    parser.add_argument("--map-tool", required=True)
+    parser.add_argument("--version", required=True, help="the version the build defines")
     parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
     args = parser.parse_args()
     if args.sanitized:
@@ -771,7 +1203,8 @@ def main():
     xvfb, display = None, None
     try:
         if args.scenario != "no_display":
-            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [])
+            screen = "%dx%dx24" % (FULL_W, FULL_H) if args.scenario in LARGE_SCREEN else "1024x768x24"
+            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [], screen)
         SCENARIOS[args.scenario](args, folder, display)
     except Failure as failure:
         print("FAIL:", failure)

@@ -3,25 +3,72 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+// The options a list must give, the defaults for what it leaves out.
+static shell_options given(present_request present = present_request::automatic, const std::string& map = "",
+                           int scale = 1, bool fullscreen = false, const std::string& record = "", bool help = false,
+                           bool version = false)
+{
+    shell_options o;
+    o.present = present;
+    o.map = map;
+    o.scale = scale;
+    o.fullscreen = fullscreen;
+    o.record = record;
+    o.help = help;
+    o.version = version;
+    return o;
+}
 
 TEST(Options, ArgumentLists)
 {
+    const std::string long_name(256, 'm'), longest_name(255, 'm');
     struct {
         std::vector<const char*> args;
         bool ok;
-        present_request present;
-        const char* error;
+        shell_options want;
+        std::string error;
     } cases[] = {
-        {{}, true, present_request::automatic, ""},
-        {{"--present", "gl"}, true, present_request::gl, ""},
-        {{"--present", "surface"}, true, present_request::surface, ""},
-        {{"--present", "gl", "--present", "surface"}, true, present_request::surface, ""}, // the last one counts
-        {{"--present"}, false, present_request::automatic, "--present needs a value"},
-        {{"--present", "vulkan"}, false, present_request::automatic, "--present takes gl or surface, not vulkan"},
-        {{"--present", "GL"}, false, present_request::automatic, "--present takes gl or surface, not GL"},
-        {{"--presentgl"}, false, present_request::automatic, "unknown argument --presentgl"},
-        {{"map.map"}, false, present_request::automatic, "unknown argument map.map"},
+        {{}, true, given(), ""},
+        {{"--present", "gl"}, true, given(present_request::gl), ""},
+        {{"--present", "surface"}, true, given(present_request::surface), ""},
+        {{"--present", "gl", "--present", "surface"}, true, given(present_request::surface), ""}, // the last one counts
+        {{"--present"}, false, given(), "--present needs a value"},
+        {{"--present", "vulkan"}, false, given(), "--present takes gl or surface, not vulkan"},
+        {{"--present", "GL"}, false, given(), "--present takes gl or surface, not GL"},
+        {{"--presentgl"}, false, given(), "unknown argument --presentgl"},
+        {{"map.map"}, false, given(), "unknown argument map.map"},
+        {{"--map", "caves/7.map"}, true, given(present_request::automatic, "caves/7.map"), ""},
+        {{"--map", "a.map", "--map", "b.map"}, true, given(present_request::automatic, "b.map"), ""},
+        {{"--map"}, false, given(), "--map needs a value"},
+        {{"--map", ""}, false, given(), "--map needs a file name, not an empty one"},
+        {{"--map", longest_name.c_str()}, true, given(present_request::automatic, longest_name), ""},
+        {{"--map", long_name.c_str()}, false, given(), "--map takes a file name of at most 255 bytes"},
+        {{"--scale", "1"}, true, given(present_request::automatic, "", 1), ""},
+        {{"--scale", "2"}, true, given(present_request::automatic, "", 2), ""},
+        {{"--scale", "8"}, true, given(present_request::automatic, "", 8), ""},
+        {{"--scale", "0"}, false, given(), "--scale takes a whole number from 1 to 8, not 0"},
+        {{"--scale", "9"}, false, given(), "--scale takes a whole number from 1 to 8, not 9"},
+        {{"--scale", "02"}, false, given(), "--scale takes a whole number from 1 to 8, not 02"},
+        {{"--scale", "2x"}, false, given(), "--scale takes a whole number from 1 to 8, not 2x"},
+        {{"--scale", "-1"}, false, given(), "--scale takes a whole number from 1 to 8, not -1"},
+        {{"--scale", ""}, false, given(), "--scale takes a whole number from 1 to 8, not "},
+        {{"--scale"}, false, given(), "--scale needs a value"},
+        {{"--fullscreen"}, true, given(present_request::automatic, "", 1, true), ""},
+        {{"--fullscreen", "yes"}, false, given(), "unknown argument yes"},
+        {{"--record", "bug.keys"}, true, given(present_request::automatic, "", 1, false, "bug.keys"), ""},
+        {{"--record"}, false, given(), "--record needs a value"},
+        {{"--record", ""}, false, given(), "--record needs a file name, not an empty one"},
+        {{"--help"}, true, given(present_request::automatic, "", 1, false, "", true), ""},
+        {{"--version"}, true, given(present_request::automatic, "", 1, false, "", false, true), ""},
+        {{"--help", "--bogus"}, false, given(), "unknown argument --bogus"},
+        {{"-h"}, true, given(present_request::automatic, "", 1, false, "", true), ""}, // as the tools take it
+        {{"--scale", "3", "--fullscreen", "--map", "m", "--record", "r", "--present", "gl"},
+         true,
+         given(present_request::gl, "m", 3, true, "r"),
+         ""},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"vantor"};
@@ -29,11 +76,29 @@ TEST(Options, ArgumentLists)
         shell_options options;
         std::string error;
         const bool ok = parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
-        const std::string shown = argv.size() > 1 ? argv[1] : "(none)";
+        std::string shown;
+        for (const char* a : c.args)
+            shown += std::string(a).substr(0, 20) + " ";
         EXPECT_EQ(ok, c.ok) << shown;
         EXPECT_EQ(error, c.error) << shown;
         if (ok) {
-            EXPECT_EQ(options.present, c.present) << shown;
+            EXPECT_EQ(options.present, c.want.present) << shown;
+            EXPECT_EQ(options.map, c.want.map) << shown;
+            EXPECT_EQ(options.scale, c.want.scale) << shown;
+            EXPECT_EQ(options.fullscreen, c.want.fullscreen) << shown;
+            EXPECT_EQ(options.record, c.want.record) << shown;
+            EXPECT_EQ(options.help, c.want.help) << shown;
+            EXPECT_EQ(options.version, c.want.version) << shown;
         }
     }
+}
+
+// The help names every key, every option and where the map is read.
+TEST(Options, HelpNamesKeysOptionsAndMap)
+{
+    for (const char* word : {"Z ", "comma", "period", "X ", "F2", "F11", "Esc", "--map FILE", "--scale N",
+                             "--fullscreen", "--record FILE", "--present gl|surface", "--help", "--version",
+                             "map/0.map", "Start", "Back", "stick"})
+        EXPECT_NE(std::string(help_text).find(word), std::string::npos) << word;
+    EXPECT_EQ(std::string(help_text).rfind(usage_text, 0), 0u) << "the help starts with the usage";
 }

@@ -69,3 +69,40 @@ TEST(WindowProc, KeyPressesLatchedUntilTheirPoll)
             key_down(vk); // the next case starts with nothing latched
     }
 }
+
+// A pad's button press is latched for the key it stands for, as a key press
+// is: it reads as down at that key's next poll though no pad is open, and only
+// for that key. Buttons that stand for no key latch nothing.
+TEST(WindowProc, PadButtonPressesLatchTheirKeys)
+{
+    const int keys[] = {VK_Z, VK_OEM_COMMA, VK_OEM_PERIOD, VK_X, VK_F2, VK_ESCAPE};
+    struct {
+        SDL_GameControllerButton button;
+        int vk; // 0: none
+    } cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, VK_Z},
+        {SDL_CONTROLLER_BUTTON_B, VK_X},
+        {SDL_CONTROLLER_BUTTON_X, VK_X},
+        {SDL_CONTROLLER_BUTTON_START, VK_F2},
+        {SDL_CONTROLLER_BUTTON_BACK, VK_ESCAPE},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, VK_OEM_COMMA},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, VK_OEM_PERIOD},
+        {SDL_CONTROLLER_BUTTON_Y, 0},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0},
+    };
+    for (const auto& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_CONTROLLERBUTTONDOWN;
+        event.cbutton.button = static_cast<Uint8>(c.button);
+        quit_requested = 0;
+        window_proc(event);
+        for (int vk : keys)
+            EXPECT_EQ(key_down(vk), vk == c.vk ? 1 : 0) << "button " << c.button << ", key " << vk;
+        for (int vk : keys)
+            EXPECT_EQ(key_down(vk), 0) << "button " << c.button << ", key " << vk << " at the second poll";
+        EXPECT_EQ(quit_requested, 0);
+    }
+}

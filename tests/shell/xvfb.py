@@ -16,11 +16,12 @@ import sys
 import time
 
 
-def start_xvfb(extra=()):
-    """Starts Xvfb on a display it picks itself; returns (process, ':N')."""
+def start_xvfb(extra=(), screen="1024x768x24"):
+    """Starts Xvfb with one screen of the size given on a display it picks
+    itself; returns (process, ':N')."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp", *extra],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp", *extra],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""

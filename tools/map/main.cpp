@@ -4,6 +4,7 @@
 #include "tools/common/output_file.h"
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
+#include "version.h"
 
 #include <cstdio>
 #include <string>
@@ -27,6 +28,10 @@ int run(int argc, char** argv)
     std::string cmd = argv[1];
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (cmd == "--version") {
+        std::puts("vantor-map " VANTOR_VERSION);
         return 0;
     }
     const char* file = nullptr;

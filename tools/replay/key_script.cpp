@@ -19,12 +19,7 @@ namespace {
 
 int key_code(const std::string& name)
 {
-    static const struct {
-        const char* name;
-        int vk;
-    } keys[] = {{"z", VK_Z}, {"comma", VK_OEM_COMMA}, {"period", VK_OEM_PERIOD},
-                {"x", VK_X}, {"f2", VK_F2},           {"esc", VK_ESCAPE}};
-    for (const auto& k : keys)
+    for (const key_script_key& k : key_script_keys)
         if (name == k.name)
             return k.vk;
     return -1;

@@ -20,6 +20,18 @@ struct key_script {
     int holds[256] = {};  // how many of the script's ranges hold each key now
 };
 
+// The six keys a script names, in the order a written line lists them.
+struct key_script_key {
+    const char* name; // as in the script: z, comma, period, x, f2, esc
+    int vk;           // virtual-key code
+};
+constexpr int key_script_key_count = 6;
+extern const key_script_key key_script_keys[key_script_key_count];
+
+// One script line "FROM TO KEY...\n" holding the keys of mask (bit k for
+// key_script_keys[k]) during steps from to to; empty when mask holds none.
+std::string key_script_line(long long from, long long to, unsigned mask);
+
 // Reads the script at path, no further than key_script_limit bytes (also
 // from a device or a pipe). On failure returns false with a one-line
 // description of the problem in error.

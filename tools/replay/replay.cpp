@@ -9,6 +9,7 @@
 #include "tools/common/output_file.h"
 #include "tools/replay/key_script.h"
 #include "tools/replay/outputs.h"
+#include "version.h"
 #include "world/map.h"
 
 #include <cstdio>
@@ -141,6 +142,10 @@ int run(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("vantor-replay " VANTOR_VERSION);
         return 0;
     }
     replay_options opts;

@@ -1,0 +1,19 @@
+// The gamepads, through SDL's game-controller API: opened when plugged in,
+// closed when pulled out, read as the game's keys (d-pad and left stick turn,
+// south thrusts, east and west fire, Start is F2, Back is Esc).
+#pragma once
+
+#include <SDL.h>
+
+// Starts SDL's game-controller subsystem; without it (it failed) no pad counts.
+void gamepads_start();
+
+// Opens a pad that was plugged in, closes one that was pulled out, and latches
+// a button press for its key's next poll; other events are left alone.
+void gamepad_event(const SDL_Event& event);
+
+// True when any open pad holds the button or the direction of key vk.
+bool gamepad_holds(int vk);
+
+// Closes every open pad.
+void gamepads_stop();
