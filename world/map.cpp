@@ -8,12 +8,22 @@
 #include "raster/text.h"
 #include "world/tables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+
+// Windows' C library opens files as text unless told otherwise and has no exec
+// to keep a descriptor from; elsewhere O_BINARY does not exist.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
 
 unsigned char* map_data = nullptr;
 
@@ -47,7 +57,9 @@ std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
 {
     std::size_t done = 0;
     while (done < size) {
-        ssize_t got = read(fd, static_cast<char*>(dest) + done, size - done);
+        // At most 1 GiB a call: Windows' read takes an unsigned int count.
+        const std::size_t want = std::min<std::size_t>(size - done, std::size_t{1} << 30);
+        ssize_t got = read(fd, static_cast<char*>(dest) + done, static_cast<unsigned>(want));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -90,7 +102,7 @@ void load_map(int n)
     else
         std::snprintf(name, sizeof name, "%s", map_file_override.c_str());
 
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    int fd = open(name, O_RDONLY | O_BINARY | O_CLOEXEC);
     if (fd < 0) {
         int e = errno;
         char what[320];
