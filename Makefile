@@ -48,8 +48,19 @@ play: build
 # 100,000-step soak), then a minute of fuzzing.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory windows && cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory sanitized
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_MAPS=1
+
+# The Windows game cross-built with mingw-w64 in build-win/, and the zip
+# build-win/vantor-windows-<version>.zip with its map made by the native vantor-map.
+.PHONY: windows
+WIN_BUILD ?= build-win
+windows: build
+	@scripts/deps.sh windows
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map >/dev/null
+	@cmake --build $(WIN_BUILD) -j $(JOBS)
 
 sanitized-build: deps
 	@cmake -S . -B $(SAN_BUILD) $(SAN_FLAGS) >/dev/null

@@ -6,6 +6,10 @@ set -eu
 packages="cmake make g++ clang libsdl2-dev libpng-dev libgl1-mesa-dev libglu1-mesa-dev
 libgtest-dev libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps
 x11-utils libx11-dev time"
+# "deps.sh windows": also the cross compiler and Wine for the Windows game.
+if [ "${1:-}" = windows ]; then
+    packages="$packages g++-mingw-w64-x86-64-posix wine wine64"
+fi
 
 missing=""
 for p in $packages; do

@@ -66,7 +66,7 @@ def wineserver_pid(prefix):
             continue
         try:
             with open("/proc/%s/comm" % entry) as f:
-                if f.read().strip() != "wineserver":
+                if not f.read().startswith("wineserver"):
                     continue
             with open("/proc/%s/environ" % entry, "rb") as f:
                 if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
@@ -337,16 +337,19 @@ def scenario_pause(args, folder, display, present=()):
     try:
         wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
         time.sleep(0.5)
-        server = wineserver_pid(args.prefix)
-        start, cpu0, server0 = time.monotonic(), cpu_seconds(game.proc.pid), server and cpu_seconds(server)
+        # CPU of the game, of the wineserver that carries its messages and of
+        # the X server that receives its picture, over 10 s of play.
+        pids = {"game": game.proc.pid, "wineserver": wineserver_pid(args.prefix), "Xvfb": args.xvfb_pid}
+        start = time.monotonic()
+        before = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
         time.sleep(10.0)
-        wall, cpu1, server1 = time.monotonic() - start, cpu_seconds(game.proc.pid), server and cpu_seconds(server)
+        wall = time.monotonic() - start
+        used = {name: cpu_seconds(pids[name]) - cpu for name, cpu in before.items()}
         steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + 10.0]
         span_ms = steps[-1][1] - steps[0][1]
         rate = (len(steps) - 1) * 1000.0 / span_ms
         print("pace: %d frame steps in %d ms = %.3f a second" % (len(steps) - 1, span_ms, rate))
-        print("CPU playing: game %.1f%% of a core, wineserver %s" % (
-            100 * (cpu1 - cpu0) / wall, "%.1f%%" % (100 * (server1 - server0) / wall) if server else "not found"))
+        print("CPU playing, %% of a core: %s" % ", ".join("%s %.1f" % (n, 100 * c / wall) for n, c in used.items()))
         check(57 <= rate <= 61, "frame steps a second: %.2f" % rate)
         check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
 
@@ -483,6 +486,7 @@ def main():
     try:
         prepare_prefix(args.prefix)
         xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [])
+        args.xvfb_pid = xvfb.pid
         SCENARIOS[args.scenario](args, folder, display)
     except Failure as failure:
         print("FAIL:", failure)
