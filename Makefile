@@ -1,14 +1,14 @@
-# Vantor: the commands a player and a developer run.
-#   make play   install what is missing, build, make the default map, start the game
-#   make test   the whole test suite, the real window under Xvfb included
-#   make bench  the benchmarks with their yardsticks
-#   make fuzz   the fuzz target over the frame step (FUZZ_SECONDS, default 600)
-#   make soak   a million replayed frame steps (SOAK_STEPS)
-.PHONY: all deps build play test sanitized-build sanitized bench fuzz soak clean
+# Vantor: the commands a player and a developer run; `make help` lists them.
+.PHONY: all help play map build check test sanitized-build sanitized fuzz-build fuzz soak bench clean
+MAKEFLAGS += --no-print-directory
 
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_WERROR=ON
+# Builds print no line per file or target, only what the compiler says.
+QUIET = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+configure = cmake -S . -B $(1) $(2) $(QUIET) >/dev/null
+compile = cmake --build $(1) -j $(JOBS) $(2) -- --no-print-directory
 
 # The second tree: core, tools and tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Any report ends the program with an error.
@@ -27,71 +27,113 @@ FUZZ_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE
 
 SOAK_STEPS ?= 1000000
 
-all: build
-
-deps:
-	@scripts/deps.sh
-
-build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-
-play: build
-	@if [ ! -x $(BUILD)/shell/vantor ]; then \
-	    echo "play: the game window was not built (configured with -DVANTOR_SHELL=OFF?)"; exit 1; fi
-	@if [ ! -f map/0.map ]; then \
-	    if [ -x $(BUILD)/tools/map/vantor-map ]; then $(BUILD)/tools/map/vantor-map generate -o map/0.map; \
-	    else echo "play: no map/0.map and no map tool yet: the world will be solid rock"; fi; fi
-	@$(BUILD)/shell/vantor
-
-# The plain suite, then the sanitized one (with the damaged maps and the
-# 100,000-step soak), then a minute of fuzzing.
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory windows && cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory sanitized
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=60 FUZZ_MAPS=1
-
-# The Windows game cross-built with mingw-w64 in build-win/, and the zip
-# build-win/vantor-windows-<version>.zip with its map made by the native vantor-map.
-.PHONY: windows
-WIN_BUILD ?= build-win
-windows: build
-	@scripts/deps.sh windows
-	@cmake -S . -B $(WIN_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map >/dev/null
-	@cmake --build $(WIN_BUILD) -j $(JOBS)
-
-sanitized-build: deps
-	@cmake -S . -B $(SAN_BUILD) $(SAN_FLAGS) >/dev/null
-	@cmake --build $(SAN_BUILD) -j $(JOBS)
-
-sanitized: sanitized-build
-	@cd $(SAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS)
-
-fuzz: build
-	@cmake -S . -B $(FUZZ_BUILD) $(FUZZ_FLAGS) >/dev/null
-	@cmake --build $(FUZZ_BUILD) --target vantor-fuzz -j $(JOBS)
-	@$(SAN_ENV) tests/robust/fuzz/run.sh $(FUZZ_BUILD)/tests/robust/vantor-fuzz $(BUILD)/tools/map/vantor-map \
-	    $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_MAPS) $(FUZZ_JOBS)
-
-# The long soak, in the sanitized tree over a freshly generated map.
-soak: build sanitized-build
-	@mkdir -p $(SAN_BUILD)/soak
-	@$(BUILD)/tools/map/vantor-map generate -o $(SAN_BUILD)/soak/generated.map >/dev/null
-	@$(SAN_ENV) $(SAN_BUILD)/tests/robust/soak $(SAN_BUILD)/tools/replay/vantor-replay $(SAN_BUILD)/soak/generated.map \
-	    $(SOAK_STEPS) $(SAN_BUILD)/soak; status=$$?; rm -f $(SAN_BUILD)/soak/generated.map; exit $$status
-
 # BENCH_SHORT=1: a few quick repetitions, to show that every figure still runs.
 BENCH_DIR = build-bench
 BENCH_ARGS = --map-tool=$(BENCH_DIR)/tools/map/vantor-map --replay=$(BENCH_DIR)/tools/replay/vantor-replay \
 	--work=$(BENCH_DIR)/work $(if $(BENCH_SHORT),--short)
 
-bench: deps
-	@cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON -DVANTOR_SANITIZE=OFF >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS)
+all: build
+
+help:
+	@printf "%-16s %s\n" "make play" "build the game and the map tool only, make map/0.map if missing, start the game"
+	@printf "%-16s %s\n" "make map" "make the default map map/0.map if there is none (about a second)"
+	@printf "%-16s %s\n" "make build" "the normal tree in $(BUILD)/: game, tools and tests (what plain make does)"
+	@printf "%-16s %s\n" "make check" "the plain test suite in $(BUILD)/"
+	@printf "%-16s %s\n" "make test" "everything: plain and sanitized suites, damaged maps, soak, a minute of fuzzing"
+	@printf "%-16s %s\n" "make sanitized" "the suite under AddressSanitizer and UBSan in $(SAN_BUILD)/"
+	@printf "%-16s %s\n" "make soak" "SOAK_STEPS replayed frame steps, sanitized (default 1,000,000)"
+	@printf "%-16s %s\n" "make fuzz" "the fuzz target over the frame step for FUZZ_SECONDS (default 600) in $(FUZZ_BUILD)/"
+	@printf "%-16s %s\n" "make bench" "the benchmarks with their yardsticks in $(BENCH_DIR)/ (BENCH_SHORT=1: a quick run)"
+	@printf "%-16s %s\n" "make clean" "remove the build trees (the map map/0.map stays)"
+	@echo "Each installs the Debian packages it needs when missing. JOBS=N sets the parallel jobs."
+
+# The game and the map tool alone: no test packages, no test programs.
+play:
+	@scripts/deps.sh play
+	@echo "play: building the game and the map tool in $(BUILD)/"
+	@$(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF -DVANTOR_SHELL=ON)
+	@$(call compile,$(BUILD),--target vantor vantor-map)
+	@$(MAKE_MAP)
+	@echo "play: starting the game; keys: Z thrust, comma and period turn, X fire, F2 new game, Esc quit"
+	@$(BUILD)/shell/vantor
+
+# $(call generate,FILE): the default map into FILE, the tool's output shown only when it fails.
+generate = out=$$($(BUILD)/tools/map/vantor-map generate -o $(1) 2>&1) || { echo "$$out"; exit 1; }
+MAKE_MAP = if [ ! -f map/0.map ]; then \
+	echo "map: making the default map map/0.map (about a second)"; $(call generate,map/0.map); fi
+
+map:
+	@scripts/deps.sh play
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF)
+	@$(call compile,$(BUILD),--target vantor-map)
+	@$(MAKE_MAP)
+
+build:
+	@scripts/deps.sh build
+	@echo "build: the game, the tools and the tests in $(BUILD)/"
+	@$(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=ON)
+	@$(call compile,$(BUILD))
+
+# BUILT=1 (make test): the trees are built already, the runs do not build them again.
+check: $(if $(BUILT),,build)
+	@scripts/suite.sh "plain suite" $(BUILD) $(JOBS)
+
+# Each step prints a line or a few, and the last line is the verdict.
+test:
+	@scripts/deps.sh test
+	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test.sh
+
+# The Windows game cross-built with mingw-w64 in build-win/ and the zip
+# build-win/vantor-windows-<version>.zip, its map made by the native vantor-map;
+# wine-check runs its tests under Wine (make test does, after the plain suite).
+.PHONY: windows wine-check
+WIN_BUILD ?= build-win
+windows:
+	@scripts/deps.sh windows
+	@echo "windows: the Windows game and its zip in $(WIN_BUILD)/"
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF)
+	@$(call compile,$(BUILD),--target vantor-map)
+	@$(call configure,$(WIN_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+	    -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map)
+	@$(call compile,$(WIN_BUILD))
+
+wine-check: $(if $(BUILT),,windows)
+	@scripts/suite.sh "wine suite" $(WIN_BUILD) $(JOBS)
+
+sanitized-build:
+	@scripts/deps.sh build
+	@echo "sanitized: building $(SAN_BUILD)/ with AddressSanitizer and UBSan"
+	@$(call configure,$(SAN_BUILD),$(SAN_FLAGS))
+	@$(call compile,$(SAN_BUILD))
+
+sanitized: $(if $(BUILT),,sanitized-build)
+	@scripts/suite.sh "sanitized suite" $(SAN_BUILD) $(JOBS) $(SAN_ENV)
+
+fuzz-build:
+	@scripts/deps.sh test
+	@echo "fuzz: building $(FUZZ_BUILD)/ with clang and libFuzzer"
+	@$(call configure,$(FUZZ_BUILD),$(FUZZ_FLAGS))
+	@$(call compile,$(FUZZ_BUILD),--target vantor-fuzz)
+
+fuzz: $(if $(BUILT),,build fuzz-build)
+	@$(SAN_ENV) tests/robust/fuzz/run.sh $(FUZZ_BUILD)/tests/robust/vantor-fuzz $(BUILD)/tools/map/vantor-map \
+	    $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_MAPS) $(FUZZ_JOBS)
+
+# The soak, in the sanitized tree over a freshly generated map.
+soak: $(if $(BUILT),,build sanitized-build)
+	@mkdir -p $(SAN_BUILD)/soak
+	@$(call generate,$(SAN_BUILD)/soak/generated.map)
+	@$(SAN_ENV) $(SAN_BUILD)/tests/robust/soak $(SAN_BUILD)/tools/replay/vantor-replay $(SAN_BUILD)/soak/generated.map \
+	    $(SOAK_STEPS) $(SAN_BUILD)/soak; status=$$?; rm -f $(SAN_BUILD)/soak/generated.map; exit $$status
+
+bench:
+	@scripts/deps.sh bench
+	@echo "bench: building $(BENCH_DIR)/ (Release)"
+	@$(call configure,$(BENCH_DIR),-DCMAKE_BUILD_TYPE=Release -DVANTOR_BENCH=ON -DVANTOR_SANITIZE=OFF -DVANTOR_TESTS=OFF)
+	@$(call compile,$(BENCH_DIR))
 	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
 
 clean:
-	rm -rf $(BUILD) $(BENCH_DIR) $(SAN_BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_DIR)
+	@echo "clean: removed $(BUILD)/ $(SAN_BUILD)/ $(FUZZ_BUILD)/ $(BENCH_DIR)/$(if $(wildcard map/0.map),; kept the map map/0.map)"

@@ -6,7 +6,7 @@
 #include "game/state.h"
 #include "math/trig.h"
 #include "raster/frame.h"
-#include "tests/game/reference_rules.h"
+#include "tests/reference/reference_rules.h"
 #include "world/map.h"
 
 #include <benchmark/benchmark.h>

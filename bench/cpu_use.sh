@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# CPU use of the running game against its floor: the game window and a window
-# that only clears, blits one fixed frame and swaps (vantor-blit-floor), both at
-# 60 Hz, side by side under one Xvfb, each process's own CPU time over 10 s.
-# A third window blits a frame that changes every tick, which the software
-# renderer must upload anew each time as it must the game's: shown for reading.
+# CPU use of the running game against its floors, all at 60 Hz side by side
+# under one Xvfb, each process's own CPU time (all its threads) over 15 s: the
+# game as it chooses its presentation; the surface floor (vantor-blit-floor
+# --surface: a window that writes a changing frame of the game's format and
+# puts it through its SDL surface each tick); today's presentation of a
+# changing frame (vantor-blit-floor --changing: the OpenGL calls the game has
+# always made); and, for reading, a window that copies a changing picture
+# already in the surface's pixel format (--surface-native) and the game forced
+# onto the OpenGL path (--present gl).
 #   bench/cpu_use.sh BUILD_DIR [SECONDS]
 set -eu
 build=${1:-build-bench}
-seconds=${2:-10}
+seconds=${2:-15}
 game=$build/shell/vantor
 floor=$build/bench/vantor-blit-floor
 map=$build/work/generated.map
@@ -23,9 +27,9 @@ done
 command -v Xvfb >/dev/null || { row "$label" "not measured: no Xvfb"; exit 0; }
 
 run=$(mktemp -d)
-xvfb_pid=""; game_pid=""; floor_pid=""; changing_pid=""
+xvfb_pid=""; pids=""
 cleanup() {
-    for p in $game_pid $floor_pid $changing_pid $xvfb_pid; do kill "$p" 2>/dev/null || true; done
+    for p in $pids $xvfb_pid; do kill "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
     rm -rf "$run"
 }
@@ -44,28 +48,40 @@ ln -s "$(realpath "$map")" "$run/game/map/0.map"
 game_abs=$(realpath "$game")
 (cd "$run/game" && DISPLAY=:$display exec "$game_abs") >"$run/game.log" 2>&1 &
 game_pid=$!
-DISPLAY=:$display "$floor" $((seconds + 10)) >"$run/floor.log" 2>&1 &
-floor_pid=$!
+(cd "$run/game" && DISPLAY=:$display exec "$game_abs" --present gl) >"$run/game_gl.log" 2>&1 &
+game_gl_pid=$!
+DISPLAY=:$display "$floor" $((seconds + 10)) --surface >"$run/surface.log" 2>&1 &
+surface_pid=$!
+DISPLAY=:$display "$floor" $((seconds + 10)) --surface-native >"$run/native.log" 2>&1 &
+native_pid=$!
 DISPLAY=:$display "$floor" $((seconds + 10)) --changing >"$run/changing.log" 2>&1 &
 changing_pid=$!
+pids="$game_pid $game_gl_pid $surface_pid $native_pid $changing_pid"
 
-# User plus system time of a process, in clock ticks.
-ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+# Nanoseconds on the CPU of all of a process's threads so far (the software
+# renderer runs threads of its own); far finer than the clock ticks of stat.
+cpu_ns() { cat /proc/$1/task/*/schedstat | awk '{s += $1} END {printf "%.0f", s}'; }
 
 sleep 5 # the game's start-up: map load and its 3-second wait
-for p in $game_pid $floor_pid $changing_pid; do
+for p in $pids; do
     [ -e /proc/$p/stat ] || { row "$label" "not measured: a window did not start, see $run"; exit 0; }
 done
-g0=$(ticks $game_pid); f0=$(ticks $floor_pid); c0=$(ticks $changing_pid)
+declare -A before after
+for p in $pids; do before[$p]=$(cpu_ns $p); done
 sleep "$seconds"
-g1=$(ticks $game_pid); f1=$(ticks $floor_pid); c1=$(ticks $changing_pid)
+for p in $pids; do after[$p]=$(cpu_ns $p); done
+used() { echo $((after[$1] - before[$1])); }
 
-hz=$(getconf CLK_TCK)
-awk -v g=$((g1 - g0)) -v f=$((f1 - f0)) -v c=$((c1 - c0)) -v hz="$hz" -v s="$seconds" -v label="$label" -v cores="$cores" 'BEGIN {
-    gp = 100 * g / hz / s; fp = 100 * f / hz / s; cp = 100 * c / hz / s;
-    ratio = fp > 0 ? gp / fp : 0;
-    printf "%-46s %11.1f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", label, gp, fp, ratio, "<= 1.30x",
-           (fp > 0 && ratio <= 1.3) ? "yes" : "NO", cores, 1, "of one core; yardstick: vantor-blit-floor"
-    printf "%-46s %11.1f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", "  the same against a changing frame", gp, cp,
-           (cp > 0 ? gp / cp : 0), "-", "-", cores, 1, "yardstick: vantor-blit-floor --changing"
+awk -v g="$(used $game_pid)" -v l="$(used $game_gl_pid)" -v s="$(used $surface_pid)" -v n="$(used $native_pid)" \
+    -v c="$(used $changing_pid)" -v secs="$seconds" -v label="$label" -v cores="$cores" 'BEGIN {
+    gp = g / secs / 1e7; lp = l / secs / 1e7; sp = s / secs / 1e7; np = n / secs / 1e7; cp = c / secs / 1e7;
+    rs = sp > 0 ? gp / sp : 0; rc = cp > 0 ? gp / cp : 0; rn = np > 0 ? gp / np : 0; rl = cp > 0 ? lp / cp : 0;
+    printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", label, gp, sp, rs, "<= 2.00x",
+           (sp > 0 && rs <= 2) ? "yes" : "NO", cores, 1, "of one core; yardstick: vantor-blit-floor --surface"
+    printf "%-46s %11.2f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", "  the same against today'"'"'s presentation", gp, cp,
+           rc, "<= 0.25x", (cp > 0 && rc <= 0.25) ? "yes" : "NO", cores, 1, "yardstick: vantor-blit-floor --changing"
+    printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", "  the same against a copy in the surface format", gp,
+           np, rn, "-", "-", cores, 1, "yardstick: vantor-blit-floor --surface-native"
+    printf "%-46s %11.1f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", "  the game with --present gl against it", lp, cp,
+           rl, "-", "-", cores, 1, "yardstick: vantor-blit-floor --changing"
 }'

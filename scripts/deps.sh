@@ -1,47 +1,78 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need, only when
-# one is missing, so a second run costs a dpkg query and nothing else.
+# Installs the Debian packages one set of commands needs, only those missing:
+# a second run costs one dpkg query and prints nothing.
+#   deps.sh play    the game and the map tool
+#   deps.sh build   the normal tree: the above, the tools and the test programs
+#   deps.sh test    make test: the above, clang, Xvfb and what drives the window
+#   deps.sh bench   make bench
+#   deps.sh windows make windows and its Wine tests: the game and the map
+#                   tool, the cross compiler, Wine and what drives the window
+# Without dpkg and apt-get nothing is checked: the build goes on with what is
+# there. When a package is missing and cannot be installed (not root and no
+# sudo, or apt-get fails), it prints the command to run and exits 1.
 set -eu
 
-packages="cmake make g++ clang libsdl2-dev libpng-dev libgl1-mesa-dev libglu1-mesa-dev
-libgtest-dev libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps
-x11-utils libx11-dev time"
-# "deps.sh windows": also the cross compiler and Wine for the Windows game.
-if [ "${1:-}" = windows ]; then
-    packages="$packages g++-mingw-w64-x86-64-posix wine wine64"
+play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
+build="$play libgtest-dev libx11-dev python3"
+test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time"
+bench="$play libbenchmark-dev xvfb time"
+windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
+
+case "${1:-}" in
+    play) packages=$play ;;
+    build) packages=$build ;;
+    test) packages=$test ;;
+    bench) packages=$bench ;;
+    windows) packages=$windows ;;
+    *) echo "usage: scripts/deps.sh play|build|test|bench|windows" >&2; exit 2 ;;
+esac
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+    echo "deps: no dpkg/apt-get here, packages are not checked (on Debian: $packages)"
+    exit 0
 fi
 
-missing=""
-for p in $packages; do
-    if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
-        missing="$missing $p"
-    fi
-done
-[ -z "$missing" ] && exit 0
+# The packages of the set that are not installed.
+missing() {
+    local installed
+    installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | sed -n 's/ install ok installed$//p') || true
+    for p in "$@"; do
+        case " $(echo $installed) " in
+            *" $p "*) ;;
+            *) printf '%s ' "$p" ;;
+        esac
+    done
+}
 
-echo "deps: installing$missing" >&2
+need=$(missing $packages)
+[ -z "$need" ] && exit 0
+need=${need% }
+
+give_up() {
+    echo "deps: $1; to install what is missing run: sudo apt-get install $need" >&2
+    exit 1
+}
+
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""
 elif command -v sudo >/dev/null 2>&1; then
     sudo="sudo"
 else
-    echo "deps: missing packages:$missing -- run as root or install sudo" >&2
-    exit 1
+    give_up "not root and no sudo"
 fi
 
+log=$(mktemp "${TMPDIR:-/tmp}/vantor-deps.XXXXXX")
+echo "deps: installing $need${sudo:+ (sudo may ask for your password)}"
 export DEBIAN_FRONTEND=noninteractive
-if ! $sudo apt-get install -y -q --no-install-recommends $missing >/tmp/vantor-deps.log 2>&1; then
-    $sudo apt-get update -q >>/tmp/vantor-deps.log 2>&1 || true
-    $sudo apt-get install -y -q --no-install-recommends $missing >>/tmp/vantor-deps.log 2>&1 || true
+if ! $sudo apt-get install -y -q --no-install-recommends $need >"$log" 2>&1; then
+    # A fresh system may have no package lists yet.
+    $sudo apt-get update -q >>"$log" 2>&1 || true
+    $sudo apt-get install -y -q --no-install-recommends $need >>"$log" 2>&1 || true
 fi
 
-still=""
-for p in $missing; do
-    if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
-        still="$still $p"
-    fi
-done
-if [ -n "$still" ]; then
-    echo "deps: could not install:$still (see /tmp/vantor-deps.log)" >&2
-    exit 1
+need=$(missing $need)
+if [ -n "$need" ]; then
+    need=${need% }
+    give_up "apt-get could not install them (its output is in $log)"
 fi
+rm -f "$log"

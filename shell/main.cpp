@@ -1,13 +1,16 @@
-// The game's entry: the run's buffers, the window, the first map, then the
-// main loop until the window is closed or Esc is seen, then the take-down.
+// The game's entry: its options, the run's buffers, the window, the first
+// map, then the main loop until the window is closed or Esc is seen, then the
+// take-down.
 #include "game/frame_step.h"
 #include "game/start.h"
 #include "platform/platform.h"
 #include "platform/pace.h"
+#include "shell/options.h"
 #include "shell/probe.h"
 #include "shell/window.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // One event per pass; a pass with none runs the due tick (frame step while
@@ -39,14 +42,20 @@ static void main_loop()
     }
 }
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
+    shell_options options;
+    std::string error;
+    if (!parse_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), usage_text);
+        return 2;
+    }
     if (const char* failed = allocate_run_buffers()) {
         std::string text = std::string("Can't Allocate The ") + failed + ".";
         show_message("ERROR", text.c_str(), true);
         return 1;
     }
-    if (!create_window("Vantor", 640, 480, 16))
+    if (!create_window("Vantor", 640, 480, 16, options.present))
         return 1;
     start_run();
     main_loop();

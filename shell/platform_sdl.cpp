@@ -1,6 +1,8 @@
-// The platform seam on SDL2 and OpenGL: the keyboard of the game's own window,
-// the window's clear, the blit of the frame and the waits.
+// The platform seam on SDL2: the keyboard of the game's own window with its
+// presses latched, the window's clear, the frame shown through OpenGL or the
+// window surface, and the waits, which keep taking the window's events.
 #include "platform/platform.h"
+#include "shell/present.h"
 #include "shell/window.h"
 
 #include <GL/gl.h>
@@ -26,29 +28,70 @@ static SDL_Scancode scancode_of(int vk)
     }
 }
 
-// The state SDL keeps from the events of the focused game window: keys typed
-// into other programs never show here.
+// Keys that went down since their last poll: a tap between two ticks counts.
+static bool pressed_since_poll[SDL_NUM_SCANCODES];
+
+void latch_key_press(SDL_Scancode code)
+{
+    if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES)
+        pressed_since_poll[code] = true;
+}
+
+// The state SDL keeps from the events of the focused game window (keys typed
+// into other programs never show here), or a press latched since the last poll.
 int key_down(int vk)
 {
     SDL_Scancode code = scancode_of(vk);
     if (code == SDL_SCANCODE_UNKNOWN)
         return 0;
-    return SDL_GetKeyboardState(nullptr)[code] ? 1 : 0;
+    const bool latched = pressed_since_poll[code];
+    pressed_since_poll[code] = false;
+    return latched || SDL_GetKeyboardState(nullptr)[code] ? 1 : 0;
 }
 
-// OpenGL's part of a frame: the colour and depth buffers cleared, the
-// model-view matrix reset.
+// Set when the surface must be black again before the frame goes in; set when
+// a frame is in the surface and not yet sent to the screen.
+static bool surface_needs_clear = false, surface_frame_pending = false;
+
+void surface_resized() { surface_needs_clear = true; }
+
+// On OpenGL, the colour and depth buffers cleared and the model-view matrix
+// reset; the surface needs nothing, as each frame overwrites its rectangle.
 void platform_begin_frame()
 {
+    if (surface_path)
+        return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
 }
 
-// The raster position is never set, so the rectangle lands unscaled at the
-// client area's bottom-left corner, row 0 at the bottom. Texturing is off
+// The frame written into the window surface (of its size now), the area
+// beside it black; false when the window has no surface at the moment.
+static bool put_in_surface(const unsigned char* frame)
+{
+    SDL_Surface* surface = SDL_GetWindowSurface(window_handle);
+    if (!surface)
+        return false;
+    if (surface_needs_clear) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        surface_needs_clear = false;
+    }
+    write_frame_to_surface(surface, frame);
+    return true;
+}
+
+// OpenGL: the raster position is never set, so the rectangle lands unscaled at
+// the client area's bottom-left corner, row 0 at the bottom. Texturing is off
 // around the blit; with show_now the buffers are swapped before it is back on.
+// The surface: the same placement, shown at the next swap or at once.
 static void draw_frame(const unsigned char* frame, bool show_now)
 {
+    if (surface_path) {
+        surface_frame_pending = put_in_surface(frame);
+        if (show_now)
+            swap_buffers();
+        return;
+    }
     glDisable(GL_TEXTURE_2D);
     glDrawPixels(640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame);
     if (show_now)
@@ -60,8 +103,29 @@ void platform_show_frame(const unsigned char* frame) { draw_frame(frame, false);
 
 void platform_show_now(const unsigned char* frame) { draw_frame(frame, true); }
 
+// OpenGL swaps on every tick, as the game always has; the surface is sent only
+// when a new frame is in it (a paused game's ticks send nothing).
+void swap_buffers()
+{
+    if (!surface_path) {
+        SDL_GL_SwapWindow(window_handle);
+        return;
+    }
+    if (surface_frame_pending)
+        SDL_UpdateWindowSurface(window_handle);
+    surface_frame_pending = false;
+}
+
+// The window's events are handled as they come during the wait: presses are
+// latched for the polls after it, a close request ends the game after it.
 void platform_wait(int ms)
 {
-    if (ms > 0)
-        SDL_Delay(static_cast<Uint32>(ms));
+    if (ms <= 0)
+        return;
+    const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms);
+    for (Uint64 now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(end - now)))
+            window_proc(event);
+    }
 }

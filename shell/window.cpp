@@ -1,30 +1,38 @@
 // Window and OpenGL context: SDL2 opens the window and makes the context, the
-// rest is fixed-function OpenGL 1.1 and GLU. Every failure of creation or
-// take-down has its own fixed text.
+// rest is fixed-function OpenGL 1.1 and GLU; on a software renderer, or when
+// asked, the window shows its frames through its SDL surface instead. Every
+// failure of creation or take-down has its own fixed text.
 #include "shell/window.h"
+#include "shell/present.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 SDL_Window* window_handle = nullptr;
 SDL_GLContext render_context = nullptr;
 unsigned char window_active = 1;
 int quit_requested = 0;
 
-void show_message(const char* caption, const char* text, bool warning)
+void show_message(const char* caption, const char* text, bool warning, const char* reason)
 {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+    if (reason && *reason)
+        std::fprintf(stderr, "%s: %s SDL: %s\n", caption, text, reason);
+    else
+        std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
     SDL_ShowSimpleMessageBox(warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
 }
 
-// Releases what is held, then shows the creation failure; always false.
+// Releases what is held, then shows the creation failure with SDL's reason,
+// taken before the take-down can replace it; always false.
 static bool fail_with(const char* text)
 {
+    const std::string reason = SDL_GetError();
     kill_window();
-    show_message("ERROR", text, true);
+    show_message("ERROR", text, true, reason.c_str());
     return false;
 }
 
@@ -35,26 +43,63 @@ static bool headless_video_driver()
     return !driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
 }
 
-bool create_window(const char* title, int width, int height, int bits)
+// Turns the window over to its SDL surface with framebuffer acceleration off,
+// so frames go to the X server as plain images; the context is released once
+// the surface exists. False, with OpenGL left as it was, when there is none.
+static bool use_window_surface()
+{
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window_handle);
+    if (!surface)
+        return false;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    if (render_context) {
+        SDL_GL_MakeCurrent(window_handle, nullptr);
+        SDL_GL_DeleteContext(render_context);
+        render_context = nullptr;
+    }
+    surface_path = true;
+    return true;
+}
+
+// The window of --present surface: no OpenGL asked for at all.
+static bool create_surface_window(const char* title, int width, int height)
+{
+    window_handle = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!window_handle)
+        return fail_with("Window Creation Error.");
+    if (!use_window_surface())
+        return fail_with("Can't Create A GL Device Context.");
+    SDL_ShowWindow(window_handle);
+    SDL_RaiseWindow(window_handle);
+    SDL_DisableScreenSaver();
+    return true;
+}
+
+bool create_window(const char* title, int width, int height, int bits, present_request present)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        show_message("ERROR", "Failed To Register The Window Class.", true);
+        show_message("ERROR", "Failed To Register The Window Class.", true, SDL_GetError());
         return false;
     }
     if (headless_video_driver()) {
+        const std::string reason = std::string("the video driver ") + SDL_GetCurrentVideoDriver() + " shows nothing";
         SDL_Quit();
-        show_message("ERROR", "Failed To Register The Window Class.", true);
+        show_message("ERROR", "Failed To Register The Window Class.", true, reason.c_str());
         return false;
     }
+    if (present == present_request::surface)
+        return create_surface_window(title, width, height);
 
     // The pixel format: double-buffered RGBA, at least the colour bits asked
     // for (16 is 5/6/5; any deeper format will do, as the request is a hint),
-    // a 16-bit depth buffer, and a context that keeps the fixed-function pipeline.
+    // a 16-bit depth buffer, and the OpenGL the game calls: 1.1, no profile,
+    // which any 1.x or later context provides.
     const int red = bits > 16 ? 8 : 5, green = bits > 16 ? 8 : 6, blue = bits > 16 ? 8 : 5;
     if (SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) != 0 || SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) != 0 ||
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red) != 0 || SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, green) != 0 ||
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, blue) != 0 ||
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY) != 0)
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, blue) != 0 || SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1) != 0 ||
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1) != 0)
         return fail_with("Can't Find A Suitable PixelFormat.");
 
     window_handle = SDL_CreateWindow(title, 0, 0, width, height,
@@ -76,6 +121,13 @@ bool create_window(const char* title, int width, int height, int bits)
     resize_scene(width, height);
     if (!init_gl())
         return fail_with("Initialization Failed.");
+
+    // A working context has shown what the machine has: on a software
+    // rasterizer the surface gives the same picture for a tenth of the CPU
+    // or less (the depth buffer, its clear and its test change no pixel).
+    if (present == present_request::automatic &&
+        software_renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
+        use_window_surface();
     return true;
 }
 
@@ -83,7 +135,7 @@ void kill_window()
 {
     if (render_context) {
         if (SDL_GL_MakeCurrent(window_handle, nullptr) != 0)
-            show_message("SHUTDOWN ERROR", "Release Of DC And RC Failed.", false);
+            show_message("SHUTDOWN ERROR", "Release Of DC And RC Failed.", false, SDL_GetError());
         SDL_GL_DeleteContext(render_context);
         render_context = nullptr;
     }
@@ -91,6 +143,7 @@ void kill_window()
         SDL_DestroyWindow(window_handle);
         window_handle = nullptr;
     }
+    surface_path = false;
     SDL_Quit();
 }
 
@@ -98,6 +151,10 @@ void window_proc(const SDL_Event& event)
 {
     if (event.type == SDL_QUIT) {
         quit_requested = 1;
+        return;
+    }
+    if (event.type == SDL_KEYDOWN) {
+        latch_key_press(event.key.keysym.scancode);
         return;
     }
     if (event.type != SDL_WINDOWEVENT)
@@ -116,6 +173,10 @@ void window_proc(const SDL_Event& event)
         quit_requested = 1;
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+        if (surface_path) {
+            surface_resized();
+            break;
+        }
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_handle, &w, &h);
         resize_scene(w, h);
@@ -126,7 +187,6 @@ void window_proc(const SDL_Event& event)
     }
 }
 
-void swap_buffers() { SDL_GL_SwapWindow(window_handle); }
 
 void resize_scene(int width, int height)
 {

@@ -2,7 +2,7 @@
 // the player's shot within its own frame and the new game on F2.
 #include "game_fixture.h"
 
-#include "tests/game/reference_rules.h"
+#include "tests/reference/reference_rules.h"
 
 #include <random>
 #include <vector>

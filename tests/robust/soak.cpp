@@ -7,9 +7,11 @@
 // steps before the end: the replay cannot have finished then, since the
 // trace still to come is larger than the pipe. (At exit the sanitized
 // build's leak check takes memory of its own; that figure is only shown.)
+// A line of progress goes to stdout every 15 seconds.
 //   soak REPLAY MAP STEPS WORKDIR
 #include "spawn.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,19 @@ constexpr long settle_steps = 1000; // also the distance of the last sample from
 // Peak memory may grow by this much after settling: code and stdio pages
 // touched for the first time, never the game's own data.
 constexpr long rss_slack_kb = 1024;
+constexpr double progress_every_s = 15;
+
+// 1234567 as "1,234,567".
+std::string grouped(long n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
 
 // The key script: runs of 20 to 400 steps, each holding a random set of the
 // four flying keys, and F2 alone on every 50,000th step.
@@ -96,6 +111,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak: cannot start %s\n", replay.c_str());
         return 2;
     }
+    using steady = std::chrono::steady_clock;
+    const steady::time_point start = steady::now();
+    auto elapsed_s = [&start]() { return std::chrono::duration<double>(steady::now() - start).count(); };
+    double next_progress_s = progress_every_s;
     FILE* trace = fdopen(run.out_pipe, "r");
     long seen = 0, bad = 0, destroyed_steps = 0, hwm_settled = -1, hwm_late = -1;
     char line[4096];
@@ -115,6 +134,13 @@ int main(int argc, char** argv)
             hwm_settled = proc_status_kb(run.pid, "VmHWM");
         if (seen == steps - settle_steps)
             hwm_late = proc_status_kb(run.pid, "VmHWM");
+        if (seen % 256 == 0 && elapsed_s() >= next_progress_s) {
+            const double t = elapsed_s();
+            std::printf("soak: %s of %s steps after %.0f s, about %.0f s to go\n", grouped(seen).c_str(),
+                        grouped(steps).c_str(), t, t * static_cast<double>(steps - seen) / static_cast<double>(seen));
+            std::fflush(stdout);
+            next_progress_s = t + progress_every_s;
+        }
     }
     std::fclose(trace);
     run.out_pipe = -1;
@@ -146,7 +172,7 @@ int main(int argc, char** argv)
     unlink(keys.c_str());
     if (ok) {
         unlink(err.c_str());
-        std::printf("soak: passed\n");
+        std::printf("soak: passed, %s steps in %.0f s\n", grouped(steps).c_str(), elapsed_s());
     }
     return ok ? 0 : 1;
 }

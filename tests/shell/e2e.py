@@ -5,7 +5,8 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 
     e2e.py SCENARIO --game PATH --probe PATH --send-close PATH
 
-Scenarios: start, keys, pause_resize, no_glx, no_display. Exit 0 on success.
+Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
+pause_resize, no_glx, no_display. Exit 0 on success.
 """
 import argparse
 import os
@@ -232,7 +233,7 @@ class Game:
     """The game binary running in a fixture folder on a display; stdout lines
     (the probe's) are collected as they come."""
 
-    def __init__(self, binary, folder, display, env_extra=None):
+    def __init__(self, binary, folder, display, env_extra=None, args=()):
         env = dict(os.environ)
         env.pop("WAYLAND_DISPLAY", None)
         if display:
@@ -244,7 +245,8 @@ class Game:
         self.display, self.env = display, env
         self.stderr_path = os.path.join(folder, "stderr.txt")
         self.stderr_file = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen([binary], cwd=folder, env=env, stdout=subprocess.PIPE,
+        self.folder = folder
+        self.proc = subprocess.Popen([binary, *args], cwd=folder, env=env, stdout=subprocess.PIPE,
                                      stderr=self.stderr_file, stdin=subprocess.DEVNULL)
         self.lines, self.lock = [], threading.Lock()
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -285,6 +287,16 @@ class Game:
         blob = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
         return read_ppm(blob) if blob else None
+
+    def alive_until_exit(self, timeout=30):
+        """Polls the process until it exits; returns (exit code, the last
+        moment it was seen running)."""
+        alive, end = time.monotonic(), time.monotonic() + timeout
+        while self.proc.poll() is None:
+            alive = time.monotonic()
+            check(alive < end, "the game did not exit within %d s" % timeout)
+            time.sleep(0.02)
+        return self.proc.returncode, alive
 
     def hold(self, key, seconds):
         """Holds a key down long enough for several frame steps to see it."""
@@ -419,6 +431,166 @@ def scenario_keys(args, folder, display):
         game.stop()
 
 
+def scenario_esc_tap(args, folder, display):
+    """A tap of Esc, press and release within a millisecond, between two ticks
+    still ends the game with 0."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.x("xdotool", "windowfocus", game.window)
+        game.x("xdotool", "key", "--delay", "0", "Escape")
+        rc = game.wait_exit()
+        check(rc == 0, "Esc tap: exit code %s" % rc)
+    finally:
+        game.stop()
+
+
+def scenario_esc_loading(args, folder, display):
+    """Esc held during the 3.8 s of waits after F2, and let go well before
+    they end, ends the game once they are over; so does a close request sent
+    during the loading screen at start-up, and only after its wait."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.x("xdotool", "windowfocus", game.window)
+        pressed = time.monotonic()
+        game.hold("F2", 0.15)
+        game.hold("Escape", 0.2)
+        released = time.monotonic()
+        check(game.proc.poll() is None, "the game ended while Esc was held in the wait")
+        check(released - pressed < 2.0, "too slow to test: Esc let go %.1f s after F2" % (released - pressed))
+        wait_loading(game, 15)
+        rc, alive = game.alive_until_exit()
+        print("Esc let go %.2f s after F2; the game ran until %.2f s after F2" % (released - pressed, alive - pressed))
+        check(rc == 0, "Esc in the wait: exit code %s" % rc)
+        check(alive - pressed >= 3.0, "the game ended %.2f s after F2, inside the waits" % (alive - pressed))
+    finally:
+        game.stop()
+
+    game = Game(args.game, folder, display)
+    try:
+        game.window = game.find_window()
+        wait_loading(game)
+        sent = time.monotonic()
+        subprocess.run([args.send_close, display, game.window], check=True, timeout=30)
+        check(game.proc.poll() is None, "the close request ended the wait")
+        rc, alive = game.alive_until_exit()
+        print("close sent in the start-up wait; the game ran %.2f s after it" % (alive - sent))
+        check(rc == 0, "close in the wait: exit code %s" % rc)
+    finally:
+        game.stop()
+
+
+def scenario_gl_versions(args, folder, display):
+    """The game asks for OpenGL 1.1: contexts of 1.0, 1.1, 1.4 and 2.0 show
+    the loading screen on OpenGL; on 1.1 it plays on both paths."""
+    fixture = make_fixture(folder)
+    for version in ("1.0", "1.1", "1.4", "2.0"):
+        game = Game(args.game, folder, display, {"MESA_GL_VERSION_OVERRIDE": version}, ["--present", "gl"])
+        try:
+            game.window = game.find_window()
+            wait_loading(game)
+            print("OpenGL %s: loading screen shown" % version)
+        finally:
+            game.stop()
+    for options in (["--present", "gl"], []):
+        game = Game(args.game, folder, display, {"MESA_GL_VERSION_OVERRIDE": "1.1"}, options)
+        try:
+            game.window = game.find_window()
+            wait_map_view(game, fixture)
+            game.quit_with_esc()
+            check(failure_lines(game.stderr()) == [], "failure lines:\n" + game.stderr())
+            print("OpenGL 1.1, options %s: played" % (options or "none"))
+        finally:
+            game.stop()
+
+
+def read_frame(path):
+    """The probe's dump of the frame buffer as a 640 x 480 Picture."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(len(data) == 640 * 480 * 3, "frame dump of %d bytes" % len(data))
+    rows = [data[y * 1920:(y + 1) * 1920] for y in range(480)]
+    return Picture(640, 480, b"".join(reversed(rows)))
+
+
+def differences(pic, frame):
+    """Pixels of the window that are not the frame at its bottom-left corner
+    and black elsewhere: (count, first one as (x, y, window, frame))."""
+    wrong, first = 0, None
+    for y in range(pic.height):
+        if y < 480:
+            got, want = pic.row(y), frame.row(y)
+            if got != want:
+                bad = [x for x in range(640) if got[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3]]
+                wrong += len(bad)
+                first = first or (bad[0], y, pic.at(bad[0], y), frame.at(bad[0], y))
+        right_from = 640 if y < 480 else 0
+        for x in range(right_from, pic.width):
+            if pic.at(x, y) != BLACK:
+                wrong += 1
+                first = first or (x, y, pic.at(x, y), BLACK)
+    return wrong, first
+
+
+def frozen_compare(game, size):
+    """Holds the probe after a tick that stepped and compares the window with
+    the frame buffer it has just shown; lets the game go on after."""
+    freeze, dump = os.path.join(game.folder, "freeze"), os.path.join(game.folder, "frame.rgb")
+    if os.path.exists(dump):
+        os.remove(dump)
+    seen = len(game.probe())
+    open(freeze, "w").close()
+    try:
+        wait_for(lambda: any(p[0] == "frozen" for _, p in game.probe()[seen:]), 20, what="the probe to hold")
+        frame = read_frame(dump)
+        state = {}
+
+        def matches():
+            pic = game.screenshot()
+            if not pic or (pic.width, pic.height) != size:
+                return False
+            state["diff"] = differences(pic, frame)
+            return state["diff"][0] == 0
+        try:
+            wait_for(matches, 10, 0.3, "the window to show the frame buffer")
+        except Failure:
+            raise Failure("window %dx%d: %s pixels differ, first %s" % (size + state.get("diff", ("?", None))))
+    finally:
+        os.remove(freeze)
+
+
+def scenario_present_exact(args, folder, display):
+    """On both presentation paths the window shows the frame buffer pixel for
+    pixel at its bottom-left corner, black around it in a larger window. On
+    this software renderer the path chosen by itself is the surface."""
+    fixture = make_fixture(folder)
+    for options, path in ((["--present", "gl"], "gl"), (["--present", "surface"], "surface"), ([], "surface")):
+        game = Game(args.probe, folder, display, args=options)
+        try:
+            game.window = game.find_window()
+            wait_map_view(game, fixture)
+            told = next((p[1] for _, p in game.probe() if p[0] == "path"), None)
+            check(told == path, "options %s: path %s, not %s" % (options, told, path))
+            frozen_compare(game, (640, 480))
+            game.x("xdotool", "windowsize", game.window, "800", "600")
+
+            def resized():  # the game has taken the new size once the view sits at the bottom-left
+                pic = game.screenshot()
+                return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture)
+            wait_for(resized, 20, 0.2, "the map view in the larger window")
+            frozen_compare(game, (800, 600))
+            print("options %s: the %s path shows the frame buffer exactly at 640x480 and 800x600"
+                  % (options or "none", path))
+            game.quit_with_esc()
+        finally:
+            game.stop()
+
+
 def ticks(lines, since=0.0):
     return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p[0] == "tick" and t >= since]
 
@@ -478,17 +650,18 @@ def scenario_pause_resize(args, folder, display):
         game.stop()
 
 
-def scenario_no_glx(args, folder, display):
-    """Without GLX the window cannot be created: the failure box, its stderr
-    line, exit code 1."""
-    make_fixture(folder)
-    game = Game(args.game, folder, display)
+def expect_creation_failure(args, folder, display, options):
+    """The game with options cannot make its window: one failure line with
+    SDL's reason after the text, the box, exit code 1 once it is dismissed."""
+    game = Game(args.game, folder, display, args=options)
     try:
         line = wait_for(lambda: next((l for l in game.stderr().splitlines() if l.startswith("ERROR: ")), None)
                         or (game.proc.poll() is not None and "exited"), 30, what="the failure line")
         check(line != "exited", "the game exited with %s and no failure line" % game.proc.returncode)
-        check(line[len("ERROR: "):] in CREATION_TEXTS, "not a creation failure text: " + line)
-        print("stderr:", line)
+        text, _, reason = line[len("ERROR: "):].partition(" SDL: ")
+        check(text in CREATION_TEXTS, "not a creation failure text: " + line)
+        check(reason.strip() != "", "no reason from SDL after the text: " + line)
+        print("options %s, stderr: %s" % (options or "none", line))
         box = game.find_window("ERROR")
 
         def dismissed():  # the box may not be mapped yet when first found
@@ -499,6 +672,23 @@ def scenario_no_glx(args, folder, display):
         rc = game.wait_exit()
         check(rc == 1, "exit code %s" % rc)
         check(failure_lines(game.stderr()) == [line], "more than one failure line:\n" + game.stderr())
+    finally:
+        game.stop()
+
+
+def scenario_no_glx(args, folder, display):
+    """Without GLX the window cannot be created, by default and with --present
+    gl: the failure box, its stderr line, exit code 1. The surface needs no
+    OpenGL: with --present surface the game plays."""
+    fixture = make_fixture(folder)
+    expect_creation_failure(args, folder, display, [])
+    expect_creation_failure(args, folder, display, ["--present", "gl"])
+    game = Game(args.game, folder, display, args=["--present", "surface"])
+    try:
+        game.window = game.find_window()
+        wait_loading(game)
+        wait_map_view(game, fixture)
+        game.quit_with_esc()
     finally:
         game.stop()
 
@@ -518,7 +708,8 @@ def scenario_no_display(args, folder, display):
         try:
             rc = game.wait_exit()
             err = failure_lines(game.stderr())
-            check(rc == 1 and err == [expected], "driver %s: exit %s, stderr %r" % (driver, rc, game.stderr()))
+            check(rc == 1 and len(err) == 1 and err[0].startswith(expected + " SDL: ") and len(err[0]) > len(expected) + 6,
+                  "driver %s: exit %s, stderr %r" % (driver, rc, game.stderr()))
         finally:
             game.stop()
 
@@ -535,7 +726,7 @@ def scenario_no_display(args, folder, display):
             resource.setrlimit(resource.RLIMIT_AS, (mb << 20, mb << 20))
         result = subprocess.run([args.game], cwd=folder, env=env, preexec_fn=limit, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, timeout=60)
-        return result.returncode, failure_lines(result.stderr.decode())
+        return result.returncode, [l.partition(" SDL: ")[0] for l in failure_lines(result.stderr.decode())]
 
     high, low, below = 1024, 64, None
     check(run_limited(high) == (1, [expected]), "start-up fails with 1 GB of address space")
@@ -556,6 +747,10 @@ def scenario_no_display(args, folder, display):
 SCENARIOS = {
     "start": scenario_start,
     "keys": scenario_keys,
+    "esc_tap": scenario_esc_tap,
+    "esc_loading": scenario_esc_loading,
+    "gl_versions": scenario_gl_versions,
+    "present_exact": scenario_present_exact,
     "pause_resize": scenario_pause_resize,
     "no_glx": scenario_no_glx,
     "no_display": scenario_no_display,

@@ -1,5 +1,7 @@
-// The window's event handler: which events pause, resume and end the game.
-// Only state-changing events are fed; none of them touches OpenGL.
+// The window's event handler: which events pause, resume and end the game,
+// and how the key presses it is handed are latched for the game's polls.
+// Only events that touch no window and no OpenGL are fed.
+#include "platform/platform.h"
 #include "shell/window.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ TEST(WindowProc, EventsSetActiveAndQuit)
         {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, 1, 1, 0}, // another window's focus is no pause
         {SDL_WINDOWEVENT, SDL_WINDOWEVENT_CLOSE, 1, 1, 1},
         {SDL_QUIT, 0, 1, 1, 1},
-        {SDL_KEYDOWN, 0, 1, 1, 0}, // keys are polled, not handled here
+        {SDL_KEYDOWN, 0, 1, 1, 0}, // a key is latched for its poll, nothing else
     };
     for (const auto& c : cases) {
         SDL_Event event{};
@@ -31,5 +33,39 @@ TEST(WindowProc, EventsSetActiveAndQuit)
         window_proc(event);
         EXPECT_EQ(window_active, c.active_after) << "event " << c.type << "/" << int(c.window_event);
         EXPECT_EQ(quit_requested, c.quit_after) << "event " << c.type << "/" << int(c.window_event);
+    }
+}
+
+// A key-down event between two polls reads as down at the next poll of that
+// key, though the keyboard state (no real keyboard here) says up; after that
+// poll it reads as its state again. Other keys are not touched.
+TEST(WindowProc, KeyPressesLatchedUntilTheirPoll)
+{
+    struct {
+        SDL_Scancode pressed;
+        int vk_polled;
+        int first_poll, second_poll;
+    } cases[] = {
+        {SDL_SCANCODE_ESCAPE, VK_ESCAPE, 1, 0},
+        {SDL_SCANCODE_F2, VK_F2, 1, 0},
+        {SDL_SCANCODE_Z, VK_Z, 1, 0},
+        {SDL_SCANCODE_X, VK_X, 1, 0},
+        {SDL_SCANCODE_COMMA, VK_OEM_COMMA, 1, 0},
+        {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD, 1, 0},
+        {SDL_SCANCODE_Z, VK_X, 0, 0},                // another key's press
+        {SDL_SCANCODE_A, VK_ESCAPE, 0, 0},           // a key the game does not poll
+    };
+    for (const auto& c : cases) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = c.pressed;
+        quit_requested = 0;
+        window_proc(event);
+        window_proc(event); // a repeat is the same press
+        EXPECT_EQ(key_down(c.vk_polled), c.first_poll) << "scancode " << c.pressed << ", key " << c.vk_polled;
+        EXPECT_EQ(key_down(c.vk_polled), c.second_poll) << "scancode " << c.pressed << ", key " << c.vk_polled;
+        EXPECT_EQ(quit_requested, 0);
+        for (int vk : {VK_ESCAPE, VK_F2, VK_Z, VK_X, VK_OEM_COMMA, VK_OEM_PERIOD})
+            key_down(vk); // the next case starts with nothing latched
     }
 }

@@ -5,9 +5,12 @@ a display number it picks itself.
     xvfb.py [--no-glx] -- COMMAND [ARG...]
 
 runs COMMAND with DISPLAY set to a fresh server and stops the server after it;
-the exit code is COMMAND's. As a module, start_xvfb() gives (process, ':N').
+the exit code is COMMAND's. --no-glx starts the server without GLX. The game
+reads map/0.map under the directory it starts in (make map makes it). As a
+module, start_xvfb() gives (process, ':N').
 """
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -36,6 +39,9 @@ def start_xvfb(extra=()):
 
 
 def main(argv):
+    if argv[:1] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
     extra = []
     if argv[:1] == ["--no-glx"]:
         extra, argv = ["-extension", "GLX"], argv[1:]
@@ -44,9 +50,20 @@ def main(argv):
     if not argv:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    server, display = start_xvfb(extra)
+    if os.path.basename(argv[0]) == "vantor" and not os.path.isfile("map/0.map"):
+        print("xvfb.py: no map/0.map here, so the game's world is solid rock; make map makes it", file=sys.stderr)
+    try:
+        server, display = start_xvfb(extra)
+    except (OSError, RuntimeError) as e:
+        print(f"xvfb.py: cannot start Xvfb: {e}", file=sys.stderr)
+        return 1
+    # SIGTERM (timeout, kill) ends the command and the server too.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     try:
         return subprocess.call(argv, env=dict(os.environ, DISPLAY=display))
+    except OSError as e:
+        print(f"xvfb.py: cannot run {argv[0]}: {e}", file=sys.stderr)
+        return 127
     finally:
         server.kill()
         server.wait()

@@ -13,7 +13,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
-#include "tests/game/reference_rules.h"
+#include "tests/reference/reference_rules.h"
 #include "world/map.h"
 #include "world/tables.h"
 

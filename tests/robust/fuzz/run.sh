@@ -17,7 +17,10 @@ keys() { local i; for ((i = 0; i < $2; i++)); do printf "\\x$1"; done; }
 for ((seed = 1; seed <= maps; seed++)); do
     out="$work/seeds/map-$seed"
     [ -s "$out" ] && continue
-    "$maptool" generate --seed "$seed" -o "$work/seed.map" >/dev/null
+    if ! made=$("$maptool" generate --seed "$seed" -o "$work/seed.map" 2>&1); then
+        echo "$made" >&2
+        exit 1
+    fi
     {
         tail -c "$tables_bytes" "$work/seed.map"
         keys 08 40; keys 09 40; keys 0a 30; keys 01 60; keys 0c 30
@@ -31,14 +34,18 @@ corpora=("$work/corpus" "$work/seeds")
 [ -d "$here/regressions" ] && corpora+=("$here/regressions")
 parallel=()
 ((jobs > 1)) && parallel=(-fork="$jobs")
-echo "fuzz: $seconds s in $jobs process(es), corpus from ${corpora[*]}"
+echo "fuzz: $seconds s in $jobs process(es), corpus from ${corpora[*]} (log: $work/log)"
 status=0
 "$fuzzer" "${parallel[@]}" -max_total_time="$seconds" -max_len=$((tables_bytes + steps)) -timeout=60 \
     -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$work/" "${corpora[@]}" >"$work/log" 2>&1 || status=$?
-# The executions: the final stats of one process, the last progress line of several.
-grep -E "^(Done|stat::number_of_executed_units)" "$work/log" || grep -E "^#[0-9]+: cov" "$work/log" | tail -n 1 || true
 if [ "$status" -ne 0 ]; then
     tail -n 60 "$work/log"
     echo "fuzz: FINDING (exit $status): the input is in $work/; add it to $here/regressions/ with its fix" >&2
     exit 1
 fi
+# The inputs run and the coverage, from the last status line ("#N: cov: C ..."
+# of several processes, "#N DONE cov: C ..." of one).
+last=$(grep -E '^#[0-9]+' "$work/log" | tail -n 1)
+runs=$(echo "$last" | sed -n 's/^#\([0-9]*\).*/\1/p' | sed ':a; s/\B[0-9]\{3\}\>/,&/; ta')
+cov=$(echo "$last" | sed -n 's/.* cov: \([0-9]*\).*/\1/p')
+echo "fuzz: no finding in $seconds s: ${runs:-?} inputs run, coverage ${cov:-?} points"

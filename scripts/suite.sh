@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs a tree's CTest suite with its output in DIR/ctest.log: a line of
+# progress every 30 seconds, the output of the failed tests, and a last line
+# with the count, e.g. "plain suite: 132 tests passed in 41 s".
+#   suite.sh NAME DIR JOBS [VAR=VALUE...]
+set -u
+name=$1 dir=$2 jobs=$3
+shift 3
+log=$dir/ctest.log
+
+total=$(cd "$dir" && ctest -N | sed -n 's/^Total Tests: //p')
+start=$SECONDS
+(cd "$dir" && exec env "$@" ctest -j "$jobs" --output-on-failure) >"$log" 2>&1 &
+pid=$!
+next=30
+while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if ((SECONDS - start >= next)); then
+        echo "$name: $(grep -cE '^ *[0-9]+/[0-9]+ Test +#' "$log") of $total tests done after $((SECONDS - start)) s"
+        next=$((next + 30))
+    fi
+done
+wait "$pid"
+status=$?
+
+# The damaged map files are the tests labelled "damaged".
+damaged=$(sed -n 's/^damaged *= .*(\([0-9]*\) tests\{0,1\})$/\1/p' "$log")
+what="$total tests${damaged:+ (damaged maps $damaged)}"
+if [ "$status" -eq 0 ]; then
+    echo "$name: $what passed in $((SECONDS - start)) s"
+    exit 0
+fi
+# The failed tests with their output and the list of them; no passed test.
+grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed )|^(Test project|Total Test time|Label Time Summary:|Errors while running CTest)|^[0-9]+% tests passed|sec\*proc' "$log" | cat -s
+failed=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of .*/\1/p' "$log")
+echo "$name: FAILED: ${failed:-some} of $total tests failed (the whole output: $log)"
+exit 1
