@@ -93,8 +93,8 @@ windows:
 	@echo "windows: the Windows game and its zip in $(WIN_BUILD)/"
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF)
 	@$(call compile,$(BUILD),--target vantor-map)
-	@$(call configure,$(WIN_BUILD),-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-	    -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map)
+	@$(call configure,$(WIN_BUILD),--no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map)
 	@$(call compile,$(WIN_BUILD))
 
 wine-check: $(if $(BUILT),,windows)
