@@ -7,12 +7,13 @@
 #include "game/frame_step.h"
 #include "game/start.h"
 #include "platform/pace.h"
+#include "shell/options.h"
 #include "win32/probe.h"
 
 #include <mmsystem.h>
 
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 
 static std::uint64_t counter_now()
@@ -58,40 +59,15 @@ static void main_loop()
     }
 }
 
-// The one option: "--present gl" or "--present surface". Sets forced (null
-// when absent) and returns false on anything else on the command line.
-static bool read_command_line(const char* line, const char*& forced)
+// The command line is the desktop game's (shell/options.h), read from the C
+// runtime's argument list.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    forced = nullptr;
-    std::string words[3];
-    int count = 0;
-    for (const char* at = line ? line : ""; *at;) {
-        while (*at == ' ' || *at == '\t')
-            ++at;
-        if (!*at)
-            break;
-        if (count == 3)
-            return false;
-        while (*at && *at != ' ' && *at != '\t')
-            words[count] += *at++;
-        ++count;
-    }
-    if (count == 0)
-        return true;
-    if (count != 2 || words[0] != "--present")
-        return false;
-    if (words[1] == "gl")
-        forced = "gl";
-    else if (words[1] == "surface")
-        forced = "surface";
-    return forced != nullptr;
-}
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
-{
-    const char* forced = nullptr;
-    if (!read_command_line(command_line, forced)) {
-        show_message("Vantor", "Usage: vantor.exe [--present gl|surface]", MB_OK | MB_ICONINFORMATION);
+    shell_options options;
+    std::string error;
+    if (!parse_options(__argc, __argv, options, error)) {
+        const std::string text = "vantor: " + error + "\n" + usage_text;
+        show_message("Vantor", text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 2;
     }
     if (const char* failed = allocate_run_buffers()) {
@@ -103,7 +79,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int)
         return 1;
     // Waits for a message or the next tick end on time to the millisecond.
     timeBeginPeriod(1);
-    choose_presentation(forced);
+    choose_presentation(options.present);
     start_run();
     main_loop();
     free_run_buffers();

@@ -37,7 +37,9 @@ int key_down(int vk)
     return pressed || (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0;
 }
 
-bool software_renderer(const char* renderer)
+// True when the renderer string names a software rasterizer (Mesa's, or the
+// OpenGL 1.1 that Windows itself brings).
+static bool software_renderer(const char* renderer)
 {
     if (!renderer)
         return false;
@@ -47,14 +49,14 @@ bool software_renderer(const char* renderer)
     return false;
 }
 
-void choose_presentation(const char* forced)
+void choose_presentation(present_request request)
 {
-    if (forced)
-        presentation = std::strcmp(forced, "surface") == 0 ? present_path::surface : present_path::gl;
-    else
+    if (request == present_request::automatic)
         presentation = software_renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
                            ? present_path::surface
                            : present_path::gl;
+    else
+        presentation = request == present_request::surface ? present_path::surface : present_path::gl;
 }
 
 // ---------------------------------------------------------------- the GDI copy

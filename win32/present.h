@@ -7,16 +7,15 @@
 
 #include <windows.h>
 
+#include "shell/options.h"
+
 enum class present_path { gl, surface };
 
 extern present_path presentation; // gl until choose_presentation
 
-// Picks the path once the context is current: forced is "gl", "surface" or
-// null (then surface when GL_RENDERER names a software rasterizer).
-void choose_presentation(const char* forced);
-
-// True when the renderer string names a software rasterizer.
-bool software_renderer(const char* renderer);
+// Picks the path once the context is current: the one asked for, or when
+// none is, the GDI copy if GL_RENDERER names a software rasterizer.
+void choose_presentation(present_request request);
 
 // The end of every tick of the main loop: SwapBuffers on the GL path; the
 // surface path has shown its frame already.

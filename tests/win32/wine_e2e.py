@@ -8,7 +8,7 @@ reading a message box's controls).
 
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, zip (_gl: the
+Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the scenario's Wine prefix, made on the first run and kept.
 """
@@ -425,6 +425,28 @@ def scenario_no_glx(args, folder, display):
         game.stop()
 
 
+def scenario_options(args, folder, display):
+    """A command line the game does not take: a box captioned "Vantor" with
+    the reason and the usage line, before any window; exit code 2."""
+    cases = [(["--present"], "--present needs a value"),
+             (["--present", "metal"], "--present takes gl or surface, not metal"),
+             (["--fast"], "unknown argument --fast")]
+    for words, reason in cases:
+        game = Game(args.game, folder, display, args.prefix, words)
+        try:
+            game.window = game.find_window("Vantor")
+            controls = [line.split("\t") for line in helper(args, game.env, "box", "Vantor").splitlines()]
+            texts = [text for kind, text, _ in controls if kind == "Static" and text]
+            expected = "vantor: %s\\nusage: vantor [--present gl|surface]" % reason  # the helper's \n
+            check(texts == [expected], "%s: box texts %r" % (" ".join(words), texts))
+            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+            rc = game.wait_exit()
+            check(rc == 2, "%s: exit code %s" % (" ".join(words), rc))
+            print("%s: %r, exit 2" % (" ".join(words), reason))
+        finally:
+            game.stop()
+
+
 def scenario_zip(args, folder, display):
     """The zip unpacks into one folder with the game, its README and the full
     default map; started there, the game loads the map: no map report on the
@@ -467,6 +489,7 @@ SCENARIOS = {
     "pause": scenario_pause,
     "pause_gl": scenario_pause_gl,
     "no_glx": scenario_no_glx,
+    "options": scenario_options,
     "zip": scenario_zip,
 }
 

@@ -20,15 +20,22 @@ static HWND find_titled(const char* title)
     return nullptr;
 }
 
-// One line per child control: its class, a tab, its text; then "style <hex>"
-// of each static control so an icon shows as SS_ICON.
+// One line per child control: its class, its text with line breaks written
+// as \n, and the low byte of its style in hex (an icon's static is SS_ICON),
+// separated by tabs.
 static BOOL CALLBACK print_child(HWND child, LPARAM)
 {
     char kind[64] = "", text[512] = "";
     GetClassNameA(child, kind, sizeof kind);
     GetWindowTextA(child, text, sizeof text);
+    std::printf("%s\t", kind);
+    for (const char* at = text; *at; ++at)
+        if (*at == '\n')
+            std::printf("\\n");
+        else if (*at != '\r')
+            std::putchar(*at);
     const LONG style = GetWindowLongA(child, GWL_STYLE);
-    std::printf("%s\t%s\t%lx\n", kind, text, static_cast<unsigned long>(style & 0xff));
+    std::printf("\t%lx\n", static_cast<unsigned long>(style & 0xff));
     return TRUE;
 }
 
