@@ -43,7 +43,7 @@ static bool software_renderer(const char* renderer)
 {
     if (!renderer)
         return false;
-    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "GDI Generic", "SWR"})
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "GDI Generic"})
         if (std::strstr(renderer, name))
             return true;
     return false;
