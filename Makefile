@@ -1,5 +1,5 @@
 # Vantor: the commands a player and a developer run; `make help` lists them.
-.PHONY: all help play map build check test sanitized-build sanitized fuzz-build fuzz soak bench clean
+.PHONY: all help play map build check test sanitized-build sanitized fuzz-build fuzz soak bench clean web web-serve browser-check
 MAKEFLAGS += --no-print-directory
 
 BUILD ?= build
@@ -44,6 +44,11 @@ help:
 	@printf "%-16s %s\n" "make soak" "SOAK_STEPS replayed frame steps, sanitized (default 1,000,000)"
 	@printf "%-16s %s\n" "make fuzz" "the fuzz target over the frame step for FUZZ_SECONDS (default 600) in $(FUZZ_BUILD)/"
 	@printf "%-16s %s\n" "make bench" "the benchmarks with their yardsticks in $(BENCH_DIR)/ (BENCH_SHORT=1: a quick run)"
+	@printf "%-16s %s\n" "make web" "the game for the browser: $(WEB_BUILD)/site, a plain static folder (Emscripten)"
+	@printf "%-16s %s\n" "make web-serve" "that folder on http://127.0.0.1:$(WEB_PORT)/"
+	@printf "%-16s %s\n" "make browser-check" "the browser tests: the page in headless Chromium against the native tools"
+	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
+	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
 	@printf "%-16s %s\n" "make clean" "remove the build trees (the map map/0.map stays)"
 	@echo "Each installs the Debian packages it needs when missing. JOBS=N sets the parallel jobs."
 
@@ -133,7 +138,29 @@ bench:
 	@$(call compile,$(BENCH_DIR))
 	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
+	@$(MAKE) web && $(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/site --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
+
+# The browser build with Debian's Emscripten, whose tools find Debian's
+# node-acorn only through NODE_PATH. The tests drive it in headless Chromium
+# with Debian's python3-websocket, hence Debian's Python.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8000
+WEB_PYTHON ?= /usr/bin/python3
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+
+web:
+	@scripts/deps.sh web
+	@echo "web: building $(WEB_BUILD)/site with Emscripten"
+	@$(EMSCRIPTEN_ENV) emcmake $(call configure,$(WEB_BUILD),-DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON)
+	@$(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD))
+
+web-serve: web
+	@echo "Vantor in the browser: http://127.0.0.1:$(WEB_PORT)/"
+	@$(WEB_PYTHON) -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
+
+browser-check: $(if $(BUILT),,build) web
+	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --build $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_DIR)
-	@echo "clean: removed $(BUILD)/ $(SAN_BUILD)/ $(FUZZ_BUILD)/ $(BENCH_DIR)/$(if $(wildcard map/0.map),; kept the map map/0.map)"
+	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_DIR) $(WEB_BUILD)
+	@echo "clean: removed $(BUILD)/ $(SAN_BUILD)/ $(FUZZ_BUILD)/ $(BENCH_DIR)/ $(WEB_BUILD)/$(if $(wildcard map/0.map),; kept the map map/0.map)"

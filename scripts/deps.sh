@@ -7,6 +7,7 @@
 #   deps.sh bench   make bench
 #   deps.sh windows make windows and its Wine tests: the game and the map
 #                   tool, the cross compiler, Wine and what drives the window
+#   deps.sh web     make web and make web-serve: Emscripten (and for the tests Chromium)
 # Without dpkg and apt-get nothing is checked: the build goes on with what is
 # there. When a package is missing and cannot be installed (not root and no
 # sudo, or apt-get fails), it prints the command to run and exits 1.
@@ -14,8 +15,9 @@ set -eu
 
 play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
 build="$play libgtest-dev libx11-dev python3"
-test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time"
-bench="$play libbenchmark-dev xvfb time"
+web="cmake make emscripten chromium python3 python3-websocket"
+test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time emscripten chromium python3-websocket"
+bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
 windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
 
 case "${1:-}" in
@@ -23,8 +25,9 @@ case "${1:-}" in
     build) packages=$build ;;
     test) packages=$test ;;
     bench) packages=$bench ;;
+    web) packages=$web ;;
     windows) packages=$windows ;;
-    *) echo "usage: scripts/deps.sh play|build|test|bench|windows" >&2; exit 2 ;;
+    *) echo "usage: scripts/deps.sh play|build|test|bench|web|windows" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

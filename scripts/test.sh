@@ -41,6 +41,7 @@ if step "plain build" build; then
         step "sanitized suite" sanitized BUILT=1 && passed+=("sanitized suite $(counted)")
         step "soak" soak BUILT=1 SOAK_STEPS=100000 && passed+=("soak 100,000 steps")
     fi
+    step "browser tests" browser-check BUILT=1 && passed+=("browser tests $(counted)")
     if step "fuzz build" fuzz-build; then
         step "fuzzing" fuzz BUILT=1 FUZZ_SECONDS=60 FUZZ_MAPS=1 && passed+=("fuzzing 60 s")
     fi

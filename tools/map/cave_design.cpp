@@ -189,10 +189,14 @@ void tunnel_network(design& d, uint64_t seed, const cave_site* sites, int n_site
             nodes.push_back(c);
             int r = between(rng, 4, 11);
             carve_disk(d, c.x, c.y, r);
-            for (int blobs = between(rng, 1, 4); blobs > 0; --blobs)
-                carve_disk(d, std::clamp(c.x + between(rng, -r, r), worm_margin, d.cw - worm_margin),
-                           std::clamp(c.y + between(rng, -r, r), worm_margin, d.ch - worm_margin),
-                           between(rng, 3, std::max(3, r - 1)));
+            for (int blobs = between(rng, 1, 4); blobs > 0; --blobs) {
+                // Drawn one by one, radius first, then y, then x: as arguments of
+                // one call their order would be the compiler's choice.
+                int blob_r = between(rng, 3, std::max(3, r - 1));
+                int blob_y = std::clamp(c.y + between(rng, -r, r), worm_margin, d.ch - worm_margin);
+                int blob_x = std::clamp(c.x + between(rng, -r, r), worm_margin, d.cw - worm_margin);
+                carve_disk(d, blob_x, blob_y, blob_r);
+            }
         }
     int n = static_cast<int>(nodes.size());
     // Prim's tree on squared distances.

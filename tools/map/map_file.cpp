@@ -112,6 +112,17 @@ bool write_map_file(const char* path, const unsigned char* grid, std::string& er
     return ok;
 }
 
+void fill_map_file_tables(unsigned char* file)
+{
+    const map_sections sections = map_file_sections(file);
+    std::size_t at = 0;
+    for (const map_section& s : sections.in_order) {
+        if (s.at != file)
+            std::memcpy(file + at, s.at, s.size);
+        at += s.size;
+    }
+}
+
 map_read read_map_as_game(const char* path, unsigned char* grid)
 {
     map_read r;

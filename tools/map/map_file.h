@@ -33,6 +33,11 @@ void set_new_map_tables(const vantor_place* sites, int k);
 // over path. On failure returns false with the reason in error; path is untouched.
 bool write_map_file(const char* path, const unsigned char* grid, std::string& error);
 
+// A whole map file in memory (map_file_bytes at file, the grid already in its
+// first map_cells bytes): the global tables and counts copied in after it, as
+// write_map_file writes them.
+void fill_map_file_tables(unsigned char* file);
+
 // What a read of a map file found.
 struct map_read {
     bool opened = false;

@@ -1,6 +1,8 @@
 // Trace lines, PNG frames and table images of a replay.
 #include "tools/replay/outputs.h"
 
+#include "tools/replay/tables_image.h"
+
 #include "game/state.h"
 #include "raster/frame.h"
 #include "tools/common/png_file.h"
@@ -8,8 +10,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
+#include <vector>
 
 // A float as JSON that reads back to the same float; JSON has no NaN or
 // infinities, so those are written as the strings "NaN", "Infinity", "-Infinity".
@@ -57,13 +59,6 @@ bool write_frame_png(const std::string& path, std::string& error)
     return write_png(path.c_str(), frame_w, frame_h, frame_buffer + (frame_h - 1) * row, -row, false, error);
 }
 
-static void put_le32(unsigned char* at, int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k)
-        at[k] = static_cast<unsigned char>(u >> (8 * k));
-}
-
 bool write_tables(const std::string& path, std::string& error)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -71,14 +66,8 @@ bool write_tables(const std::string& path, std::string& error)
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    unsigned char counts[16];
-    put_le32(counts, ship_count);
-    put_le32(counts + 4, vantor_count);
-    put_le32(counts + 8, bullet_count);
-    put_le32(counts + 12, base_count);
-    bool ok = std::fwrite(ships, sizeof ships, 1, f) == 1 && std::fwrite(vantors, sizeof vantors, 1, f) == 1 &&
-              std::fwrite(bullets, sizeof bullets, 1, f) == 1 && std::fwrite(bases, sizeof bases, 1, f) == 1 &&
-              std::fwrite(counts, sizeof counts, 1, f) == 1;
+    const std::vector<unsigned char> image = tables_image();
+    bool ok = std::fwrite(image.data(), image.size(), 1, f) == 1;
     int saved = errno;
     if (std::fclose(f) != 0 && ok) {
         ok = false;

@@ -12,6 +12,5 @@ void write_trace_line(std::FILE* out, long long step);
 // row. False with a one-line error on failure.
 bool write_frame_png(const std::string& path, std::string& error);
 
-// ships, vantors, bullets, bases as they lie in memory, then ship_count,
-// vantor_count, bullet_count, base_count as 4-byte little-endian ints.
+// The tables image (tools/replay/tables_image.h) into the file at path.
 bool write_tables(const std::string& path, std::string& error);

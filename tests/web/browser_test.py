@@ -1,0 +1,372 @@
+#!/usr/bin/env python3
+"""The browser game in headless Chromium, driven over the DevTools protocol:
+the same game byte for byte as vantor-replay, the same generated map as
+vantor-map, a player's game with real key events read back from the canvas,
+the pace, the storage and the words shown when memory runs out.
+
+    browser_test.py --site build-web/site --build build
+
+The native tools come from the --build tree. Exit 0 when every check passes.
+"""
+import argparse
+import hashlib
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+from cdp import Browser, Failure, Site
+
+FRAME_BYTES = 640 * 480 * 3
+MAP_FILE_BYTES = 100080812
+KEYS = {"z": ("KeyZ", "z", 90), "x": ("KeyX", "x", 88), "comma": ("Comma", ",", 188),
+        "period": ("Period", ".", 190), "f2": ("F2", "F2", 113), "esc": ("Escape", "Escape", 27)}
+
+# Key scripts of vantor-replay's format, each replayed natively and in the page.
+SCRIPTS = {
+    "thrust_and_turns": ("1 60 z\n20 50 comma\n70 130 period z\n140 150 comma period\n", 180),
+    "fire_held": ("1 240 x\n30 90 z\n100 120 comma\n", 240),
+    "f2_in_the_middle": ("1 40 z x\n60 60 f2\n61 150 z comma x  # after the new game\n", 150),
+}
+
+failures = []
+checks = 0
+
+
+def check(condition, what):
+    global checks
+    checks += 1
+    print(("ok    " if condition else "FAIL  ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def png_rgb(path):
+    """The pixels of an 8-bit RGB PNG, top row first (the tools' writer's files)."""
+    data = open(path, "rb").read()
+    at, idat, width, height = 8, b"", 0, 0
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if (depth, colour, body[12]) != (8, 2, 0):
+                raise Failure(path + ": not an 8-bit RGB PNG without interlace")
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    raw, stride, out = zlib.decompress(idat), width * 3, bytearray()
+    prev = bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - 3] if i >= 3 else 0
+            up, corner = prev[i], prev[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        out += line
+        prev = line
+    return bytes(out)
+
+
+def bottom_up(top_down_rgb):
+    """Top-row-first RGB rows as the frame buffer holds them, row 0 at the bottom."""
+    rows = [top_down_rgb[y * 1920:(y + 1) * 1920] for y in range(480)]
+    return b"".join(reversed(rows))
+
+
+def rgba_to_rgb(rgba):
+    rgb = bytearray(rgba)
+    del rgb[3::4]
+    return bytes(rgb)
+
+
+def native_replay(tool, work, name, keys, frames, map_path):
+    """vantor-replay's last frame (bottom-up RGB, as in memory) and tables."""
+    script = os.path.join(work, name + ".keys")
+    with open(script, "w") as f:
+        f.write(keys)
+    png, tables = os.path.join(work, name + ".png"), os.path.join(work, name + ".tables")
+    subprocess.run([tool, "--map", map_path, "--keys", script, "--frames", str(frames),
+                    "--frame", "%d:%s" % (frames, png), "--tables", "%d:%s" % (frames, tables)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return bottom_up(png_rgb(png)), open(tables, "rb").read()
+
+
+def make_fixture(path):
+    """A small map: a short file of 800 striped rows, the rest of the grid and
+    every table left to the loader's rules."""
+    rng = random.Random(20261231)
+
+    def bands(length):
+        out, value = [], rng.randint(0, 1)
+        while len(out) < length:
+            out += [value] * rng.randint(3, 24)
+            value ^= 1
+        return out[:length]
+
+    rows, cols = bands(800), bands(10000)
+    with open(path, "wb") as f:
+        for y in range(800):
+            f.write(bytes(1 if x in (0, 9999) or y == 0 else rows[y] ^ cols[x] for x in range(10000)))
+
+
+def page_replay(page, keys, frames, map_url=None):
+    """vantor.replay in the page: (frame, tables) as bytes."""
+    map_arg = "await (await fetch(%r)).arrayBuffer()" % map_url if map_url else "undefined"
+    page.eval("window.lastReplay = (async () => vantor.replay({keys: %r, frames: %d, map: %s}))()"
+              % (keys, frames, map_arg) + ", 0")
+    frame = page.bytes_of("window.lastReplay.then((r) => r.frame)")
+    tables = page.bytes_of("window.lastReplay.then((r) => r.tables)")
+    return frame, tables
+
+
+def colour_count(rgba, colour, rows=range(480)):
+    r, g, b = colour
+    n = 0
+    for y in rows:
+        line = rgba[y * 2560:(y + 1) * 2560]
+        for i in range(0, 2560, 4):
+            if line[i] == r and line[i + 1] == g and line[i + 2] == b:
+                n += 1
+    return n
+
+
+def wait_canvas(page, want_rgb, timeout, what):
+    """True once the canvas shows exactly the picture want_rgb (top row first)."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if rgba_to_rgb(page.canvas_rgba()) == want_rgb:
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def hold(page, name, seconds):
+    code, key, vk = KEYS[name]
+    page.key(code, key, vk, True)
+    time.sleep(seconds)
+    page.key(code, key, vk, False)
+
+
+def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
+    with open(os.path.join(work, "esc.keys"), "w") as f:
+        f.write("5 5 esc\n")
+    for name, (keys, frames) in SCRIPTS.items():
+        for map_name, map_path, url in (("default map", default_map, None), ("fixture map", fixture_path, fixture_url)):
+            want_frame, want_tables = native_replay(tools["replay"], work, name, keys, frames, map_path)
+            frame, tables = page_replay(page, keys, frames, url)
+            check(len(frame) == FRAME_BYTES and frame == want_frame,
+                  "replay %s on the %s: the frame is vantor-replay's, byte for byte" % (name, map_name))
+            check(tables == want_tables, "replay %s on the %s: the tables are vantor-replay's" % (name, map_name))
+    # Step 0 is the state right after start-up: the loading screen.
+    want0, _ = native_replay(tools["replay"], work, "none", "", 0, default_map)
+    frame0, _ = page_replay(page, "", 0)
+    check(frame0 == want0, "replay of 0 steps: the loading screen as vantor-replay leaves it")
+    # Esc ends a replay after its step, before the frames asked for, as in vantor-replay.
+    native = subprocess.run([tools["replay"], "--map", default_map, "--keys", os.path.join(work, "esc.keys"),
+                             "--frames", "20", "--frame", "20:" + os.path.join(work, "esc.png")],
+                            capture_output=True, text=True)
+    try:
+        page.eval("vantor.replay({keys: '5 5 esc\\n', frames: 20})")
+        check(False, "Esc ends a replay early")
+    except Failure as e:
+        said = "the run ended (Esc) at step 5 before step 20"
+        check(native.returncode != 0 and said in native.stderr and said in str(e),
+              "Esc ends a replay after its step, as vantor-replay's run ends")
+    try:
+        page.eval("vantor.replay({keys: '1 2 jump\\n', frames: 5})")
+        check(False, "a key script with an unknown key is refused")
+    except Failure as e:
+        check("unknown key 'jump'" in str(e), "a key script with an unknown key is refused as vantor-replay refuses it")
+
+
+def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name):
+    check(wait_canvas(page, loading_default, 20, "loading screen"),
+          "the loading screen's lines, exactly as the desktop game draws them")
+    page.wait_for("vantor.steps > 30", 20, "the first steps")
+    view = page.canvas_rgba()
+    white = colour_count(view, (255, 255, 255), range(60, 480))
+    check(white > 1000 and rgba_to_rgb(view) != loading_default, "the map view follows the loading screen")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    green_before = colour_count(page.canvas_rgba(), (0, 255, 0))
+    page.key("KeyX", "x", 88, True)
+    time.sleep(0.4)
+    green_firing = colour_count(page.canvas_rgba(), (0, 255, 0))
+    page.key("KeyX", "x", 88, False)
+    check(green_firing > green_before, "fire draws green shots (%d green pixels, %d before)" % (green_firing, green_before))
+    before = page.canvas_rgba()
+    hold(page, "z", 1.0)
+    after = page.canvas_rgba()
+    moved = sum(1 for i in range(60 * 2560, 480 * 2560, 4) if before[i] != after[i])
+    check(moved > 2000, "thrust moves the view (%d pixels changed)" % moved)
+    # A tap shorter than a step still counts: a keyDown and keyUp within one task.
+    taps = page.eval("(() => { const c = document.querySelector('canvas'); let seen = 0;"
+                     "const f = vantorPage.keyDown; vantorPage.keyDown = (vk) => { const d = f(vk); if (vk === 0x58 && d) ++seen; return d; };"
+                     "c.dispatchEvent(new KeyboardEvent('keydown', {code: 'KeyX', bubbles: true}));"
+                     "c.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyX', bubbles: true}));"
+                     "return new Promise((r) => setTimeout(() => { vantorPage.keyDown = f; r(seen); }, 200)); })()")
+    check(taps > 0, "a key pressed and released between two steps counts for the next step")
+
+    # Keys only while the canvas has focus: with the focus on a button the
+    # game never sees comma held.
+    counting = ("(() => { window.seenDown = 0; const f = vantorPage.keyDown; window.plainKeyDown = f;"
+                "vantorPage.keyDown = (vk) => { const d = f(vk); if (vk === 0xBC && d) ++window.seenDown; return d; }; })(), 0")
+    page.eval("document.getElementById('load').focus(), 0")
+    page.eval(counting)
+    hold(page, "comma", 0.5)
+    check(page.eval("window.seenDown") == 0, "keys pressed while the canvas has no focus do not reach the game")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    hold(page, "comma", 0.3)
+    check(page.eval("window.seenDown") > 0, "the same key with the canvas focused does")
+    page.eval("vantorPage.keyDown = window.plainKeyDown, 0")
+    scrolled = page.eval("(() => { const c = document.querySelector('canvas'); let all = true;"
+                         "for (const type of ['keydown', 'keyup']) { const e = new KeyboardEvent(type, {code: 'F2', key: 'F2', cancelable: true});"
+                         "c.dispatchEvent(e); all = all && e.defaultPrevented; } return all; })()")
+    check(scrolled, "the game's keys have the browser's default action suppressed")
+
+    # Hidden: the page's visibility is overridden (headless Chromium never
+    # hides a page by itself) and visibilitychange is dispatched, as a browser does.
+    page.eval("Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+              "document.dispatchEvent(new Event('visibilitychange')), 0")
+    s0 = page.eval("vantor.steps")
+    time.sleep(1.0)
+    s1 = page.eval("vantor.steps")
+    check(s1 == s0, "a hidden page stops stepping (%d steps in 1 s)" % (s1 - s0))
+    check("hidden" in page.eval("document.getElementById('status').textContent"), "the page says it is paused")
+    page.eval("delete document.visibilityState; document.dispatchEvent(new Event('visibilitychange')), 0")
+    time.sleep(0.5)
+    check(page.eval("vantor.steps") > s1, "shown again, the page steps again")
+
+    # Pace over 5 s of real time.
+    s0, t0 = page.eval("vantor.steps"), time.monotonic()
+    time.sleep(5.0)
+    s1, t1 = page.eval("vantor.steps"), time.monotonic()
+    rate = (s1 - s0) / (t1 - t0)
+    check(54 <= rate <= 66, "pace: %.1f steps a second over 5 s (60 +- 6)" % rate)
+
+    # Esc ends the run; the page says so and offers to start again.
+    hold(page, "esc", 0.1)
+    page.wait_for("vantor.state === 'ended'", 5, "the end of the run")
+    s0 = page.eval("vantor.steps")
+    time.sleep(0.5)
+    check(page.eval("vantor.steps") == s0, "after Esc the loop has stopped")
+    check(page.eval("document.getElementById('status').textContent") == "The game has ended." and
+          page.eval("!document.getElementById('again').hidden"), "the page says the game has ended and offers another")
+    page.eval("document.getElementById('again').click(), 0")
+    check(wait_canvas(page, loading_default, 5, "loading"), "Play again starts a fresh game at its loading screen")
+
+    # A dropped short file: the loader's report on the loading screen.
+    page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
+              "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
+    check(wait_canvas(page, loading_short, 10, "short"),
+          "a dropped short map file is reported on the loading screen as the desktop game reports it")
+    # A file the browser cannot read: the game is told it cannot open it, as
+    # the desktop game is told of a file without read permission.
+    page.events.clear()
+    page.eval("playMapFile({name: 'gone.map', arrayBuffer: () => Promise.reject(new Error('the file is gone'))}), 0")
+    end = time.monotonic() + 10
+    said = []
+    while time.monotonic() < end and not any("permission denied" in t for t in said):
+        page.eval("0")
+        said = [str(a.get("value")) for e in page.events if e.get("method") == "Runtime.consoleAPICalled"
+                for a in e["params"]["args"]]
+        time.sleep(0.1)
+    check(any("map /loaded.map: cannot open: permission denied" in t for t in said),
+          "a map file the browser cannot read is reported by the loader as unreadable")
+    # Load map: the file chooser given the fixture through DOM.setFileInputFiles.
+    doc = page.call("DOM.getDocument")
+    node = page.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#file")
+    page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
+    check(wait_canvas(page, loading_fixture, 15, "fixture"), "Load map plays the chosen file through the same loader")
+    page.wait_for("vantor.steps > 0", 10)
+    check(page.eval("document.getElementById('storage').textContent").startswith("Playing fixture.map"),
+          "the page names the map being played")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--site", required=True)
+    ap.add_argument("--build", required=True)
+    args = ap.parse_args()
+    start = time.monotonic()
+    tools = {"replay": os.path.join(args.build, "tools/replay/vantor-replay"),
+             "map": os.path.join(args.build, "tools/map/vantor-map")}
+    work = tempfile.mkdtemp(prefix="vantor-web-test-")
+    try:
+        default_map = os.path.join(work, "default.map")
+        subprocess.run([tools["map"], "generate", "-o", default_map], check=True, stderr=subprocess.DEVNULL)
+        fixture = os.path.join(work, "fixture.map")
+        make_fixture(fixture)
+        short = os.path.join(work, "short.map")
+        with open(short, "wb") as f:
+            f.write(bytes(1000))
+        loading = {name: native_replay(tools["replay"], work, "loading-" + name, "", 0, path)[0]
+                   for name, path in (("default", default_map), ("short", short), ("fixture", fixture))}
+        loading_top = {k: bottom_up(v) for k, v in loading.items()}  # flipping twice: top row first
+        digest = hashlib.sha256(open(default_map, "rb").read()).hexdigest()
+
+        with Site(args.site, {"fixture.map": fixture}) as site:
+            with Browser() as browser:
+                page = browser.open(site.url + "index.html")
+                page.wait_for("vantor.state === 'playing'", 120, "the default map")
+                check(page.eval("vantor.mapStages").__eq__(["starting", "caves", "passages", "vantors", "done"]),
+                      "the first visit generates the map behind a progress bar, stage by stage")
+                check(page.eval("vantor.storage") == "stored", "the generated map is kept in the browser's storage")
+                check(page.eval("vantor.mapDigest()") == digest, "the page's map is vantor-map generate's, byte for byte")
+                check(page.eval("document.title") == "Vantor", "the page's title")
+                check(page.eval("getComputedStyle(document.querySelector('canvas')).imageRendering") == "pixelated",
+                      "the picture is scaled without smoothing")
+                same_game_tests(page, tools, work, site.url + "fixture.map", fixture, default_map)
+                check(wait_canvas(page, loading_top["default"], 10, "new game"),
+                      "after a replay the real-time game starts a new game by itself")
+                # The second visit: the map from storage, at once.
+                page.navigate(site.url + "index.html")
+                page.wait_for("vantor.state === 'playing'", 20, "the stored map")
+                check(page.eval("vantor.storage") == "kept" and page.eval("vantor.mapStages.length") == 0,
+                      "a later visit takes the map from storage without generating it")
+                players_game(page, work, loading_top["default"], loading_top["short"], loading_top["fixture"], fixture)
+
+            with Browser() as browser:
+                page = browser.open(site.url + "index.html",
+                                    before_load="Object.defineProperty(window, 'indexedDB', {value: undefined});")
+                page.wait_for("vantor.state === 'playing'", 120, "the map without storage")
+                check(page.eval("vantor.storage") == "unavailable" and
+                      "Storage unavailable" in page.eval("document.getElementById('storage').textContent"),
+                      "without storage the page still plays and says the map is generated at every visit")
+                page.wait_for("vantor.steps > 10", 20, "steps without storage")
+
+            # V8 refuses to grow a WebAssembly memory past 2,000 pages (125 MiB) here.
+            with Browser(["--js-flags=--wasm-max-mem-pages=2000"]) as browser:
+                page = browser.open(site.url + "index.html")
+                page.wait_for("vantor.state === 'failed'", 60, "the allocation failure")
+                text = page.eval("document.getElementById('status').textContent")
+                rgba = page.canvas_rgba()
+                check(text.startswith("Can't Allocate The ") and any(rgba[i] for i in range(0, len(rgba), 4)),
+                      "a failed allocation is shown in words on the page and the canvas: %r" % text)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    took = time.monotonic() - start
+    if failures:
+        print("browser tests: FAILED: %d of %d checks failed (in %.0f s): %s" % (len(failures), checks, took,
+                                                                             "; ".join(failures)))
+        return 1
+    print("browser tests: %d checks passed in %.0f s" % (checks, took))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,189 @@
+// The game in the page: start-up once the default map is in the page's file
+// system, then the main loop on the browser's animation frames, and the
+// requests of the page (a replay, a benchmark, a map to play) served between
+// two animation frames, never inside a frame step.
+#include "bench/step_timing.h"
+#include "game/frame_step.h"
+#include "game/start.h"
+#include "game/state.h"
+#include "platform/pace.h"
+#include "platform/platform.h"
+#include "raster/frame.h"
+#include "tools/replay/key_script.h"
+#include "tools/replay/tables_image.h"
+#include "web/page.h"
+#include "world/map.h"
+
+#include <cstdint>
+#include <emscripten.h>
+#include <string>
+#include <vector>
+
+// The page's side of the loop (web/page.js).
+EM_ASYNC_JS(double, page_animation_frame, (), { return await vantorPage.animationFrame(); });
+EM_ASYNC_JS(int, page_default_map, (), { return await vantorPage.defaultMapInFiles(); });
+EM_ASYNC_JS(int, page_wait_after_end, (), { return await vantorPage.waitAfterEnd(); });
+EM_JS(int, page_request, (), { return vantorPage.takeRequest(); });
+EM_JS(double, page_request_count, (), { return vantorPage.request.count; });
+EM_JS(int, page_request_has_map, (), { return vantorPage.request.hasMap ? 1 : 0; });
+EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
+EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
+EM_JS(void, page_tap_f2, (), { vantorPage.tapF2(); });
+EM_JS(void, page_game_ended, (), { vantorPage.gameEnded(); });
+EM_JS(void, page_failed, (const char* text), { vantorPage.failed(UTF8ToString(text)); });
+EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* tables, int size), {
+    vantorPage.replayDone(HEAPU8.slice(frame, frame + 921600), HEAPU8.slice(tables, tables + size));
+});
+EM_JS(void, page_replay_failed, (const char* text), { vantorPage.replayFailed(UTF8ToString(text)); });
+EM_JS(void, page_bench_done, (double ms), { vantorPage.benchDone(ms); });
+
+namespace {
+
+// Kinds of page request (web/page.js takeRequest).
+enum { no_request = 0, replay_request = 1, bench_request = 2, play_loaded_map = 3 };
+
+constexpr const char* loaded_map_path = "/loaded.map";
+constexpr const char* replay_map_path = "/replay.map";
+constexpr const char* replay_keys_path = "/replay.keys";
+
+run_snapshot program_start; // every global as the program started
+bool playing_loaded_map = false;
+
+// The 60 Hz grid counts in 1/60,000,000 s, so that one tick is a whole number.
+constexpr std::uint64_t counter_hz = 60000000;
+
+std::uint64_t counter_at(double ms) { return static_cast<std::uint64_t>(ms * (counter_hz / 1000)); }
+
+// The buffers afresh and every global as at program start: the state a new
+// process of the desktop game or of vantor-replay begins from. False (and
+// the reason on the page) when memory runs out.
+bool fresh_program()
+{
+    free_run_buffers();
+    if (const char* failed = allocate_run_buffers()) {
+        page_failed((std::string("Can't Allocate The ") + failed + ".").c_str());
+        return false;
+    }
+    restore_run(program_start);
+    return true;
+}
+
+void play_map_file() { set_map_file(playing_loaded_map ? loaded_map_path : nullptr); }
+
+// vantor-replay in the page: start-up and the script's steps from a fresh
+// program, the waits not waited; the last frame and the tables to the page.
+void run_replay()
+{
+    std::vector<key_range> keys;
+    std::string error;
+    const long long frames = static_cast<long long>(page_request_count());
+    if (!read_key_script(replay_keys_path, keys, error)) {
+        page_replay_failed(error.c_str());
+        return;
+    }
+    if (!fresh_program())
+        return;
+    set_map_file(page_request_has_map() ? replay_map_path : nullptr);
+    web_use_script_keys(true);
+    start_run();
+    long long step = 0;
+    bool ended = false;
+    while (step < frames && !ended) {
+        ++step;
+        press_keys_for_step(keys, step);
+        frame_step();
+        ended = key_down(VK_ESCAPE) != 0;
+    }
+    web_use_script_keys(false);
+    if (step < frames) {
+        error = "the run ended (Esc) at step " + std::to_string(step) + " before step " + std::to_string(frames);
+        page_replay_failed(error.c_str());
+    } else {
+        const std::vector<unsigned char> tables = tables_image();
+        page_replay_done(frame_buffer, tables.data(), static_cast<int>(tables.size()));
+    }
+    play_map_file();
+}
+
+// The benchmark's frame steps of the typical scene, on the default map.
+void run_bench()
+{
+    set_map_file(nullptr);
+    web_use_script_keys(true);
+    const int rounds = static_cast<int>(page_request_count());
+    page_bench_done(typical_step_ms(rounds, 200, emscripten_get_now));
+    web_use_script_keys(false);
+    play_map_file();
+}
+
+// Serves what the page asked for. True when the real-time game must start a
+// new game, as F2 starts one.
+bool serve_requests()
+{
+    bool new_game = false;
+    for (int kind; (kind = page_request()) != no_request;) {
+        if (kind == replay_request)
+            run_replay();
+        else if (kind == bench_request)
+            run_bench();
+        else if (kind == play_loaded_map) {
+            playing_loaded_map = true;
+            play_map_file();
+        }
+        new_game = true;
+    }
+    return new_game;
+}
+
+// The real-time game until Esc: on every animation frame the ticks that have
+// come due since the last one (at most 4), a step on each while the page is
+// visible, then the last picture shown. False when memory ran out.
+bool play_until_esc()
+{
+    const std::uint64_t tick = counter_hz / step_hz;
+    std::uint64_t next_due = counter_at(emscripten_get_now());
+    for (;;) {
+        const std::uint64_t now = counter_at(page_animation_frame());
+        if (serve_requests()) {
+            if (!frame_buffer)
+                return false;
+            page_tap_f2();
+        }
+        for (std::uint64_t k = 0; k < max_backlog_ticks && take_due_tick(now, tick, next_due); ++k) {
+            const bool stepped = !page_hidden();
+            if (stepped)
+                frame_step();
+            const bool esc = key_down(VK_ESCAPE) != 0;
+            page_after_tick(stepped);
+            if (esc) {
+                web_present();
+                return true;
+            }
+        }
+        web_present();
+    }
+}
+
+} // namespace
+
+int main()
+{
+    save_run(program_start);
+    if (!fresh_program() || !page_default_map())
+        return 1;
+    start_run();
+    while (play_until_esc()) {
+        page_game_ended();
+        // The player starts again (a fresh program) or the page asks for
+        // something, after which the game starts anew as after F2.
+        if (page_wait_after_end()) {
+            if (!fresh_program())
+                return 1;
+            play_map_file();
+            start_run();
+        } else {
+            page_tap_f2();
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,384 @@
+// The page around the game: the canvas and its keys, the default map (kept in
+// storage or generated in a worker), the map controls, the requests the game
+// serves between animation frames, and `vantor`, the entry for tests and
+// bug reports. index.html?floor shows one fixed frame instead (the CPU figure's floor).
+'use strict';
+
+const MAP_FILE_BYTES = 100080812;
+const DEFAULT_SEED = 1, DEFAULT_VANTORS = 60;
+const FRAME_W = 640, FRAME_H = 480;
+
+const canvas = document.querySelector('canvas');
+const context = canvas.getContext('2d');
+const statusLine = document.getElementById('status');
+const progressBar = document.getElementById('progress');
+const againButton = document.getElementById('again');
+const storageNote = document.getElementById('storage');
+
+// The game's keys by KeyboardEvent.code, as the virtual-key numbers it polls.
+const KEYS = {KeyZ: 0x5A, Comma: 0xBC, Period: 0xBE, KeyX: 0x58, F2: 0x71, Escape: 0x1B};
+
+function say(text, failed = false) {
+  if (statusLine.classList.contains('failed') && !failed)
+    return; // a failure's words stay
+  statusLine.textContent = text;
+  statusLine.classList.toggle('failed', failed);
+}
+
+// Whole-factor scaling of the 640 x 480 picture to the room the page has.
+function fitCanvas() {
+  const ratio = window.devicePixelRatio || 1;
+  const room = window.innerHeight - document.getElementById('panel').offsetHeight -
+               document.getElementById('help').offsetHeight - 16;
+  const factor = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / FRAME_W, room * ratio / FRAME_H)));
+  canvas.style.width = (FRAME_W * factor / ratio) + 'px';
+  canvas.style.height = (FRAME_H * factor / ratio) + 'px';
+}
+window.addEventListener('resize', fitCanvas);
+fitCanvas();
+
+// The words of a failure on the canvas as well as under it: never a blank picture.
+function showFailure(text) {
+  say(text, true);
+  context.fillStyle = '#000';
+  context.fillRect(0, 0, FRAME_W, FRAME_H);
+  context.fillStyle = '#f66';
+  context.font = '16px sans-serif';
+  context.fillText(text, 20, 40, FRAME_W - 40);
+}
+
+// The default map file: from storage, or generated in a worker and stored.
+// Resolves to {bytes} (an ArrayBuffer); the page drops the bytes once the
+// game's file system holds them.
+async function defaultMapFile() {
+  let db = null;
+  try {
+    db = await mapStorage.open();
+    const kept = await mapStorage.get(db, 'default');
+    if (kept && kept.byteLength === MAP_FILE_BYTES) {
+      vantor.storage = 'kept';
+      storageNote.textContent = 'Map from this browser\'s storage.';
+      return {bytes: kept, generatedMs: 0};
+    }
+  } catch (e) {
+    db = null;
+    vantor.storage = 'unavailable';
+    storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
+  }
+  const made = await generateMap((stage, share) => {
+    vantor.mapStages.push(stage);
+    progressBar.hidden = false;
+    progressBar.value = share;
+    say('Generating the map (first visit): ' + stage);
+  });
+  progressBar.hidden = true;
+  if (db) {
+    try {
+      await mapStorage.put(db, 'default', made.map);
+      vantor.storage = 'stored';
+      storageNote.textContent = 'Map kept in this browser\'s storage for later visits.';
+    } catch (e) {
+      vantor.storage = 'unavailable';
+      storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
+    }
+  }
+  return {bytes: made.map, generatedMs: made.ms};
+}
+
+// Share of the whole generation at which each stage begins (from the native
+// tool's timings on one thread).
+const STAGE_SHARE = {caves: 2, passages: 55, vantors: 85};
+
+// Generates the default map in a worker; resolves to {map, ms}.
+function generateMap(progress) {
+  return new Promise((resolve, reject) => {
+    const worker = new Worker('generate_worker.js');
+    progress('starting', 0);
+    worker.onmessage = (event) => {
+      const m = event.data;
+      if (m.stage !== undefined) {
+        progress(m.stage, STAGE_SHARE[m.stage] || 0);
+      } else if (m.error !== undefined) {
+        worker.terminate();
+        reject(new Error(m.error));
+      } else {
+        worker.terminate();
+        progress('done', 100);
+        resolve(m);
+      }
+    };
+    worker.onerror = (event) => {
+      worker.terminate();
+      reject(new Error(event.message || 'the generator could not start'));
+    };
+    worker.postMessage({seed: DEFAULT_SEED, vantors: DEFAULT_VANTORS});
+  });
+}
+
+// The keyboard: held keys and the keys pressed since the last step (a tap
+// between two steps still counts for the next one), from the canvas only.
+const held = new Uint8Array(256), tapped = new Uint8Array(256);
+
+function onKey(event, down) {
+  const vk = KEYS[event.code];
+  if (vk === undefined)
+    return;
+  event.preventDefault();
+  if (down) {
+    held[vk] = 1;
+    tapped[vk] = 1;
+  } else {
+    held[vk] = 0;
+  }
+}
+canvas.addEventListener('keydown', (event) => onKey(event, true));
+canvas.addEventListener('keyup', (event) => onKey(event, false));
+canvas.addEventListener('blur', () => held.fill(0));
+
+document.addEventListener('visibilitychange', () => {
+  if (vantor.state === 'playing')
+    say(document.visibilityState === 'hidden' ? 'Paused while the page is hidden' : 'Playing');
+});
+
+const requests = [];
+let wakeAfterEnd = null;
+let runtimeReady = null;
+let defaultMap = null;
+
+// Queues a request for the game's loop; wakes the loop if the game has ended.
+function ask(request) {
+  requests.push(request);
+  if (wakeAfterEnd)
+    wakeAfterEnd(0);
+}
+
+// What the game (web/main_web.cpp, web/platform_web.cpp) calls.
+const vantorPage = {
+  request: null,
+
+  keyDown(vk) { return held[vk] | tapped[vk]; },
+
+  putPicture(at) {
+    context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, FRAME_W * FRAME_H * 4), FRAME_W), 0, 0);
+  },
+
+  animationFrame() { return new Promise((resolve) => requestAnimationFrame(resolve)); },
+
+  async defaultMapInFiles() {
+    try {
+      const map = await defaultMap;
+      FS.mkdir('/map');
+      FS.writeFile('/map/0.map', new Uint8Array(map.bytes));
+      map.bytes = null;
+    } catch (e) {
+      showFailure('The map could not be made: ' + e.message);
+      vantor.state = 'failed';
+      return 0;
+    }
+    vantor.state = 'playing';
+    say('Playing');
+    return 1;
+  },
+
+  afterTick(stepped) {
+    if (stepped)
+      ++vantor.steps;
+    tapped.fill(0);
+  },
+
+  tapF2() { tapped[KEYS.F2] = 1; },
+
+  gameEnded() {
+    vantor.state = 'ended';
+    held.fill(0);
+    say('The game has ended.');
+    againButton.hidden = false;
+  },
+
+  // 1 when the player asks to play again, 0 when a request comes first.
+  waitAfterEnd() {
+    return new Promise((resolve) => {
+      wakeAfterEnd = (again) => {
+        wakeAfterEnd = null;
+        againButton.hidden = true;
+        vantor.state = 'playing';
+        say('Playing');
+        resolve(again);
+      };
+      if (requests.length)
+        wakeAfterEnd(0);
+    });
+  },
+
+  // The next request's kind (1 replay, 2 frame-step benchmark, 3 play the
+  // loaded map) with its files in place, or 0.
+  takeRequest() {
+    const r = requests.shift();
+    this.request = r || null;
+    if (!r)
+      return 0;
+    if (r.kind === 1) {
+      FS.writeFile('/replay.keys', r.keys);
+      if (r.map)
+        FS.writeFile('/replay.map', new Uint8Array(r.map));
+      r.hasMap = !!r.map;
+    }
+    return r.kind;
+  },
+
+  replayDone(frame, tables) {
+    this.finish();
+    this.request.resolve({frame, tables});
+  },
+
+  replayFailed(text) {
+    this.finish();
+    this.request.reject(new Error(text));
+  },
+
+  finish() {
+    if (this.request.hasMap)
+      FS.unlink('/replay.map');
+  },
+
+  benchDone(ms) { this.request.resolve(ms); },
+
+  failed(text) {
+    vantor.state = 'failed';
+    showFailure(text);
+  },
+};
+
+// A map file the player chose or dropped: into the game's file system, then a
+// new game on it, as F2 starts one; the stored default map stays as it is.
+// A file the browser cannot read is put there unreadable, so the game reports
+// it on the loading screen as the desktop game reports an unreadable file.
+async function playMapFile(file) {
+  let bytes = null;
+  try {
+    bytes = new Uint8Array(await file.arrayBuffer());
+  } catch (e) {
+    console.warn('vantor: map ' + file.name + ': ' + e.message);
+  }
+  await runtimeReady;
+  try {
+    FS.unlink('/loaded.map');
+  } catch (e) {
+    // none loaded before
+  }
+  FS.writeFile('/loaded.map', bytes || new Uint8Array(0));
+  if (!bytes)
+    FS.chmod('/loaded.map', 0);
+  storageNote.textContent = 'Playing ' + file.name + ' (F2 reads it again); the default map stays stored.';
+  ask({kind: 3});
+}
+
+document.getElementById('load').addEventListener('click', () => document.getElementById('file').click());
+document.getElementById('file').addEventListener('change', (event) => {
+  if (event.target.files.length)
+    playMapFile(event.target.files[0]);
+  event.target.value = '';
+});
+document.addEventListener('dragover', (event) => {
+  event.preventDefault();
+  document.body.classList.add('dragging');
+});
+document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+document.addEventListener('drop', (event) => {
+  event.preventDefault();
+  document.body.classList.remove('dragging');
+  if (event.dataTransfer && event.dataTransfer.files.length)
+    playMapFile(event.dataTransfer.files[0]);
+});
+againButton.addEventListener('click', () => {
+  if (wakeAfterEnd)
+    wakeAfterEnd(1);
+  canvas.focus();
+});
+
+// The entry for tests and players' bug reports.
+const vantor = {
+  state: 'loading',   // loading, playing, ended, failed
+  storage: 'unknown', // kept, stored, unavailable
+  steps: 0,           // real-time frame steps taken
+  mapStages: [],      // the generator's stages as the progress bar showed them
+
+  // The game as vantor-replay runs it: keys a key script, frames the steps,
+  // map an optional ArrayBuffer of a map file (else the default map).
+  // Resolves to {frame, tables}; then the real-time game starts a new game.
+  async replay({keys = '', frames = 600, map = undefined} = {}) {
+    if (!Number.isSafeInteger(frames) || frames < 0)
+      throw new Error('frames: not a whole number of steps: ' + frames);
+    if (typeof keys !== 'string')
+      throw new Error('keys: a key script as text');
+    await defaultMap;
+    return new Promise((resolve, reject) => ask({kind: 1, keys, count: frames, map, resolve, reject}));
+  },
+
+  // Milliseconds per frame step of the typical scene (bench/step_timing.h).
+  async benchFrameStep(rounds = 20) {
+    await defaultMap;
+    return new Promise((resolve, reject) => ask({kind: 2, count: rounds, resolve, reject}));
+  },
+
+  // A fresh generation of the default map in a worker: {ms, digest}.
+  async benchGenerate() {
+    const t0 = performance.now();
+    const made = await generateMap(() => {});
+    const ms = performance.now() - t0;
+    return {ms, workerMs: made.ms, digest: await sha256(made.map)};
+  },
+
+  // SHA-256 (hex) of the default map file the game reads.
+  async mapDigest() {
+    await defaultMap;
+    await runtimeReady;
+    return sha256(FS.readFile('/map/0.map'));
+  },
+};
+window.vantor = vantor;
+
+async function sha256(bytes) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// The floor of the CPU figure: the same page putting one fixed frame on every
+// animation frame, without the game.
+function showFixedFrame() {
+  const picture = context.createImageData(FRAME_W, FRAME_H);
+  for (let k = 0; k < picture.data.length; k += 4) {
+    picture.data[k] = (k >> 2) % 251;
+    picture.data[k + 3] = 255;
+  }
+  const frame = () => {
+    context.putImageData(picture, 0, 0);
+    ++vantor.steps;
+    requestAnimationFrame(frame);
+  };
+  vantor.state = 'floor';
+  say('A fixed frame');
+  requestAnimationFrame(frame);
+}
+
+var Module = {
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  onAbort: (what) => vantorPage.failed('The game stopped: ' + what),
+};
+
+if (new URLSearchParams(location.search).has('floor')) {
+  showFixedFrame();
+} else {
+  runtimeReady = new Promise((resolve) => { Module.onRuntimeInitialized = () => {
+    FS.ignorePermissions = false;
+    resolve();
+  }; });
+  defaultMap = defaultMapFile();
+  defaultMap.catch(() => {});
+  say('Loading the map');
+  const script = document.createElement('script');
+  script.src = 'vantor.js';
+  script.onerror = () => vantorPage.failed('The game\'s files (vantor.js) could not be loaded.');
+  document.body.appendChild(script);
+}

@@ -1,0 +1,92 @@
+// The platform seam in the browser: the keys of the focused canvas (or of a
+// replay's script), the frame converted to RGBA and put on the 2-D canvas,
+// and the waits as real waits that hand the page back to the browser.
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "raster/frame.h"
+#include "web/page.h"
+
+#include <cstddef>
+#include <emscripten.h>
+
+// The page's keyboard (web/page.js): held, or tapped since the last step.
+EM_JS(int, page_key_down, (int vk), { return vantorPage.keyDown(vk); });
+EM_JS(void, page_put_picture, (const unsigned char* rgba), { vantorPage.putPicture(rgba); });
+
+static bool scripted = false;
+static bool script_keys[256];
+static const unsigned char* presented = nullptr;
+static unsigned char rgba[frame_w * frame_h * 4];
+
+void web_use_script_keys(bool on)
+{
+    scripted = on;
+    headless_release_keys();
+    presented = nullptr;
+}
+
+// The keyboard a replay's key script presses (tools/replay/key_script.h).
+void headless_set_key(int vk, bool down)
+{
+    if (vk >= 0 && vk < 256)
+        script_keys[vk] = down;
+}
+
+void headless_release_keys()
+{
+    for (bool& k : script_keys)
+        k = false;
+}
+
+int key_down(int vk)
+{
+    if (vk < 0 || vk >= 256)
+        return 0;
+    return scripted ? script_keys[vk] : page_key_down(vk);
+}
+
+// The whole canvas is overwritten by every picture: nothing to clear.
+void platform_begin_frame() {}
+
+// Bottom-up RGB into top-down RGBA (opaque), then onto the canvas.
+static void put_picture(const unsigned char* frame)
+{
+    for (int y = 0; y < frame_h; ++y) {
+        const unsigned char* src = frame + static_cast<std::size_t>(frame_h - 1 - y) * frame_w * 3;
+        unsigned char* dst = rgba + static_cast<std::size_t>(y) * frame_w * 4;
+        for (int x = 0; x < frame_w; ++x, src += 3, dst += 4) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            dst[3] = 255;
+        }
+    }
+    page_put_picture(rgba);
+}
+
+void platform_show_frame(const unsigned char* frame)
+{
+    if (!scripted)
+        presented = frame;
+}
+
+void web_present()
+{
+    if (presented)
+        put_picture(presented);
+    presented = nullptr;
+}
+
+void platform_show_now(const unsigned char* frame)
+{
+    if (!scripted)
+        put_picture(frame);
+}
+
+// Asyncify unwinds the game's stack here and rewinds it when the timer fires,
+// so the page keeps painting and taking events through the wait.
+void platform_wait(int ms)
+{
+    if (!scripted && ms > 0)
+        emscripten_sleep(static_cast<unsigned>(ms));
+}
