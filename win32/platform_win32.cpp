@@ -11,7 +11,9 @@
 #include <cstring>
 #include <initializer_list>
 
-present_path presentation = present_path::gl;
+enum class present_path { gl, surface };
+
+static present_path presentation = present_path::gl; // until choose_presentation
 
 static unsigned char latched[256];
 

@@ -9,10 +9,6 @@
 
 #include "shell/options.h"
 
-enum class present_path { gl, surface };
-
-extern present_path presentation; // gl until choose_presentation
-
 // Picks the path once the context is current: the one asked for, or when
 // none is, the GDI copy if GL_RENDERER names a software rasterizer.
 void choose_presentation(present_request request);
