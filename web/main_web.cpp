@@ -74,7 +74,8 @@ void play_map_file() { set_map_file(playing_loaded_map ? loaded_map_path : nullp
 // program, the waits not waited; the last frame and the tables to the page.
 void run_replay()
 {
-    std::vector<key_range> keys;
+    static key_script keys;
+    keys = key_script{};
     std::string error;
     const long long frames = static_cast<long long>(page_request_count());
     if (!read_key_script(replay_keys_path, keys, error)) {

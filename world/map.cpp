@@ -1,6 +1,7 @@
 // Map loading: the loading screen, then seven reads straight into the file's
 // sections, each continued until full or the end of the file; the section
-// table, the complete-read routine and the size text the tools share.
+// table, the open that refuses FIFOs and devices, the complete-read routine
+// and the size text the tools share.
 #include "world/map.h"
 
 #include "platform/platform.h"
@@ -14,16 +15,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
-
-// Windows' C library opens files as text unless told otherwise and has no exec
-// to keep a descriptor from; elsewhere O_BINARY does not exist.
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
-#ifndef O_CLOEXEC
-#define O_CLOEXEC 0
-#endif
 
 unsigned char* map_data = nullptr;
 
@@ -73,6 +66,53 @@ std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
     return done;
 }
 
+#ifdef _WIN32
+// Windows has no FIFO that an open could wait on: the file is opened in binary
+// mode (the C library's default is text) and refused unless it is a regular file.
+int open_for_reading(const char* path, int& error)
+{
+    int fd = open(path, O_RDONLY | O_BINARY);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = not_a_regular_file;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+#else
+int open_for_reading(const char* path, int& error)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        error = not_a_regular_file;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
+
 std::string digits_grouped(long long v)
 {
     std::string s = std::to_string(v < 0 ? -v : v);
@@ -102,12 +142,14 @@ void load_map(int n)
     else
         std::snprintf(name, sizeof name, "%s", map_file_override.c_str());
 
-    int fd = open(name, O_RDONLY | O_BINARY | O_CLOEXEC);
+    int e = 0;
+    int fd = open_for_reading(name, e);
     if (fd < 0) {
-        int e = errno;
         char what[320];
         if (e == ENOENT) {
             report(name, "not found", "Map not found");
+        } else if (e == not_a_regular_file) {
+            report(name, "not a regular file", "Map not a regular file");
         } else {
             std::snprintf(what, sizeof what, "cannot open: %s", e == EACCES ? "permission denied" : std::strerror(e));
             report(name, what, e == EACCES ? "Map not readable: permission denied" : "Map cannot be opened");

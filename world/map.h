@@ -63,6 +63,17 @@ map_sections map_file_sections(unsigned char* grid);
 // retrying interrupted reads. Returns the bytes read; a failure's errno goes to error.
 std::size_t read_full(int fd, void* dest, std::size_t size, int& error);
 
+// The error open_for_reading gives, besides errno's values, for a file that
+// is neither a regular file, a block device nor a folder: a FIFO, a socket,
+// a terminal or another character device, whose reads may wait for ever.
+constexpr int not_a_regular_file = -1;
+
+// Opens path read-only without waiting for a writer, then keeps it (in
+// blocking mode) only when it is a regular file, a block device or a folder
+// (whose reads fail at once). The descriptor, or -1 with errno's value or
+// not_a_regular_file in error.
+int open_for_reading(const char* path, int& error);
+
 // v in decimal with a comma between groups of three digits: 100080812 as "100,080,812".
 std::string digits_grouped(long long v);
 
@@ -70,7 +81,8 @@ std::string digits_grouped(long long v);
 // with set_map_file) into the grid and the ships, vantors and bullets tables,
 // behind the loading screen, then waits 3 seconds. The tables are not reset
 // here. A missing, unreadable or short file is reported on stderr and on the
-// loading screen; whatever it did not supply keeps its previous contents.
+// loading screen, and so is a FIFO or device that is not a regular file;
+// whatever it did not supply keeps its previous contents.
 void load_map(int n);
 
 // Makes load_map read this file whatever n is (the tools' --map); null undoes it.

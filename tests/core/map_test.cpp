@@ -1,11 +1,12 @@
 // Map loading: which destinations come from the file for each file size, the
-// loading screen, the report of a missing, short or unreadable file; the
-// complete-read routine and the size text behind it.
+// loading screen, the report of a missing, short or unreadable file and of a
+// FIFO or device; the complete-read routine and the size text behind it.
 #include "world_fixture.h"
 #include "platform/headless.h"
 #include "world/map.h"
 #include "world/tables.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
@@ -146,6 +147,43 @@ TEST_F(MapTest, MissingFileIsReportedAndNeverCreated)
     for (auto [x, y] : lit_pixels())
         note |= y >= 408 && y <= 419;
     EXPECT_TRUE(note);
+}
+
+// A FIFO or a character device as the map is reported at once as not a
+// regular file, on stderr and under the loading line, as a missing map is;
+// the load never waits for a writer, and the grid stays rock.
+TEST_F(MapTest, FifoOrDeviceIsReportedAndNotWaitedOn)
+{
+    const std::string fifo = dir + "/fifo.map";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        reset_world(1);
+        set_map_file(path.c_str());
+        testing::internal::CaptureStderr();
+        std::atomic<bool> done{false};
+        std::thread loader([&] {
+            load_map(0);
+            done = true;
+        });
+        for (int i = 0; i < 500 && !done; ++i)
+            usleep(10000);
+        const bool waited = !done;
+        if (waited) { // a writer that comes and goes ends a wait for one
+            int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            close(writer);
+        }
+        loader.join();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(waited);
+        EXPECT_EQ(err, "vantor: map " + path + ": not a regular file\n");
+        EXPECT_EQ(map_data[0], 1) << "still rock";
+        EXPECT_EQ(headless.shown_now, 2) << "the note is shown on the loading screen";
+        bool note = false;
+        for (auto [x, y] : lit_pixels())
+            note |= y >= 408 && y <= 419;
+        EXPECT_TRUE(note);
+    }
 }
 
 TEST_F(MapTest, ReadOnlyFileLoads)

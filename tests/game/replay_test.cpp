@@ -3,8 +3,9 @@
 #include "world/entity.h"
 #include "world/map.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,10 @@
 #include <png.h>
 #include <sstream>
 #include <string>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,11 +71,14 @@ struct ReplayTest : ::testing::Test {
         return s.str();
     }
 
-    // Runs the tool with args; returns its exit status, stdout in out and
-    // stderr in err.
-    int run(const std::string& args, std::string* out = nullptr, std::string* err = nullptr)
+    // Runs the tool with args through sh (in folder cwd when given, after
+    // the shell words in before, e.g. a ulimit); returns its exit status,
+    // stdout in out and stderr in err. A run that hangs is killed after 120 s.
+    int run(const std::string& args, std::string* out = nullptr, std::string* err = nullptr,
+            const std::string& cwd = "", const std::string& before = "")
     {
-        std::string cmd = std::string(VANTOR_REPLAY) + " " + args + " >" + path("out") + " 2>" + path("err");
+        std::string cmd = (cwd.empty() ? "" : "cd '" + cwd + "' && ") + before + "timeout 120 " + VANTOR_REPLAY +
+                          " " + args + " >" + path("out") + " 2>" + path("err");
         int status = std::system(cmd.c_str());
         if (out)
             *out = slurp(path("out"));
@@ -167,11 +174,13 @@ TEST_F(ReplayTest, EscEndsTheRunAfterItsStep)
 {
     std::string keys = write_file("keys", "3 9 esc\n");
     std::string out, err;
-    ASSERT_EQ(run("--map " + path("none.map") + " --frames 10 --keys " + keys + " --trace -", &out, &err), 0);
+    // No --map, and no map/0.map: the game's rule, a missing map reported and solid rock played.
+    ASSERT_EQ(run("--frames 10 --keys " + keys + " --trace -", &out, &err, dir), 0);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);
-    EXPECT_NE(err.find("not found"), std::string::npos) << "a missing map is reported, and the run goes on";
+    EXPECT_NE(err.find("vantor: map map/0.map: not found"), std::string::npos)
+        << "a missing map is reported, and the run goes on";
 
-    EXPECT_EQ(run("--map " + path("none.map") + " --keys " + keys + " --frame 5:" + path("f.png"), nullptr, &err), 2);
+    EXPECT_EQ(run("--keys " + keys + " --frame 5:" + path("f.png"), nullptr, &err, dir), 2);
     EXPECT_NE(err.find("step 5"), std::string::npos) << err;
 }
 
@@ -185,16 +194,310 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
         "--keys DIR/nope", "--keys DIR/badkey",    "--keys DIR/badrange", "--trace DIR/no/such/dir",
         "--frames 0 --tables 0:DIR/no/such/t", "--frames 1 --frame 1:DIR/no/such/f.png",
         "--frames 1 --trace /dev/full", "--frames 0 --tables 0:/dev/full",
+        "--frames ' 5'", "--frames +5", "--frames '5 '", "--frame ' 1:x.png'",
     };
+    const std::string map = write_map();
     for (std::string c : cases) {
         for (std::size_t at; (at = c.find("DIR")) != std::string::npos;)
             c.replace(at, 3, dir);
         std::string err;
-        EXPECT_EQ(run("--map " + path("none.map") + " " + c, nullptr, &err), 2) << c;
+        EXPECT_EQ(run("--map " + map + " " + c, nullptr, &err), 2) << c;
         // The map report (when the run started) comes first; the error is the last line.
         std::string last = err.substr(err.rfind('\n', err.size() - 2) + 1);
         EXPECT_EQ(last.rfind("vantor-replay: ", 0), 0u) << c << ": " << err;
         EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << c;
+    }
+}
+
+// What lies at p, by lstat: 'f' regular file, 'p' FIFO, 'd' folder, 'c'
+// character device, 'l' symbolic link, '-' nothing.
+char kind(const std::string& p)
+{
+    struct stat st;
+    if (lstat(p.c_str(), &st) != 0)
+        return '-';
+    return S_ISREG(st.st_mode) ? 'f' : S_ISFIFO(st.st_mode) ? 'p' : S_ISDIR(st.st_mode) ? 'd'
+         : S_ISCHR(st.st_mode) ? 'c' : S_ISLNK(st.st_mode) ? 'l' : '?';
+}
+
+// The names in folder d, "." and ".." left out.
+std::vector<std::string> entries(const std::string& d)
+{
+    std::vector<std::string> names;
+    if (DIR* f = opendir(d.c_str())) {
+        while (dirent* e = readdir(f))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                names.emplace_back(e->d_name);
+        closedir(f);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every output (trace, frame, tables) refuses a target that is an input of
+// the run: the map (named or the default one, also under another name through
+// a hard link) or the key script. The input is left as it was.
+TEST_F(ReplayTest, AnOutputThatIsAnInputIsRefused)
+{
+    const std::string map = write_map();
+    ASSERT_EQ(link(map.c_str(), path("hard.map").c_str()), 0);
+    const std::string keys = write_file("keys", "1 1 z\n");
+    ASSERT_EQ(mkdir(path("map").c_str(), 0755), 0);
+    ASSERT_EQ(link(map.c_str(), path("map/0.map").c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(map.c_str(), &before), 0);
+    const std::string named = "--map " + map + " --frames 1 --keys " + keys + " ";
+    const struct {
+        std::string args, input;
+    } cases[] = {
+        {named + "--trace " + map, map},
+        {named + "--tables 1:" + map, map},
+        {named + "--frame 1:" + map, map},
+        {named + "--trace " + path("hard.map"), map},
+        {named + "--trace " + keys, keys},
+        {"--frames 1 --trace map/0.map", "map/0.map"}, // the default map, in dir
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string err;
+        EXPECT_EQ(run(c.args, nullptr, &err, dir), 2) << err;
+        EXPECT_NE(err.find("the same file as the input " + c.input), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    struct stat after;
+    ASSERT_EQ(stat(map.c_str(), &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(slurp(keys), "1 1 z\n");
+}
+
+// A target that exists and is not a regular file (FIFO, folder, a link to
+// one or to nothing, a device) is refused before the run and left as it was.
+TEST_F(ReplayTest, OutputsThatAreNotRegularFilesAreRefused)
+{
+    const std::string map = write_map();
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("fifo", path("to-fifo").c_str()), 0);
+    ASSERT_EQ(symlink("nothing-here", path("dangling").c_str()), 0);
+    std::vector<std::string> names = {"fifo", "folder", "to-fifo", "dangling"};
+    // Only root can make a device node; the node has /dev/null's numbers.
+    if (geteuid() == 0 && mknod(path("char").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        names.push_back("char");
+    const std::vector<std::string> before = entries(dir);
+    for (const std::string& name : names)
+        for (const char* option : {"--trace ", "--frame 1:", "--tables 1:"}) {
+            const std::string target = path(name.c_str());
+            SCOPED_TRACE(option + name);
+            const char was = kind(target);
+            std::string err;
+            EXPECT_EQ(run("--map " + map + " --frames 1 " + option + target, nullptr, &err), 2) << err;
+            EXPECT_EQ(err.rfind("vantor-replay: cannot write " + target + ": ", 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(kind(target), was);
+        }
+    std::vector<std::string> now = entries(dir);
+    now.erase(std::remove_if(now.begin(), now.end(), [](const std::string& n) { return n == "out" || n == "err"; }),
+              now.end());
+    EXPECT_EQ(now, before);
+}
+
+// An output that cannot be written in full (here the file size limit of the
+// shell, its signal ignored, in place of a full disk) leaves what was there
+// before and no temporary file, and the reason is given.
+TEST_F(ReplayTest, FailedOutputsLeaveTheOldFileAndNoTemporaryFile)
+{
+    const std::string map = write_map();
+    for (const char* option : {"--trace ", "--frame 3:", "--tables 3:"}) {
+        SCOPED_TRACE(option);
+        const std::string target = write_file("target", "what was there");
+        std::string err;
+        EXPECT_EQ(run("--map " + map + " --frames 3 " + option + target, nullptr, &err, "",
+                      "ulimit -f 1 && trap '' XFSZ && "),
+                  2)
+            << err;
+        EXPECT_NE(err.find("vantor-replay: cannot write " + target + ": File too large"), std::string::npos) << err;
+        EXPECT_EQ(slurp(target), "what was there");
+        const std::vector<std::string> want = {"err", "out", "target", "test.map"};
+        EXPECT_EQ(entries(dir), want);
+    }
+}
+
+// SIGINT or SIGTERM during a run: the trace being written is removed, the
+// old trace stays, and the run ends by that signal.
+TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
+{
+    const std::string map = write_map();
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const std::string trace = write_file("trace", "the old trace");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            alarm(120);
+            execl(VANTOR_REPLAY, VANTOR_REPLAY, "--map", map.c_str(), "--frames", "2147483647", "--trace",
+                  trace.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool seen = false;
+        for (int tries = 0; tries < 20000 && !seen; ++tries) {
+            seen = entries(dir).size() > 2;
+            if (!seen)
+                usleep(1000);
+        }
+        usleep(100000); // well into the run
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(seen) << "the temporary file never appeared";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(slurp(trace), "the old trace");
+        const std::vector<std::string> want = {"test.map", "trace"};
+        EXPECT_EQ(entries(dir), want);
+    }
+}
+
+// A map that is a FIFO is not waited on: named with --map it is an error
+// (exit 1), as the default map it is reported as the game reports it and the run goes on.
+TEST_F(ReplayTest, AFifoAsTheMapIsNotWaitedOn)
+{
+    ASSERT_EQ(mkfifo(path("fifo.map").c_str(), 0644), 0);
+    std::string err;
+    EXPECT_EQ(run("--map " + path("fifo.map") + " --frames 1", nullptr, &err), 1);
+    EXPECT_EQ(err, "vantor-replay: cannot read map " + path("fifo.map") + ": not a regular file\n");
+
+    ASSERT_EQ(mkdir(path("map").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(path("map/0.map").c_str(), 0644), 0);
+    EXPECT_EQ(run("--frames 1", nullptr, &err, dir), 0);
+    EXPECT_EQ(err, "vantor: map map/0.map: not a regular file\n");
+}
+
+// A map named with --map that cannot be read is an error, exit 1 with the reason.
+TEST_F(ReplayTest, ANamedMapThatCannotBeReadExits1)
+{
+    const struct {
+        std::string map, reason;
+    } cases[] = {
+        {"/nonexistent", "No such file or directory"},
+        {path("no/such/folder.map"), "No such file or directory"},
+        {dir, "is a folder"},
+        {"/dev/zero", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(run("--map " + c.map + " --frames 1", nullptr, &err), 1) << c.map;
+        EXPECT_EQ(err, "vantor-replay: cannot read map " + c.map + ": " + c.reason + "\n");
+    }
+}
+
+// Key scripts are read within bounds: a line of 4096 bytes, a script of 64
+// MiB; past either, one line and exit 2, also from a device or a pipe that
+// never ends. A script of exactly the bounds is read.
+TEST_F(ReplayTest, KeyScriptsAreBounded)
+{
+    const std::string map = write_map();
+    const std::string at_line_bound = "1 1 z # " + std::string(4096 - 8, 'c') + "\n";
+    write_file("line-ok", at_line_bound);
+    write_file("line-long", "2 2 x\n1 1 z # " + std::string(4096 - 7, 'c') + "\n");
+    {
+        std::string big;
+        const std::string comment = "# " + std::string(1021, 'c') + "\n"; // 1024 bytes
+        while (big.size() < (64u << 20) - 6)
+            big += comment;
+        big.resize((64u << 20) - 6, '#');
+        big += "\n1 1 z";
+        write_file("size-ok", big);
+    }
+    {
+        int fd = open(path("size-big").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(ftruncate(fd, (64 << 20) + 1), 0);
+        close(fd);
+    }
+    const struct {
+        std::string keys, before;
+        int code;
+        std::string error;
+    } cases[] = {
+        {path("line-ok"), "", 0, ""},
+        {path("size-ok"), "", 0, ""},
+        {path("line-long"), "", 2, path("line-long") + ":2: a line longer than 4096 bytes"},
+        {path("size-big"), "", 2, "key script " + path("size-big") + " is larger than 64 MiB (67108865 bytes)"},
+        {"/dev/zero", "", 2, "/dev/zero:1: a line longer than 4096 bytes"},
+        {"/dev/stdin", "yes '1 1 z' | ", 2, "key script /dev/stdin is larger than 64 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::string out, err;
+        EXPECT_EQ(run("--map " + map + " --frames 1 --keys " + c.keys + " --trace -", &out, &err, "", c.before), c.code)
+            << err;
+        if (c.code == 0) {
+            EXPECT_NE(out.find("\"step\":1,"), std::string::npos) << out;
+        } else {
+            EXPECT_EQ(err, "vantor-replay: " + c.error + "\n");
+        }
+    }
+}
+
+// --frames is bounded by what the frame counter counts, with a clear error;
+// the largest count is accepted (the run here ended by Esc at once).
+TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
+{
+    const std::string map = write_map();
+    for (const char* frames : {"2147483648", "9223372036854775807", "99999999999999999999"}) {
+        std::string err;
+        EXPECT_EQ(run("--map " + map + " --frames " + frames, nullptr, &err), 2) << frames;
+        EXPECT_NE(err.find("--frames: a whole number of steps from 0 to 2147483647"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    std::string err;
+    EXPECT_EQ(run("--map " + map + " --frames 10 --frame 2147483648:" + path("f.png"), nullptr, &err), 2);
+    EXPECT_NE(err.find("--frame: expected N:FILE with N from 0 to 2147483647"), std::string::npos) << err;
+
+    const std::string keys = write_file("keys", "1 1 esc\n");
+    std::string out;
+    EXPECT_EQ(run("--map " + map + " --frames 2147483647 --keys " + keys + " --trace -", &out, &err), 0) << err;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+}
+
+// Standard output that cannot be written (a full device, a closed
+// descriptor) is an error: one line on stderr, exit 2.
+TEST_F(ReplayTest, StdoutThatCannotBeWrittenExits2)
+{
+    const std::string map = write_map();
+    for (const std::string& args : {std::string("--help"), "--map " + map + " --frames 3 --trace -"})
+        for (const char* where : {">/dev/full", ">&-"}) {
+            SCOPED_TRACE(args + " " + where);
+            std::string cmd = "timeout 120 " + std::string(VANTOR_REPLAY) + " " + args + " " + where + " 2>" + path("err");
+            int status = std::system(cmd.c_str());
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+            const std::string err = slurp(path("err"));
+            EXPECT_EQ(err.rfind("vantor-replay: cannot write to standard output: ", 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+}
+
+// Errors give their reason, and a key name is shown whole, a NUL byte in it escaped.
+TEST_F(ReplayTest, ErrorsGiveTheReasonAndTheWholeName)
+{
+    const std::string map = write_map();
+    write_file("nul-key", std::string("1 5 z\0q period\n", 15));
+    ASSERT_EQ(mkdir(path("keys-folder").c_str(), 0755), 0);
+    const struct {
+        std::string args, error;
+    } cases[] = {
+        {"--keys " + path("nul-key"), path("nul-key") + ":1: unknown key 'z\\x00q' (z, comma, period, x, f2, esc)"},
+        {"--keys " + path("keys-folder"), "cannot read key script " + path("keys-folder") + ": Is a directory"},
+        {"--keys " + path("none"), "cannot read key script " + path("none") + ": No such file or directory"},
+        {"--trace " + path("no/such/trace"), "cannot write " + path("no/such/trace") + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(run("--map " + map + " --frames 1 " + c.args, nullptr, &err), 2) << c.args;
+        EXPECT_EQ(err, "vantor-replay: " + c.error + "\n");
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,15 +35,30 @@ struct run_result {
     std::string out; // stdout and stderr together
 };
 
-// Runs vantor-map with args; optionally with a limit on the size of files it writes.
-run_result run_tool(const std::vector<std::string>& args, long file_limit = 0, bool ignore_fsize_signal = false)
+// Where the tool's standard output goes: with stderr to the captured file,
+// to /dev/full (stderr captured), or closed (stderr captured).
+enum class stdout_to { captured, full, closed };
+
+// Runs vantor-map with args; optionally with a limit on the size of files it
+// writes and stdout elsewhere. A run that hangs is ended by SIGALRM after 120 s.
+run_result run_tool(const std::vector<std::string>& args, long file_limit = 0, bool ignore_fsize_signal = false,
+                    stdout_to where = stdout_to::captured)
 {
     char out_name[] = "/tmp/vantor-map-out-XXXXXX";
     int out_fd = mkstemp(out_name);
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(out_fd, 1);
+        alarm(120);
         dup2(out_fd, 2);
+        if (where == stdout_to::captured) {
+            dup2(out_fd, 1);
+        } else if (where == stdout_to::full) {
+            int full = open("/dev/full", O_WRONLY);
+            dup2(full, 1);
+            close(full);
+        } else {
+            close(1);
+        }
         if (file_limit > 0) {
             rlimit lim{static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit)};
             setrlimit(RLIMIT_FSIZE, &lim);
@@ -243,7 +260,7 @@ TEST_F(MapTool, GenerateIsTheSameForASeedAndRefusesTooManyVantors)
 
     for (const char* k : {"100", "0"}) {
         run_result r = run_tool({"generate", "--vantors", k, "-o", dir + "/never.map"});
-        EXPECT_EQ(r.code, 1) << k;
+        EXPECT_EQ(r.code, 2) << k << ": a bad argument";
         struct stat st;
         EXPECT_NE(stat((dir + "/never.map").c_str(), &st), 0);
     }
@@ -264,6 +281,7 @@ TEST_F(MapTool, AnExistingMapSurvivesAGenerationThatFails)
     run_result killed = run_tool({"generate", "-o", target}, 10 << 20, false);
     EXPECT_EQ(killed.signal, SIGXFSZ);
     EXPECT_EQ(read_file(target), "the old map");
+    EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed before the signal ends the run";
 }
 
 TEST_F(MapTool, InfoOnTheGeneratedMapHasNoWarnings)
@@ -468,6 +486,299 @@ TEST_F(MapTool, DrawRefusesMoreThan99Vantors)
     run_result r = run_tool({"draw", png, "-o", dir + "/many.map"});
     EXPECT_EQ(r.code, 1) << r.out;
     EXPECT_EQ(run_tool({"draw", dir + "/no-such.png", "-o", dir + "/many.map"}).code, 1);
+}
+
+// What lies at path, by lstat: 'f' regular file, 'p' FIFO, 'd' folder, 'c'
+// character device, 'l' symbolic link, '-' nothing.
+char kind(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return '-';
+    return S_ISREG(st.st_mode) ? 'f' : S_ISFIFO(st.st_mode) ? 'p' : S_ISDIR(st.st_mode) ? 'd'
+         : S_ISCHR(st.st_mode) ? 'c' : S_ISLNK(st.st_mode) ? 'l' : '?';
+}
+
+// A full-size map file of open cells (a sparse file: quick to make).
+std::string sparse_map(const std::string& path)
+{
+    write_sparse(path, static_cast<off_t>(map_file_bytes));
+    return path;
+}
+
+// A target that is not a regular file is refused by every command that
+// writes, before anything is written, and is still there as it was: the
+// map commands never put a file in a device's, FIFO's or folder's place.
+TEST_F(MapTool, OutputsThatAreNotRegularFilesAreRefused)
+{
+    const std::string box = dir + "/special";
+    mkdir(box.c_str(), 0755);
+    const std::string map = sparse_map(box + "/in.map"), png = box + "/in.png";
+    picture(png, {"###", "#r#", "###"});
+    ASSERT_EQ(mkfifo((box + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir((box + "/folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("fifo", (box + "/to-fifo").c_str()), 0);
+    ASSERT_EQ(symlink("nothing-here", (box + "/dangling").c_str()), 0);
+    std::vector<std::pair<std::string, std::string>> targets = {
+        {"fifo", "not a regular file"},
+        {"folder", "is a folder"},
+        {"to-fifo", "not a regular file"},
+        {"dangling", "a symbolic link to nothing"},
+    };
+    // Only root can make a device node; the node has /dev/null's numbers.
+    if (geteuid() == 0 && mknod((box + "/char").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.emplace_back("char", "not a regular file");
+    for (const auto& [name, reason] : targets) {
+        const std::string target = box + "/" + name;
+        const char before = kind(target);
+        const std::vector<std::vector<std::string>> commands = {
+            {"generate", "-o", target},
+            {"draw", png, "-o", target},
+            {"preview", map, "-o", target},
+        };
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " -o " + name);
+            run_result r = run_tool(args);
+            EXPECT_EQ(r.code, 1) << r.out;
+            EXPECT_NE(r.out.find("cannot write " + target + ": " + reason), std::string::npos) << r.out;
+            EXPECT_EQ(kind(target), before);
+        }
+    }
+    EXPECT_EQ(folder_entries(box + "/folder").size(), 0u);
+    EXPECT_EQ(folder_entries(box).size(), targets.size() + 2) << "no file left beside the targets";
+}
+
+// A symbolic link to a regular file is followed: the file it leads to is
+// replaced (through a temporary file in that file's folder) and the link stays.
+TEST_F(MapTool, ALinkToARegularFileIsWrittenThrough)
+{
+    const std::string box = dir + "/links";
+    mkdir(box.c_str(), 0755);
+    mkdir((box + "/real").c_str(), 0755);
+    const std::string map = sparse_map(box + "/in.map");
+    { std::ofstream(box + "/real/old.png") << "an old picture"; }
+    ASSERT_EQ(symlink("real/old.png", (box + "/link.png").c_str()), 0);
+    run_result r = run_tool({"preview", map, "-o", box + "/link.png"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(kind(box + "/link.png"), 'l');
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    std::string error;
+    EXPECT_TRUE(read_png((box + "/real/old.png").c_str(), w, h, rgb, error)) << error;
+    EXPECT_EQ(w, 1000);
+    EXPECT_EQ(folder_entries(box + "/real").size(), 1u);
+    EXPECT_EQ(folder_entries(box).size(), 3u);
+}
+
+// A picture that cannot be written in full (the file size limit standing
+// for a full disk) leaves the picture that was there and no temporary file.
+TEST_F(MapTool, APreviewThatFailsLeavesTheOldPicture)
+{
+    const std::string box = dir + "/preview-fails";
+    mkdir(box.c_str(), 0755);
+    const std::string map = sparse_map(box + "/in.map"), png = box + "/in.png";
+    ASSERT_EQ(run_tool({"preview", map, "-o", png, "--scale", "100"}).code, 0);
+    const std::string good = read_file(png);
+    ASSERT_GT(good.size(), 100u);
+    // The small picture fails when its last bytes are written out, the large
+    // one inside the PNG encoder; both give the reason.
+    const struct {
+        const char* scale;
+        long limit;
+    } cases[] = {{"10", 100}, {"2", 4096}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        run_result r = run_tool({"preview", map, "-o", png, "--scale", c.scale}, c.limit, true);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find("cannot write " + png + ": File too large"), std::string::npos) << r.out;
+        EXPECT_TRUE(read_file(png) == good) << "the old picture";
+        EXPECT_EQ(folder_entries(box).size(), 2u) << "the temporary file is removed";
+    }
+}
+
+// An output that is an input of the same run (the same path, another name
+// through a hard link, or preview's default name) is refused and the input
+// left as it was.
+TEST_F(MapTool, AnOutputThatIsTheInputIsRefused)
+{
+    const std::string box = dir + "/same";
+    mkdir(box.c_str(), 0755);
+    const std::string map = sparse_map(box + "/m.map");
+    const std::string map_named_png = sparse_map(box + "/m.png");
+    ASSERT_EQ(link(map.c_str(), (box + "/hard.map").c_str()), 0);
+    const std::string pic = box + "/pic.png";
+    picture(pic, {"###", "#r#", "###"});
+    const std::string pic_bytes = read_file(pic);
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {{"preview", map, "-o", map}, map},
+        {{"preview", map, "-o", box + "/hard.map"}, map},
+        {{"preview", map_named_png}, map_named_png},
+        {{"draw", pic, "-o", pic}, pic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        run_result r = run_tool(c.args);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find("the same file as the input"), std::string::npos) << r.out;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(map.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(map_file_bytes));
+    ASSERT_EQ(stat(map_named_png.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, static_cast<off_t>(map_file_bytes));
+    EXPECT_EQ(read_file(pic), pic_bytes);
+    EXPECT_EQ(folder_entries(box).size(), 4u);
+}
+
+// SIGINT or SIGTERM while the map is being written: the old map stays, the
+// temporary file goes, and the run ends by that signal.
+TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const std::string box = dir + "/interrupted-" + std::to_string(sig);
+        mkdir(box.c_str(), 0755);
+        const std::string target = box + "/0.map";
+        { std::ofstream(target) << "the old map"; }
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            alarm(120);
+            execl(VANTOR_MAP_TOOL, VANTOR_MAP_TOOL, "generate", "-o", target.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Signalled as soon as the temporary file is there.
+        bool seen = false;
+        for (int tries = 0; tries < 200000 && !seen; ++tries) {
+            seen = folder_entries(box).size() > 1;
+            if (!seen)
+                usleep(100);
+        }
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(seen) << "the temporary file never appeared";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(read_file(target), "the old map");
+        EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed";
+    }
+}
+
+// A FIFO (or another file that is not a regular file) given to read is
+// reported at once as not a regular file, as a missing file is: no command waits for a writer.
+TEST_F(MapTool, AFifoToReadIsNotWaitedOn)
+{
+    const std::string fifo = dir + "/read.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"info", fifo},
+        {"preview", fifo, "-o", dir + "/fifo.png"},
+        {"draw", fifo, "-o", dir + "/fifo.map"},
+        {"info", "/dev/zero"},
+    };
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        run_result r = run_tool(args);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find(args[1]), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(kind(dir + "/fifo.png"), '-');
+    EXPECT_EQ(kind(dir + "/fifo.map"), '-');
+}
+
+// A report that cannot be written to stdout (a full device, a closed
+// descriptor) is an error: one line on stderr and exit 2, whatever the command.
+TEST_F(MapTool, AReportThatCannotBeWrittenExits2)
+{
+    const std::string map = sparse_map(dir + "/report.map");
+    const std::vector<std::vector<std::string>> commands = {
+        {"info", map},
+        {"info", dir + "/no-such.map"}, // its report (exit 1 when written) is on stdout too
+        {"--help"},
+        {"preview", map, "-o", dir + "/report.png", "--scale", "100"},
+    };
+    for (const auto& args : commands)
+        for (stdout_to where : {stdout_to::full, stdout_to::closed}) {
+            SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : "") + (where == stdout_to::full ? " >/dev/full" : " >&-"));
+            run_result r = run_tool(args, 0, false, where);
+            EXPECT_EQ(r.code, 2) << r.out;
+            EXPECT_EQ(r.out.rfind("vantor-map: cannot write to standard output: ", 0), 0u) << r.out;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        }
+    EXPECT_EQ(run_tool({"info", map}).code, 0) << "written, the report keeps its exit code";
+}
+
+// One rule for bad arguments: exit 2 and one line on stderr naming the
+// argument, nothing written.
+TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
+{
+    const std::string out = dir + "/bad-args.map";
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"generate", "--vantors", "100"}, "--vantors"},
+        {{"generate", "--vantors", "0"}, "--vantors"},
+        {{"generate", "--threads", "65"}, "--threads"},
+        {{"generate", "--threads", "0"}, "--threads"},
+        {{"generate", "--seed", " 5"}, "--seed"},
+        {{"generate", "--seed", "+5"}, "--seed"},
+        {{"generate", "--seed", "5 "}, "--seed"},
+        {{"generate", "--seed", "18446744073709551616"}, "--seed"},
+        {{"generate", "--seed"}, "--seed"},
+        {{"generate", "--bogus"}, "--bogus"},
+        {{"generate", "stray"}, "stray"},
+        {{"preview", out, "--scale", "0"}, "--scale"},
+        {{"preview", out, "--scale", "10001"}, "--scale"},
+        {{"info"}, "info"},
+        {{"info", out, "-o", "x"}, "-o"},
+        {{"frobnicate"}, "frobnicate"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        if (args[0] == "generate")
+            args.insert(args.end(), {"-o", out});
+        std::string shown;
+        for (const std::string& a : args)
+            shown += "'" + a + "' ";
+        SCOPED_TRACE(shown);
+        run_result r = run_tool(args);
+        EXPECT_EQ(r.code, 2) << r.out;
+        EXPECT_EQ(r.out.rfind("vantor-map: ", 0), 0u) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
+        EXPECT_EQ(kind(out), '-');
+    }
+    EXPECT_EQ(run_tool({"generate", "--seed", "0", "--threads", "1", "-o", out}).code, 0);
+}
+
+// draw keeps a map as it is drawn, but a picture with no vantor is refused as
+// generate refuses 0 vantors, and an open edge is warned of and not called playable.
+TEST_F(MapTool, DrawRefusesNoVantorAndWarnsOfAnOpenEdge)
+{
+    const std::string png = dir + "/dark.png", out = dir + "/dark.map";
+    picture(png, {"."});
+    run_result none = run_tool({"draw", png, "-o", out});
+    EXPECT_EQ(none.code, 1) << none.out;
+    EXPECT_NE(none.out.find("no pure red pixel"), std::string::npos) << none.out;
+    EXPECT_EQ(kind(out), '-');
+
+    picture(png, {"r"}); // one vantor in a grid open everywhere
+    run_result open = run_tool({"draw", png, "-o", out});
+    EXPECT_EQ(open.code, 3) << open.out;
+    EXPECT_NE(open.out.find("the grid's edge: 39996 open cells"), std::string::npos) << open.out;
+    EXPECT_EQ(read_file(out).size(), map_file_bytes) << "written as drawn";
+
+    picture(png, {"#####", "#...#", "#.r.#", "#...#", "#####"});
+    run_result closed = run_tool({"draw", png, "-o", out, "--carve"});
+    EXPECT_EQ(closed.code, 0) << closed.out;
+    EXPECT_EQ(closed.out.find("edge"), std::string::npos) << closed.out;
 }
 
 } // namespace

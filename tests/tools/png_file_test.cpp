@@ -1,6 +1,6 @@
 // The tools' PNG writer and reader: rows taken top first or bottom first, the
 // sRGB note only when asked for (then the same file as libpng's simplified
-// writer gives), and the messages when a file cannot be written.
+// writer gives), and the messages when a file cannot be written or read.
 #include "tools/common/png_file.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +106,7 @@ TEST_F(PngFile, FailuresAreReported)
         std::string path, message;
     } cases[] = {
         {dir + "/no-folder/p.png", "cannot write " + dir + "/no-folder/p.png: No such file or directory"},
-        {"/dev/full", "cannot write /dev/full: No space left on device"},
+        {"/dev/full", "cannot write /dev/full: not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -116,6 +116,12 @@ TEST_F(PngFile, FailuresAreReported)
     }
     struct stat st;
     EXPECT_EQ(stat("/dev/full", &st), 0) << "a device is never removed";
+
+    int w = 0, h = 0;
+    std::vector<unsigned char> back;
+    std::string error;
+    EXPECT_FALSE(read_png("/dev/zero", w, h, back, error));
+    EXPECT_EQ(error, "cannot read /dev/zero: not a regular file");
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 // leaves colour types, bit depths, palettes and interlacing to libpng.
 #include "tools/common/png_file.h"
 
+#include "tools/common/output_file.h"
+#include "world/map.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <png.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,58 +61,57 @@ bool write_png(const char* path, int w, int h, const unsigned char* top, std::pt
     std::vector<png_const_bytep> rows(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
         rows[static_cast<std::size_t>(y)] = top + y * row_step;
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        error = std::string("cannot write ") + path + ": " + std::strerror(errno);
+    output_file out;
+    if (!begin_output(path, out, error))
+        return false;
+    png_failure failure = {};
+    if (!encode(out.stream, w, h, rows.data(), srgb, failure)) {
+        // libpng says only "Write Error" when the file's write failed: the stream has the reason.
+        const int saved = errno;
+        const bool write_failed = std::ferror(out.stream) && saved != 0;
+        abandon_output(out);
+        error = std::string("cannot write ") + path + ": " + (write_failed ? std::strerror(saved) : failure.text);
         return false;
     }
-    struct stat st;
-    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode); // never remove a device
-    png_failure failure = {};
-    bool ok = encode(f, w, h, rows.data(), srgb, failure);
-    int saved = errno;
-    if (ok && (std::fflush(f) != 0 || std::ferror(f))) {
-        ok = false;
-        saved = errno;
-        std::snprintf(failure.text, sizeof failure.text, "%s", std::strerror(saved));
-    }
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        std::snprintf(failure.text, sizeof failure.text, "%s", std::strerror(errno));
-    }
-    if (!ok) {
-        if (regular)
-            std::remove(path);
-        error = std::string("cannot write ") + path + ": " + failure.text;
-    }
-    return ok;
+    return finish_output(out, error);
 }
 
 bool read_png(const char* path, int& w, int& h, std::vector<unsigned char>& rgb, std::string& error)
 {
+    int open_error = 0;
+    const int fd = open_for_reading(path, open_error);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (!f) {
+        if (fd >= 0) {
+            open_error = errno;
+            close(fd);
+        }
+        error = std::string("cannot read ") + path + ": " +
+                (open_error == not_a_regular_file ? "not a regular file" : std::strerror(open_error));
+        return false;
+    }
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path)) {
+    bool ok = png_image_begin_read_from_stdio(&img, f) != 0;
+    if (ok) {
+        img.format = PNG_FORMAT_RGB;
+        w = static_cast<int>(img.width);
+        h = static_cast<int>(img.height);
+        if (w > 10000 || h > 10000) {
+            error = std::string(path) + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels; a map picture is at most 10000 x 10000";
+            png_image_free(&img);
+            std::fclose(f);
+            return false;
+        }
+        rgb.assign(PNG_IMAGE_SIZE(img), 0);
+        png_color white = {255, 255, 255};
+        ok = png_image_finish_read(&img, &white, rgb.data(), 0, nullptr) != 0;
+    }
+    if (!ok)
         error = std::string("cannot read ") + path + ": " + img.message;
-        png_image_free(&img);
-        return false;
-    }
-    img.format = PNG_FORMAT_RGB;
-    w = static_cast<int>(img.width);
-    h = static_cast<int>(img.height);
-    if (w > 10000 || h > 10000) {
-        error = std::string(path) + " is " + std::to_string(w) + " x " + std::to_string(h) +
-                " pixels; a map picture is at most 10000 x 10000";
-        png_image_free(&img);
-        return false;
-    }
-    rgb.assign(PNG_IMAGE_SIZE(img), 0);
-    png_color white = {255, 255, 255};
-    if (!png_image_finish_read(&img, &white, rgb.data(), 0, nullptr)) {
-        error = std::string("cannot read ") + path + ": " + img.message;
-        png_image_free(&img);
-        return false;
-    }
-    return true;
+    png_image_free(&img);
+    std::fclose(f);
+    return ok;
 }

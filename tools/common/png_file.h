@@ -9,12 +9,13 @@
 
 // Writes a w x h 8-bit RGB picture to path. Its top row is the 3 * w bytes at
 // top, each next row row_step bytes further on (negative for a picture kept
-// bottom row first); with srgb the file also says its colours are sRGB. On
-// failure returns false with "cannot write <path>: <reason>" in error and
-// removes whatever it wrote to a regular file.
+// bottom row first); with srgb the file also says its colours are sRGB.
+// Written as every output is (tools/common/output_file.h); on failure returns
+// false with "cannot write <path>: <reason>" in error, path as it was.
 bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
                std::string& error);
 
 // Reads any PNG as 8-bit RGB, top row first, at most 10000 x 10000 pixels (a
-// map's size); transparency is laid over white.
+// map's size); transparency is laid over white. A FIFO or device that is not
+// a regular file is refused, not waited on.
 bool read_png(const char* path, int& w, int& h, std::vector<unsigned char>& rgb, std::string& error);

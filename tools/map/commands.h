@@ -7,7 +7,7 @@
 
 struct generate_options {
     uint64_t seed = 1;
-    int vantors = 60;
+    int vantors = 60; // 1 to max_map_vantors
     std::string out = "map/0.map";
     int threads = 0; // 0: as many as the process may use, at most 8
 };
@@ -19,11 +19,13 @@ int generate_command(const generate_options& opt);
 // A report on any file: 0 when the game would load it fully, 1 otherwise.
 int info_command(const char* path);
 
-// A PNG picture of a map. 0 when written, 1 when not.
+// A PNG picture of a map. 0 when written, 1 when not (also when the picture
+// would be written over the map itself).
 int preview_command(const char* path, const char* png, int scale);
 
 // A map from a picture. 0 when written and playable, 1 when nothing was
-// written, 3 when written with places the ship cannot reach (without --carve).
+// written (no vantor, more than 99, an output refused), 3 when written with
+// places the ship cannot reach (without --carve) or open cells on the grid's edge.
 int draw_command(const char* png, const char* out, bool carve);
 
 // The game's map sites for a full-size grid: the ship's start first (reach is

@@ -1,11 +1,13 @@
 // `vantor-map draw`: a map from a picture. Dark pixels are open, light ones
 // rock, pure red ones vantor sites; the picture is scaled up by the largest
 // whole factor that fits and centred in rock. Reports (and with --carve
-// opens) the bases, the start and the vantors that the ship could not reach.
+// opens) the bases, the start and the vantors that the ship could not reach,
+// and an edge of the grid left open.
 #include "tools/map/cave.h"
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
 #include "tools/map/parallel.h"
+#include "tools/common/output_file.h"
 #include "tools/common/png_file.h"
 
 #include "world/map.h"
@@ -59,10 +61,32 @@ int report_problems(const unsigned char* grid, const cave_site* sites, int n_sit
     return problems;
 }
 
+// How many cells of the grid's outermost rows and columns are not rock.
+long long open_edge_cells(const unsigned char* grid)
+{
+    long long open = 0;
+    for (int i = 0; i < map_size; ++i) {
+        open += grid[i] != 1;                                                    // row 0
+        open += grid[static_cast<std::size_t>(map_size - 1) * map_size + i] != 1; // the top row
+        if (i > 0 && i < map_size - 1) {
+            open += grid[static_cast<std::size_t>(i) * map_size] != 1;                // column 0
+            open += grid[static_cast<std::size_t>(i) * map_size + map_size - 1] != 1; // the last column
+        }
+    }
+    return open;
+}
+
 } // namespace
 
 int draw_command(const char* png, const char* out, bool carve)
 {
+    const std::string target = out ? out : "map/0.map";
+    note_input(png);
+    const std::string refusal = output_refusal(target.c_str());
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "vantor-map: cannot write %s: %s\n", target.c_str(), refusal.c_str());
+        return 1;
+    }
     int iw = 0, ih = 0;
     std::vector<unsigned char> rgb;
     std::string error;
@@ -94,6 +118,11 @@ int draw_command(const char* png, const char* out, bool carve)
                      sites.size());
         return 1;
     }
+    if (sites.empty()) {
+        std::fprintf(stderr, "vantor-map: %s has no pure red pixel; a map needs 1 to 99 vantors, as generate makes\n",
+                     png);
+        return 1;
+    }
     std::printf("%s: %d x %d pixels, each %d x %d cells, from (%d, %d); %zu vantors\n", png, iw, ih, f, f, ox, oy,
                 sites.size());
 
@@ -117,11 +146,14 @@ int draw_command(const char* png, const char* out, bool carve)
     }
     std::printf("unreachable or in rock:\n");
     int problems = report_problems(grid.get(), places, n_places, sites, reach);
+    if (const long long open = open_edge_cells(grid.get())) {
+        std::printf("  the grid's edge: %lld open cells, no rock border: the ship can fly off the map there\n", open);
+        ++problems;
+    }
     if (problems == 0)
         std::printf("  nothing: every base and vantor can be reached\n");
 
     set_new_map_tables(sites.data(), static_cast<int>(sites.size()));
-    std::string target = out ? out : "map/0.map";
     if (!write_map_file(target.c_str(), grid.get(), error)) {
         std::fprintf(stderr, "vantor-map: %s\n", error.c_str());
         return 1;

@@ -1,6 +1,7 @@
 // `vantor-map generate`: a cave over the whole grid with chambers at the
 // bases and the start, every base connected to the start, vantors on the
 // reachable walls, written atomically.
+#include "tools/common/output_file.h"
 #include "tools/map/cave.h"
 #include "tools/map/commands.h"
 #include "tools/map/generate.h"
@@ -70,9 +71,10 @@ static void print_stage(const char* name)
 
 int generate_command(const generate_options& opt)
 {
-    if (opt.vantors < 1 || opt.vantors > max_map_vantors) {
-        std::fprintf(stderr, "vantor-map: --vantors must be 1 to %d (the game uses vantors 1 to 99), not %d\n",
-                     max_map_vantors, opt.vantors);
+    // Refused before the work rather than after it.
+    const std::string refusal = output_refusal(opt.out.c_str());
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "vantor-map: cannot write %s: %s\n", opt.out.c_str(), refusal.c_str());
         return 1;
     }
     auto t0 = std::chrono::steady_clock::now();

@@ -1,11 +1,11 @@
 // `vantor-map`: makes, inspects, previews and draws map files. Parses the
 // command line and hands over to the command.
+#include "tools/common/arguments.h"
+#include "tools/common/output_file.h"
 #include "tools/map/commands.h"
+#include "tools/map/map_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -17,32 +17,13 @@ const char usage[] =
     "       vantor-map preview FILE [-o FILE.png] [--scale S]         (default: FILE with .png, scale 10)\n"
     "       vantor-map draw IMAGE.png [-o FILE] [--carve]             (default: map/0.map)\n";
 
-int bad_usage(const char* why, const char* what)
-{
-    std::fprintf(stderr, "vantor-map: %s%s%s\n%s", why, what ? ": " : "", what ? what : "", usage);
-    return 2;
-}
+int bad_usage(const std::string& message) { return bad_argument("vantor-map", message); }
 
-// A whole decimal number in lo..hi, or false.
-bool parse_number(const char* s, unsigned long long lo, unsigned long long hi, unsigned long long& out)
-{
-    if (!s || !*s || *s == '-' || *s == '+')
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    unsigned long long v = std::strtoull(s, &end, 10);
-    if (errno || *end || v < lo || v > hi)
-        return false;
-    out = v;
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
+// Parses the command line and runs the command; its exit code.
+int run(int argc, char** argv)
 {
     if (argc < 2)
-        return bad_usage("no command", nullptr);
+        return bad_usage("no command");
     std::string cmd = argv[1];
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         std::fputs(usage, stdout);
@@ -56,38 +37,40 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool takes_value = a == "-o" || a == "--seed" || a == "--vantors" || a == "--scale" || a == "--threads";
+        const std::string given = value ? std::string(" '") + value + "'" : "";
         if (takes_value && !value)
-            return bad_usage("missing value after", argv[i]);
+            return bad_usage(a + " needs a value");
         if (a == "-o")
             out = value;
         else if (a == "--seed" && cmd == "generate") {
-            if (!parse_number(value, 0, ~0ull, seed))
-                return bad_usage("--seed wants a whole number from 0", value);
+            if (!parse_whole(value, 0, ~0ull, seed))
+                return bad_usage("--seed: a whole number from 0, not" + given);
         } else if (a == "--vantors" && cmd == "generate") {
-            if (!parse_number(value, 0, 1000000, vantors))
-                return bad_usage("--vantors wants a whole number", value);
+            if (!parse_whole(value, 1, max_map_vantors, vantors))
+                return bad_usage("--vantors: 1 to " + std::to_string(max_map_vantors) +
+                                 " (the game uses vantors 1 to 99), not" + given);
         } else if (a == "--threads" && cmd == "generate") {
-            if (!parse_number(value, 1, 64, threads))
-                return bad_usage("--threads wants 1 to 64", value);
+            if (!parse_whole(value, 1, 64, threads))
+                return bad_usage("--threads: 1 to 64, not" + given);
         } else if (a == "--scale" && cmd == "preview") {
-            if (!parse_number(value, 1, 10000, scale))
-                return bad_usage("--scale wants 1 to 10000", value);
+            if (!parse_whole(value, 1, 10000, scale))
+                return bad_usage("--scale: 1 to 10000, not" + given);
         } else if (a == "--carve" && cmd == "draw") {
             carve = true;
             continue;
         } else if (!a.empty() && a[0] == '-') {
-            return bad_usage("unknown option", argv[i]);
+            return bad_usage("unknown option '" + a + "'");
         } else if (!file) {
             file = argv[i];
             continue;
         } else {
-            return bad_usage("unexpected argument", argv[i]);
+            return bad_usage("unexpected argument '" + a + "'");
         }
         ++i;
     }
     if (cmd == "generate") {
         if (file)
-            return bad_usage("generate takes no file; use -o", file);
+            return bad_usage(std::string("generate takes no file; use -o: '") + file + "'");
         generate_options opt;
         opt.seed = seed;
         opt.vantors = static_cast<int>(vantors);
@@ -98,20 +81,29 @@ int main(int argc, char** argv)
     }
     if (cmd == "preview") {
         if (!file)
-            return bad_usage("preview wants a map file", nullptr);
+            return bad_usage("preview wants a map file");
         return preview_command(file, out, static_cast<int>(scale));
     }
     if (cmd == "info") {
         if (!file)
-            return bad_usage("info wants a map file", nullptr);
+            return bad_usage("info wants a map file");
         if (out)
-            return bad_usage("info takes no -o", out);
+            return bad_usage(std::string("info takes no -o: '") + out + "'");
         return info_command(file);
     }
     if (cmd == "draw") {
         if (!file)
-            return bad_usage("draw wants a PNG picture", nullptr);
+            return bad_usage("draw wants a PNG picture");
         return draw_command(file, out, carve);
     }
-    return bad_usage("unknown command", argv[1]);
+    return bad_usage("unknown command '" + cmd + "'");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepare_outputs();
+    const int status = run(argc, argv);
+    return checked_stdout("vantor-map", status);
 }

@@ -2,12 +2,13 @@
 // order the core's layout gives; records are written as they lie in memory.
 #include "tools/map/map_file.h"
 
+#include "tools/common/output_file.h"
 #include "world/map.h"
 #include "world/tables.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,23 +35,6 @@ void set_new_map_tables(const vantor_place* sites, int k)
 
 namespace {
 
-// Writes all of size bytes, retrying partial and interrupted writes.
-bool write_all(int fd, const void* data, std::size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t put = write(fd, p, size);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += put;
-        size -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 // Creates dir and its missing parents.
 bool make_folders(const std::string& dir)
 {
@@ -69,47 +53,22 @@ bool make_folders(const std::string& dir)
 
 bool write_map_file(const char* path, const unsigned char* grid, std::string& error)
 {
-    std::string target = path;
-    std::size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name.empty()) {
-        error = "no file name in " + target;
-        return false;
-    }
+    const std::string target = path;
+    const std::size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash == 0 ? 1 : slash);
     if (!make_folders(dir)) {
         error = "cannot create folder " + dir + ": " + std::strerror(errno);
         return false;
     }
-    std::string temp = (dir.empty() ? "" : dir + "/") + "." + name + ".tmp-XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        error = "cannot create a file in " + (dir.empty() ? std::string(".") : dir) + ": " + std::strerror(errno);
+    output_file out;
+    if (!begin_output(path, out, error))
         return false;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
     // Only read here: the section table names the grid as writable for the loads.
     const map_sections sections = map_file_sections(const_cast<unsigned char*>(grid));
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
     for (const map_section& s : sections.in_order)
-        ok = ok && write_all(fd, s.at, s.size);
-    // On disk before the rename, so even a crash leaves the old map or the whole new one.
-    ok = ok && fsync(fd) == 0;
-    int saved = errno;
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        error = "cannot write " + target + ": " + std::strerror(saved);
-    }
-    return ok;
+        if (std::fwrite(s.at, 1, s.size, out.stream) != s.size)
+            break; // finish_output finds the stream's error
+    return finish_output(out, error);
 }
 
 void fill_map_file_tables(unsigned char* file)
@@ -130,9 +89,10 @@ map_read read_map_as_game(const char* path, unsigned char* grid)
     std::memset(vantors, 0, sizeof vantors);
     reset_tables();
     ship_count = vantor_count = bullet_count = 0;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int open_error = 0;
+    int fd = open_for_reading(path, open_error);
     if (fd < 0) {
-        r.error = std::strerror(errno);
+        r.error = open_error == not_a_regular_file ? "not a regular file" : std::strerror(open_error);
         return r;
     }
     struct stat st;

@@ -1,6 +1,6 @@
 // Map files as the tools write and read them: the tables a new map holds, the
-// write through a temporary file renamed over the target, and a read that
-// leaves grid and tables exactly as the game's loading would.
+// write through the tools' output rule, and a read that leaves grid and
+// tables exactly as the game's loading would.
 #pragma once
 
 #include "world/tables.h"
@@ -28,9 +28,9 @@ constexpr int max_map_vantors = 99;    // the game uses vantors 1 to 99
 // play at the start pointing up, and the counts the count scans give.
 void set_new_map_tables(const vantor_place* sites, int k);
 
-// Writes grid (map_cells bytes) and the global tables to path: into a
-// temporary file in the target's folder (created if missing), then renamed
-// over path. On failure returns false with the reason in error; path is untouched.
+// Writes grid (map_cells bytes) and the global tables to path as every output
+// is written (tools/common/output_file.h), its missing folders made first. On
+// failure returns false with the reason in error; path is untouched.
 bool write_map_file(const char* path, const unsigned char* grid, std::string& error);
 
 // A whole map file in memory (map_file_bytes at file, the grid already in its

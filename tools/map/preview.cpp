@@ -3,6 +3,7 @@
 // red, bases yellow rings (the home base with a second ring), the start blue.
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
+#include "tools/common/output_file.h"
 #include "tools/common/png_file.h"
 
 #include "math/convert.h"
@@ -66,6 +67,7 @@ std::string default_png_name(const std::string& map)
 
 int preview_command(const char* path, const char* png, int scale)
 {
+    note_input(path);
     std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);
     map_read r = read_map_as_game(path, grid.get());
     if (!r.opened) {

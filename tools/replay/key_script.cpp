@@ -1,32 +1,23 @@
-// Key script reading and the keys of each step.
+// Key script reading within the line and size bounds, and the keys of each
+// step from the sorted changes.
 #include "tools/replay/key_script.h"
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tools/common/arguments.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool parse_count(const std::string& text, long long& value)
-{
-    if (text.empty() || text.size() > 19)
-        return false;
-    long long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        int d = c - '0';
-        if (v > (9223372036854775807LL - d) / 10)
-            return false;
-        v = v * 10 + d;
-    }
-    value = v;
-    return true;
-}
+namespace {
 
-static int key_code(const std::string& name)
+int key_code(const std::string& name)
 {
     static const struct {
         const char* name;
@@ -39,52 +30,132 @@ static int key_code(const std::string& name)
     return -1;
 }
 
-bool read_key_script(const char* path, std::vector<key_range>& ranges, std::string& error)
+// The word as it can be shown on one line: printable ASCII as it is, every
+// other byte (a NUL among them) as \xNN.
+std::string shown(const std::string& word)
 {
-    std::ifstream in(path);
-    if (!in) {
-        error = std::string("cannot read key script ") + path + ": " + std::strerror(errno);
+    std::string s;
+    for (unsigned char c : word) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            s += static_cast<char>(c);
+        } else {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            s += esc;
+        }
+    }
+    return s;
+}
+
+// A change: the step, then the key, then 1 for the end of a hold, so at one
+// step ends sort after starts; the order matters not, as holds are counted.
+uint64_t change(long long step, int key, bool ends)
+{
+    return (static_cast<uint64_t>(step) << 9) | (static_cast<uint64_t>(key) << 1) | (ends ? 1u : 0u);
+}
+
+} // namespace
+
+bool read_key_script(const char* path, key_script& script, std::string& error)
+{
+    const std::string name = std::string("key script ") + path;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + name + ": " + std::strerror(errno);
         return false;
     }
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > key_script_limit) {
+        close(fd);
+        error = name + " is larger than 64 MiB (" + std::to_string(st.st_size) + " bytes)";
+        return false;
+    }
+    std::string text;
+    std::size_t line = 0; // bytes of the line being read
+    long long lines = 1;
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = "cannot read " + name + ": " + std::strerror(errno);
+            close(fd);
+            return false;
+        }
+        if (got == 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (chunk[i] == '\n') {
+                line = 0;
+                ++lines;
+            } else if (++line > key_line_limit) {
+                error = std::string(path) + ":" + std::to_string(lines) + ": a line longer than 4096 bytes";
+                close(fd);
+                return false;
+            }
+        }
+        if (text.size() + static_cast<std::size_t>(got) > key_script_limit) {
+            error = name + " is larger than 64 MiB";
+            close(fd);
+            return false;
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return parse_key_script(text, path, script, error);
+}
+
+bool parse_key_script(const std::string& text, const char* path, key_script& script, std::string& error)
+{
+    script = key_script{};
+    std::istringstream in(text);
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::string where = std::string(path) + ":" + std::to_string(number) + ": ";
+    for (long long number = 1; std::getline(in, line); ++number) {
+        const std::string where = std::string(path) + ":" + std::to_string(number) + ": ";
         line = line.substr(0, line.find('#'));
         std::istringstream words(line);
         std::string from_text, to_text, key;
         if (!(words >> from_text))
             continue;
-        long long from, to;
-        if (!(words >> to_text) || !parse_count(from_text, from) || !parse_count(to_text, to) || from < 1 ||
-            to < from) {
+        unsigned long long from = 0, to = 0;
+        const unsigned long long most = 9223372036854775807ull;
+        if (!(words >> to_text) || !parse_whole(from_text, 1, most, from) || !parse_whole(to_text, from, most, to)) {
             error = where + "expected FROM TO KEY... with steps 1 <= FROM <= TO";
             return false;
         }
         int n = 0;
         for (; words >> key; ++n) {
-            int vk = key_code(key);
+            const int vk = key_code(key);
             if (vk < 0) {
-                error = where + "unknown key '" + key + "' (z, comma, period, x, f2, esc)";
+                error = where + "unknown key '" + shown(key) + "' (z, comma, period, x, f2, esc)";
                 return false;
             }
-            ranges.push_back({from, to, vk});
+            if (from > static_cast<unsigned long long>(key_last_step))
+                continue; // never reached
+            script.changes.push_back(change(static_cast<long long>(from), vk, false));
+            if (to < static_cast<unsigned long long>(key_last_step))
+                script.changes.push_back(change(static_cast<long long>(to) + 1, vk, true));
         }
         if (n == 0) {
             error = where + "no key named";
             return false;
         }
     }
-    if (in.bad()) {
-        error = std::string("cannot read key script ") + path;
-        return false;
-    }
+    std::sort(script.changes.begin(), script.changes.end());
     return true;
 }
 
-void press_keys_for_step(const std::vector<key_range>& ranges, long long step)
+void press_keys_for_step(key_script& script, long long step)
 {
+    for (; script.next < script.changes.size(); ++script.next) {
+        const uint64_t c = script.changes[script.next];
+        if (static_cast<long long>(c >> 9) > step)
+            break;
+        script.holds[(c >> 1) & 0xff] += (c & 1) ? -1 : 1;
+    }
     headless_release_keys();
-    for (const key_range& r : ranges)
-        if (step >= r.from && step <= r.to)
-            headless_set_key(r.key, true);
+    for (int vk = 0; vk < 256; ++vk)
+        if (script.holds[vk] > 0)
+            headless_set_key(vk, true);
 }

@@ -1,21 +1,34 @@
 // The key script of a replay: lines "FROM TO KEY..." naming the keys held
-// during frame steps FROM to TO inclusive; '#' starts a comment.
+// during frame steps FROM to TO inclusive; '#' starts a comment. Read within
+// fixed bounds and turned into the steps at which a key's hold starts or ends.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-struct key_range {
-    long long from, to;
-    int key; // virtual-key code
+constexpr std::size_t key_line_limit = 4096;              // bytes in a line, its newline not counted
+constexpr std::size_t key_script_limit = 64 * 1024 * 1024; // bytes in a script
+constexpr long long key_last_step = 2147483647;           // no run goes further (what frame_count counts)
+
+// The script as changes, sorted by step: each packs the step (up to
+// key_last_step + 1), the key and whether a hold starts or ends there.
+struct key_script {
+    std::vector<uint64_t> changes;
+    std::size_t next = 0; // the first change not yet applied
+    int holds[256] = {};  // how many of the script's ranges hold each key now
 };
 
-// Reads the script at path into ranges. On failure returns false with a
-// one-line description of the problem in error.
-bool read_key_script(const char* path, std::vector<key_range>& ranges, std::string& error);
+// Reads the script at path, no further than key_script_limit bytes (also
+// from a device or a pipe). On failure returns false with a one-line
+// description of the problem in error.
+bool read_key_script(const char* path, key_script& script, std::string& error);
 
-// Presses exactly the keys the ranges hold during step, releases the others.
-void press_keys_for_step(const std::vector<key_range>& ranges, long long step);
+// Parses the text of a script (named path in messages) into script.
+bool parse_key_script(const std::string& text, const char* path, key_script& script, std::string& error);
 
-// Parses a whole decimal number 0..LLONG_MAX with nothing around it.
-bool parse_count(const std::string& text, long long& value);
+// Presses exactly the keys the script holds during step, releases the
+// others. Steps come in increasing order; the time taken does not grow with
+// the script, only with the changes passed since the last call.
+void press_keys_for_step(key_script& script, long long step);

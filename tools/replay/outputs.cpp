@@ -5,12 +5,11 @@
 
 #include "game/state.h"
 #include "raster/frame.h"
+#include "tools/common/output_file.h"
 #include "tools/common/png_file.h"
 #include "world/tables.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 // A float as JSON that reads back to the same float; JSON has no NaN or
@@ -61,19 +60,11 @@ bool write_frame_png(const std::string& path, std::string& error)
 
 bool write_tables(const std::string& path, std::string& error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+    output_file out;
+    if (!begin_output(path.c_str(), out, error))
         return false;
-    }
     const std::vector<unsigned char> image = tables_image();
-    bool ok = std::fwrite(image.data(), image.size(), 1, f) == 1;
-    int saved = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok)
-        error = "cannot write " + path + ": " + std::strerror(saved);
-    return ok;
+    // A failed write sets the stream's error, which finish_output reports.
+    std::fwrite(image.data(), image.size(), 1, out.stream);
+    return finish_output(out, error);
 }

@@ -5,14 +5,17 @@
 #include "game/start.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tools/common/arguments.h"
+#include "tools/common/output_file.h"
 #include "tools/replay/key_script.h"
 #include "tools/replay/outputs.h"
 #include "world/map.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,7 +53,11 @@ bool parse_step_output(const std::string& text, bool png, step_output& out)
     out.png = png;
     out.done = false;
     out.path = text.substr(colon + 1);
-    return parse_count(text.substr(0, colon), out.step);
+    unsigned long long step = 0;
+    if (!parse_whole(text.substr(0, colon), 0, key_last_step, step))
+        return false;
+    out.step = static_cast<long long>(step);
+    return true;
 }
 
 // Fills opts from the command line; on a bad argument returns false with the
@@ -73,10 +80,13 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
         if (arg == "--map") {
             opts.map = value;
         } else if (arg == "--frames") {
-            if (!parse_count(value, opts.frames)) {
-                error = std::string("--frames: not a whole number of steps: '") + value + "'";
+            unsigned long long frames = 0;
+            if (!parse_whole(value, 0, key_last_step, frames)) {
+                error = std::string("--frames: a whole number of steps from 0 to 2147483647 (what the frame "
+                                    "counter counts), not '") + value + "'";
                 return false;
             }
+            opts.frames = static_cast<long long>(frames);
         } else if (arg == "--keys") {
             opts.keys = value;
         } else if (arg == "--trace") {
@@ -84,7 +94,7 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
         } else {
             step_output out;
             if (!parse_step_output(value, arg == "--frame", out)) {
-                error = arg + ": expected N:FILE, got '" + value + "'";
+                error = arg + ": expected N:FILE with N from 0 to 2147483647, got '" + value + "'";
                 return false;
             }
             opts.outputs.push_back(out);
@@ -111,9 +121,23 @@ bool write_outputs(std::vector<step_output>& outputs, long long step, std::strin
     return true;
 }
 
-} // namespace
+// The named map, when it cannot be opened for reading, as a one-line reason.
+std::string unreadable_map(const char* path)
+{
+    int error = 0;
+    int fd = open_for_reading(path, error);
+    struct stat st;
+    if (fd >= 0) {
+        const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        close(fd);
+        return folder ? std::string("cannot read map ") + path + ": is a folder" : "";
+    }
+    return std::string("cannot read map ") + path + ": " +
+           (error == not_a_regular_file ? "not a regular file" : std::strerror(error));
+}
 
-int main(int argc, char** argv)
+// Runs the replay; its exit code.
+int run(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(usage, stdout);
@@ -122,19 +146,47 @@ int main(int argc, char** argv)
     replay_options opts;
     std::string error;
     if (!parse_args(argc, argv, opts, error))
-        return fail(error + " (--help for usage)");
-    std::vector<key_range> keys;
-    if (opts.keys && !read_key_script(opts.keys, keys, error))
-        return fail(error);
-
+        return bad_argument("vantor-replay", error);
+    // A file named on the command line must be there; without --map the game's
+    // rule holds: a missing map is reported and the world is solid rock.
+    if (opts.map) {
+        const std::string why = unreadable_map(opts.map);
+        if (!why.empty()) {
+            std::fprintf(stderr, "vantor-replay: %s\n", why.c_str());
+            return 1;
+        }
+    }
+    note_input(opts.map ? opts.map : "map/0.map");
+    key_script keys;
+    if (opts.keys) {
+        note_input(opts.keys);
+        if (!read_key_script(opts.keys, keys, error))
+            return fail(error);
+    }
+    // Every output checked before the run, so none is found wrong at its step.
+    const bool trace_to_stdout = opts.trace && std::strcmp(opts.trace, "-") == 0;
+    std::vector<std::string> targets;
+    if (opts.trace && !trace_to_stdout)
+        targets.push_back(opts.trace);
+    for (const step_output& out : opts.outputs)
+        targets.push_back(out.path);
+    for (const std::string& t : targets) {
+        const std::string refusal = output_refusal(t.c_str());
+        if (!refusal.empty())
+            return fail("cannot write " + t + ": " + refusal);
+    }
+    output_file trace_file;
     std::FILE* trace = nullptr;
-    if (opts.trace) {
-        trace = std::strcmp(opts.trace, "-") == 0 ? stdout : std::fopen(opts.trace, "w");
-        if (!trace)
-            return fail(std::string("cannot write trace ") + opts.trace + ": " + std::strerror(errno));
+    if (trace_to_stdout) {
+        trace = stdout;
+    } else if (opts.trace) {
+        if (!begin_output(opts.trace, trace_file, error))
+            return fail(error);
+        trace = trace_file.stream;
     }
 
     if (const char* missing = allocate_run_buffers()) {
+        abandon_output(trace_file);
         std::fprintf(stderr, "vantor-replay: out of memory for the %s\n", missing);
         return 1;
     }
@@ -158,12 +210,11 @@ int main(int argc, char** argv)
         if (key_down(VK_ESCAPE))
             break;
     }
-    if (trace) {
-        bool written = std::fflush(trace) == 0 && !std::ferror(trace);
-        if (trace != stdout && std::fclose(trace) != 0)
-            written = false;
-        if (!written && status == 0)
-            status = fail(std::string("cannot write trace ") + opts.trace);
+    if (trace_file.stream) {
+        if (status != 0)
+            abandon_output(trace_file);
+        else if (!finish_output(trace_file, error))
+            status = fail(error);
     }
     for (const step_output& out : opts.outputs)
         if (!out.done && status == 0)
@@ -171,4 +222,13 @@ int main(int argc, char** argv)
                           std::to_string(out.step) + " for " + out.path);
     free_run_buffers();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    prepare_outputs();
+    const int status = run(argc, argv);
+    return checked_stdout("vantor-replay", status);
 }

@@ -1,0 +1,85 @@
+// The tools' output rule on its own: a file replaced only when complete and
+// keeping its permissions, a new one with the umask's, and an abandoned
+// output leaving the target and the folder as they were.
+#include "tools/common/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+struct OutputFile : testing::Test {
+    std::string dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/vantor-output-test-XXXXXX";
+        ASSERT_TRUE(mkdtemp(tmpl));
+        dir = tmpl;
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
+
+    static std::string bytes_of(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int entries() const
+    {
+        int n = 0;
+        DIR* d = opendir(dir.c_str());
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.' || (e->d_name[1] && (e->d_name[1] != '.' || e->d_name[2]));
+        closedir(d);
+        return n;
+    }
+    static mode_t mode_of(const std::string& path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+};
+
+TEST_F(OutputFile, TheTargetChangesOnlyWhenTheOutputIsFinished)
+{
+    const std::string target = dir + "/t.txt";
+    { std::ofstream(target) << "old"; }
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    output_file out;
+    std::string error;
+    ASSERT_TRUE(begin_output(target.c_str(), out, error)) << error;
+    std::fputs("new", out.stream);
+    std::fflush(out.stream);
+    EXPECT_EQ(bytes_of(target), "old") << "not yet";
+    EXPECT_EQ(entries(), 2) << "the temporary file beside it";
+    ASSERT_TRUE(finish_output(out, error)) << error;
+    EXPECT_EQ(bytes_of(target), "new");
+    EXPECT_EQ(mode_of(target), 0640u) << "a file replaced keeps its permissions";
+    EXPECT_EQ(entries(), 1);
+
+    ASSERT_TRUE(begin_output(target.c_str(), out, error)) << error;
+    std::fputs("abandoned", out.stream);
+    abandon_output(out);
+    EXPECT_EQ(bytes_of(target), "new");
+    EXPECT_EQ(entries(), 1) << "the temporary file is removed";
+}
+
+TEST_F(OutputFile, ANewFileHasThePermissionsTheUmaskAllows)
+{
+    const mode_t old_mask = umask(027);
+    const std::string target = dir + "/new.txt";
+    output_file out;
+    std::string error;
+    const bool begun = begin_output(target.c_str(), out, error);
+    const bool finished = begun && finish_output(out, error);
+    umask(old_mask);
+    ASSERT_TRUE(finished) << error;
+    EXPECT_EQ(mode_of(target), 0640u);
+}
+
+} // namespace
