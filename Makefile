@@ -89,7 +89,8 @@ test:
 	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test.sh
 
 # The Windows game cross-built with mingw-w64 in build-win/ and the zip
-# build-win/vantor-windows-<version>.zip, its map made by the native vantor-map;
+# build-win/vantor-windows-<version>.zip, its map made by the native vantor-map
+# (the native vantor-replay draws the loading screens its tests compare with);
 # wine-check runs its tests under Wine (make test does, after the plain suite).
 .PHONY: windows wine-check
 WIN_BUILD ?= build-win
@@ -97,9 +98,10 @@ windows:
 	@scripts/deps.sh windows
 	@echo "windows: the Windows game and its zip in $(WIN_BUILD)/"
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF)
-	@$(call compile,$(BUILD),--target vantor-map)
+	@$(call compile,$(BUILD),--target vantor-map vantor-replay)
 	@$(call configure,$(WIN_BUILD),--no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map)
+	    -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map \
+	    -DVANTOR_REPLAY_TOOL=$(abspath $(BUILD))/tools/replay/vantor-replay)
 	@$(call compile,$(WIN_BUILD))
 
 wine-check: $(if $(BUILT),,windows)

@@ -7,8 +7,10 @@ program on the same desktop (a window of its own, minimise and restore,
 reading a message box's controls).
 
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
+                [--replay NATIVE-VANTOR-REPLAY]
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options, zip (_gl: the
+Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options,
+map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the scenario's Wine prefix, made on the first run and kept.
 """
@@ -447,6 +449,56 @@ def scenario_options(args, folder, display):
             game.stop()
 
 
+def expected_loading_screen(args, folder):
+    """The loading screen the Linux vantor-replay draws for the map in
+    folder/map/0.map (or its absence), as a picture."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    png = os.path.join(folder, "expected.png")
+    subprocess.run([args.replay, "--frames", "1", "--frame", "0:" + png], cwd=folder, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=120)
+    blob = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, check=True,
+                          timeout=60).stdout
+    os.remove(png)
+    return read_ppm(blob)
+
+
+def scenario_map_reports(args, folder, display):
+    """A missing or short map: the loading screen carries the report line,
+    pixel for pixel the one the Linux build draws, and the game plays on."""
+    def missing(path):
+        if os.path.exists(path):
+            os.remove(path)
+
+    def short(size):
+        # Line ends and Ctrl-Z all through: a read in text mode would count
+        # other bytes than the file holds.
+        def make(path):
+            with open(path, "wb") as f:
+                f.write((b"\r\n\x1a\x00" * (size // 4 + 1))[:size])
+        return make
+
+    cases = [("missing", missing), ("empty", short(0)), ("short grid", short(5000)),
+             ("grid only", short(100000000)), ("one byte short", short(FILE_BYTES - 1))]
+    os.makedirs(os.path.join(folder, "map"), exist_ok=True)
+    for name, make in cases:
+        make(os.path.join(folder, "map", "0.map"))
+        expected = expected_loading_screen(args, folder)
+        check(not is_loading_screen(expected), "%s: the Linux build shows no report line" % name)
+        game = Game(args.game, folder, display, args.prefix)
+        try:
+            game.window = game.find_window()
+            wait_for(lambda: (lambda p: p and p.data == expected.data)(game.screenshot()), 30, 0.05,
+                     "the loading screen with the report of a %s map" % name)
+            print("%s map: the loading screen matches the Linux build's" % name)
+            wait_for(lambda: (lambda p: p and p.data != expected.data)(game.screenshot()), 30, 0.2,
+                     "play after the loading screen")
+            game.focus()
+            game.x("xdotool", "key", "Escape")
+            check(game.wait_exit() == 0, "%s: Esc: exit code not 0" % name)
+        finally:
+            game.stop()
+
+
 def scenario_zip(args, folder, display):
     """The zip unpacks into one folder with the game, its README and the full
     default map; started there, the game loads the map: no map report on the
@@ -490,6 +542,7 @@ SCENARIOS = {
     "pause_gl": scenario_pause_gl,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
+    "map_reports": scenario_map_reports,
     "zip": scenario_zip,
 }
 
@@ -501,6 +554,7 @@ def main():
     parser.add_argument("--probe", required=True)
     parser.add_argument("--helper", required=True)
     parser.add_argument("--zip", required=True)
+    parser.add_argument("--replay", default="", help="the native vantor-replay, for the expected loading screens")
     parser.add_argument("--prefix", required=True)
     args = parser.parse_args()
     args.prefix = os.path.abspath(args.prefix)
