@@ -47,6 +47,8 @@ help:
 	@printf "%-16s %s\n" "make web" "the game for the browser: $(WEB_BUILD)/site, a plain static folder (Emscripten)"
 	@printf "%-16s %s\n" "make web-serve" "that folder on http://127.0.0.1:$(WEB_PORT)/"
 	@printf "%-16s %s\n" "make browser-check" "the browser tests: the page in headless Chromium against the native tools"
+	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
+	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
 	@printf "%-16s %s\n" "make clean" "remove the build trees (the map map/0.map stays)"
 	@echo "Each installs the Debian packages it needs when missing. JOBS=N sets the parallel jobs."
 
@@ -85,6 +87,25 @@ check: $(if $(BUILT),,build)
 test:
 	@scripts/deps.sh test
 	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test.sh
+
+# The Windows game cross-built with mingw-w64 in build-win/ and the zip
+# build-win/vantor-windows-<version>.zip, its map made by the native vantor-map
+# (the native vantor-replay draws the loading screens its tests compare with);
+# wine-check runs its tests under Wine (make test does, after the plain suite).
+.PHONY: windows wine-check
+WIN_BUILD ?= build-win
+windows:
+	@scripts/deps.sh windows
+	@echo "windows: the Windows game and its zip in $(WIN_BUILD)/"
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF)
+	@$(call compile,$(BUILD),--target vantor-map vantor-replay)
+	@$(call configure,$(WIN_BUILD),--no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	    -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map \
+	    -DVANTOR_REPLAY_TOOL=$(abspath $(BUILD))/tools/replay/vantor-replay)
+	@$(call compile,$(WIN_BUILD))
+
+wine-check: $(if $(BUILT),,windows)
+	@scripts/suite.sh "wine suite" $(WIN_BUILD) $(JOBS)
 
 sanitized-build:
 	@scripts/deps.sh build

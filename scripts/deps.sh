@@ -5,6 +5,8 @@
 #   deps.sh build   the normal tree: the above, the tools and the test programs
 #   deps.sh test    make test: the above, clang, Xvfb and what drives the window
 #   deps.sh bench   make bench
+#   deps.sh windows make windows and its Wine tests: the game and the map
+#                   tool, the cross compiler, Wine and what drives the window
 #   deps.sh web     make web and make web-serve: Emscripten (and for the tests Chromium)
 # Without dpkg and apt-get nothing is checked: the build goes on with what is
 # there. When a package is missing and cannot be installed (not root and no
@@ -16,6 +18,7 @@ build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
 test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time emscripten chromium python3-websocket"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
+windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
 
 case "${1:-}" in
     play) packages=$play ;;
@@ -23,7 +26,8 @@ case "${1:-}" in
     test) packages=$test ;;
     bench) packages=$bench ;;
     web) packages=$web ;;
-    *) echo "usage: scripts/deps.sh play|build|test|bench|web" >&2; exit 2 ;;
+    windows) packages=$windows ;;
+    *) echo "usage: scripts/deps.sh play|build|test|bench|web|windows" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -34,6 +34,9 @@ duration() {
 
 if step "plain build" build; then
     step "plain suite" check BUILT=1 && passed+=("plain suite $(counted)")
+    if step "windows build" windows; then
+        step "wine suite" wine-check BUILT=1 && passed+=("wine suite $(counted)")
+    fi
     if step "sanitized build" sanitized-build; then
         step "sanitized suite" sanitized BUILT=1 && passed+=("sanitized suite $(counted)")
         step "soak" soak BUILT=1 SOAK_STEPS=100000 && passed+=("soak 100,000 steps")

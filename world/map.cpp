@@ -9,6 +9,7 @@
 #include "raster/text.h"
 #include "world/tables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,9 @@ std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
 {
     std::size_t done = 0;
     while (done < size) {
-        ssize_t got = read(fd, static_cast<char*>(dest) + done, size - done);
+        // At most 1 GiB a call: Windows' read takes an unsigned int count.
+        const std::size_t want = std::min<std::size_t>(size - done, std::size_t{1} << 30);
+        ssize_t got = read(fd, static_cast<char*>(dest) + done, static_cast<unsigned>(want));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -63,6 +66,30 @@ std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
     return done;
 }
 
+#ifdef _WIN32
+// Windows has no FIFO that an open could wait on: the file is opened in binary
+// mode (the C library's default is text) and refused unless it is a regular file.
+int open_for_reading(const char* path, int& error)
+{
+    int fd = open(path, O_RDONLY | O_BINARY);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = not_a_regular_file;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+#else
 int open_for_reading(const char* path, int& error)
 {
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -84,6 +111,7 @@ int open_for_reading(const char* path, int& error)
     }
     return fd;
 }
+#endif
 
 std::string digits_grouped(long long v)
 {

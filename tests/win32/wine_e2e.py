@@ -1,0 +1,582 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Windows game under Wine: each scenario starts its
+own Xvfb, runs the real vantor.exe in a temporary folder holding the map
+fixture of the Linux e2e tests, drives it with xdotool as a player would and
+reads the window back with ImageMagick. A Windows helper acts as another
+program on the same desktop (a window of its own, minimise and restore,
+reading a message box's controls).
+
+    wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
+                [--replay NATIVE-VANTOR-REPLAY]
+
+Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options,
+map_reports, zip (_gl: the
+frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
+DIR is the scenario's Wine prefix, made on the first run and kept.
+"""
+import argparse
+import ctypes
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+from e2e import (BLACK, BLUE, CREATION_TEXTS, Failure, check, find_camera, find_ship, green_pixels,  # noqa: E402
+                 is_loading_screen, make_fixture, read_ppm, wait_for)
+from xvfb import start_xvfb  # noqa: E402
+
+IMPORT = "/usr/bin/import"
+FILE_BYTES = 100080812
+
+
+def wine_env(prefix, display):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    if display:
+        env["DISPLAY"] = display
+    return env
+
+
+def prepare_prefix(prefix):
+    """Makes the Wine prefix once, without a display (no installer boxes)."""
+    if os.path.exists(os.path.join(prefix, "system.reg")):
+        return
+    os.makedirs(prefix, exist_ok=True)
+    env = wine_env(prefix, None)
+    subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   timeout=180)
+    subprocess.run(["wineserver", "-w"], env=env, timeout=180)
+    check(os.path.exists(os.path.join(prefix, "system.reg")), "the Wine prefix was not made")
+
+
+def cpu_seconds(pid):
+    """User plus system CPU seconds of one process, from /proc."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def wineserver_pid(prefix):
+    """The wineserver of this prefix (started for our game), or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/comm" % entry) as f:
+                if not f.read().startswith("wineserver"):
+                    continue
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
+                    return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def send_close(display, window):
+    """Asks the X window to close the way a window manager's close box does:
+    a WM_DELETE_WINDOW client message."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
+
+    dpy = x11.XOpenDisplay(display.encode())
+    check(dpy, "cannot open display " + display)
+    event = ClientMessage()
+    event.type = 33  # ClientMessage
+    event.window = int(window, 0)
+    event.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+    sent = x11.XSendEvent(dpy, event.window, 0, 0, ctypes.byref(event))
+    x11.XSync(dpy, 0)
+    x11.XCloseDisplay(dpy)
+    check(sent, "the close request was not sent")
+
+
+class Game:
+    """A Windows program under Wine in a folder on a display; its stdout lines
+    (the probe's) are collected as they come."""
+
+    def __init__(self, exe, folder, display, prefix, args=()):
+        self.env, self.display, self.prefix = wine_env(prefix, display), display, prefix
+        self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
+        self.stderr_file = open(self.stderr_path, "w")
+        self.proc = subprocess.Popen(["wine", exe, *args], cwd=folder, env=self.env, stdout=subprocess.PIPE,
+                                     stderr=self.stderr_file, stdin=subprocess.DEVNULL)
+        self.lines, self.lock = [], threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+        self.window = None
+
+    def _read(self):
+        for raw in self.proc.stdout:
+            with self.lock:
+                self.lines.append((time.monotonic(), raw.decode(errors="replace").split()))
+
+    def probe(self):
+        with self.lock:
+            return list(self.lines)
+
+    def stderr(self):
+        with open(self.stderr_path) as f:
+            return f.read()
+
+    def x(self, *args, check_rc=True):
+        result = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if check_rc and result.returncode != 0:
+            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.decode().strip()))
+        return result.stdout.decode()
+
+    def find_window(self, name="Vantor", timeout=60):
+        """The X window whose name is exactly name."""
+        def search():
+            if self.proc.poll() is not None:
+                raise Failure("the game exited with %s before the window %r appeared:\n%s"
+                              % (self.proc.returncode, name, self.stderr()))
+            found = self.x("xdotool", "search", "--name", "^%s$" % name, check_rc=False).split()
+            return found and hex(int(found[0]))
+        return wait_for(search, timeout, what="the window %r" % name)
+
+    def screenshot(self):
+        blob = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
+        return read_ppm(blob) if blob else None
+
+    def hold(self, key, seconds):
+        self.x("xdotool", "keydown", key)
+        time.sleep(seconds)
+        self.x("xdotool", "keyup", key)
+
+    def focus(self, window=None):
+        """Brings a window (the game's by default) to the front as a player
+        does, with a click: under Wine without a window manager the X focus
+        alone makes no window the foreground window."""
+        window = window or self.window
+        self.x("xdotool", "windowfocus", window)
+        self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
+        time.sleep(0.3)
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game did not exit within %d s" % timeout)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.stderr_file.close()
+
+
+def helper(args, env, *words, timeout=60):
+    result = subprocess.run(["wine", args.helper, *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=timeout)
+    check(result.returncode == 0, "helper %s: exit %d" % (" ".join(words), result.returncode))
+    return result.stdout.decode(errors="replace")
+
+
+def wait_loading(game, timeout=60):
+    return wait_for(lambda: (lambda p: p and is_loading_screen(p))(game.screenshot()), timeout, 0.05,
+                    "the loading screen")
+
+
+def wait_map_view(game, fixture, timeout=60):
+    def attempt():
+        pic = game.screenshot()
+        camera = pic and find_camera(pic, fixture)
+        return camera and (pic, camera)
+    return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
+
+
+def start_game(args, folder, display, fixture, exe=None, present=()):
+    game = Game(exe or args.game, folder, display, args.prefix, present)
+    game.window = game.find_window()
+    wait_loading(game)
+    wait_map_view(game, fixture)
+    return game
+
+
+# ---------------------------------------------------------------- scenarios
+
+def scenario_start(args, folder, display, present=()):
+    """Window, client size, loading screen and map view; Esc pressed in
+    another program's window is not the game's; an Esc tap in the game's own
+    ends it with 0."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display, args.prefix, present)
+    other = None
+    try:
+        game.window = game.find_window()
+        geometry = game.x("xdotool", "getwindowgeometry", game.window)
+        check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
+        wait_loading(game)
+        pic, camera = wait_map_view(game, fixture)
+        check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
+        print("map view found under camera", camera)
+
+        # Another Windows program in the foreground: Wine's key state is the
+        # desktop's, so only the foreground test keeps its Esc from the game.
+        other = subprocess.Popen(["wine", args.helper, "other", "Other"], env=game.env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL)
+        check(other.stdout.readline().strip() == b"shown", "the other window did not open")
+        game.focus(game.find_window("Other"))
+        game.hold("Escape", 0.3)
+        # A game that saw the Esc takes a second or two to leave under Wine.
+        time.sleep(3.0)
+        check(game.proc.poll() is None, "Esc pressed in another program's window ended the game")
+
+        # A tap shorter than a tick, in the game's own window.
+        game.focus()
+        game.x("xdotool", "key", "Escape")
+        rc = game.wait_exit()
+        check(rc == 0, "Esc: exit code %s" % rc)
+    finally:
+        if other:
+            other.kill()
+            other.wait()
+        game.stop()
+
+
+def scenario_start_gl(args, folder, display):
+    """The same with the frame through OpenGL instead of the GDI copy."""
+    scenario_start(args, folder, display, ("--present", "gl"))
+
+
+def scenario_keys(args, folder, display):
+    """Turn, fire and thrust change the picture; F2 shows the loading screen
+    again; an Esc tapped during its wait ends the game once the wait is over."""
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture)
+    try:
+        game.focus()
+
+        def ship_seen():
+            pic = game.screenshot()
+            ship = pic and find_ship(pic)
+            return ship and 20 <= ship[1] <= 400 and (pic, ship)
+
+        pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
+        check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
+        game.hold("comma", 0.3)
+        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+        check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
+        check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
+
+        game.hold("x", 0.25)
+
+        def shots():
+            pic = game.screenshot()
+            ship = pic and find_ship(pic)
+            return ship and green_pixels(pic, ship[1] - 16)
+        wait_for(shots, 5, what="a shot drawn after X")
+
+        def ship_map_x():
+            pic = game.screenshot()
+            camera = pic and find_camera(pic, fixture)
+            ship = camera and find_ship(pic)
+            return ship and ship[0] + camera[0]
+        before = wait_for(ship_map_x, 10, what="ship and camera")
+        game.hold("z", 0.5)
+        time.sleep(0.3)
+        after = wait_for(ship_map_x, 10, what="ship and camera")
+        print("ship map x before thrust %d, after %d" % (before, after))
+        check(abs(after - before) >= 5, "Z did not move the ship (x %d then %d)" % (before, after))
+
+        game.hold("F2", 0.15)
+        wait_loading(game, 15)
+        game.x("xdotool", "key", "Escape")
+        shown = time.monotonic()
+        rc = game.wait_exit()
+        print("Esc tapped on the loading screen: exit after %.1f s" % (time.monotonic() - shown))
+        check(rc == 0, "Esc on the loading screen: exit code %s" % rc)
+    finally:
+        game.stop()
+
+
+def scenario_close(args, folder, display):
+    """A close request ends the game with 0: the X close message a window
+    manager's close box sends, and Alt+F4 in the window."""
+    fixture = make_fixture(folder)
+    ways = [("WM_DELETE_WINDOW", lambda game: send_close(display, game.window)),
+            ("Alt+F4", lambda game: (game.focus(), game.x("xdotool", "key", "alt+F4")))]
+    for name, close in ways:
+        game = start_game(args, folder, display, fixture)
+        try:
+            close(game)
+            rc = game.wait_exit()
+            check(rc == 0, "%s: exit code %s" % (name, rc))
+            print("%s: exit code 0" % name)
+        finally:
+            game.stop()
+
+
+def ticks(lines, since=0.0):
+    return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p and p[0] == "tick" and t >= since]
+
+
+def scenario_pause(args, folder, display, present=()):
+    """The 60 Hz pace and the CPU used; minimising pauses without spinning,
+    restoring resumes; a larger window keeps the picture at its bottom-left
+    corner with the rest black."""
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture, exe=args.probe, present=present)
+    try:
+        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
+        time.sleep(0.5)
+        # CPU of the game, of the wineserver that carries its messages and of
+        # the X server that receives its picture, over 10 s of play.
+        pids = {"game": game.proc.pid, "wineserver": wineserver_pid(args.prefix), "Xvfb": args.xvfb_pid}
+        start = time.monotonic()
+        before = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
+        time.sleep(10.0)
+        wall = time.monotonic() - start
+        used = {name: cpu_seconds(pids[name]) - cpu for name, cpu in before.items()}
+        steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + 10.0]
+        span_ms = steps[-1][1] - steps[0][1]
+        rate = (len(steps) - 1) * 1000.0 / span_ms
+        print("pace: %d frame steps in %d ms = %.3f a second" % (len(steps) - 1, span_ms, rate))
+        print("CPU playing, %% of a core: %s" % ", ".join("%s %.1f" % (n, 100 * c / wall) for n, c in used.items()))
+        check(57 <= rate <= 61, "frame steps a second: %.2f" % rate)
+        check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
+
+        helper(args, game.env, "minimise", "Vantor")
+        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
+                               what="a tick without a step")
+        cpu0 = cpu_seconds(game.proc.pid)
+        time.sleep(3.0)
+        lines = [(t, p) for t, p in game.probe() if t >= paused_from]
+        seconds = lines[-1][0] - paused_from
+        paused = ticks(lines)
+        print("paused: %d ticks and %d waits in %.2f s, CPU %.1f%% of a core"
+              % (len(paused), len(lines) - len(paused), seconds, 100 * (cpu_seconds(game.proc.pid) - cpu0) / 3.0))
+        check(all(not s for _, s, _, _ in paused), "frame steps ran while minimised")
+        check(len(lines) / seconds < 400, "the paused loop spins: %d passes in %.2f s" % (len(lines), seconds))
+        frozen_count = paused[-1][2]
+
+        helper(args, game.env, "restore", "Vantor")
+        resumed = wait_for(lambda: next((n for _, s, n, _ in ticks(game.probe(), paused_from) if s), None), 10,
+                           what="play to resume")
+        check(resumed == frozen_count + 1, "frame_count jumped over the pause: %d then %d" % (frozen_count, resumed))
+
+        game.x("xdotool", "windowsize", game.window, "800", "600")
+
+        def resized():
+            pic = game.screenshot()
+            return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
+        pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
+        check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
+              "no banner at its place above the bottom-left corner")
+        check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
+        check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
+
+        game.focus()
+        game.x("xdotool", "key", "Escape")
+        check(game.wait_exit() == 0, "Esc after the pause: exit code not 0")
+    finally:
+        game.stop()
+
+
+def scenario_pause_gl(args, folder, display):
+    """The same with the frame through OpenGL instead of the GDI copy."""
+    scenario_pause(args, folder, display, ("--present", "gl"))
+
+
+def scenario_no_glx(args, folder, display):
+    """Without GLX the window cannot be created: the box captioned "ERROR"
+    holds the text of the creation step that failed, an exclamation icon and
+    one OK button; once it is dismissed the game exits with 1."""
+    make_fixture(folder)
+    game = Game(args.game, folder, display, args.prefix)
+    try:
+        game.window = game.find_window("ERROR")
+        controls = [line.split("\t") for line in helper(args, game.env, "box", "ERROR").splitlines()]
+        print("box controls:", controls)
+        texts = [text for kind, text, _ in controls if kind == "Static" and text]
+        buttons = [text for kind, text, _ in controls if kind == "Button"]
+        icons = [c for c in controls if c[0] == "Static" and int(c[2], 16) & 0x1f == 0x3]  # SS_ICON
+        check(len(texts) == 1 and texts[0] in CREATION_TEXTS, "not one creation failure text: %r" % texts)
+        check(buttons == ["OK"], "buttons %r" % buttons)
+        check(len(icons) == 1, "no icon in the box")
+        stderr_lines = [line for line in game.stderr().splitlines() if line.startswith("ERROR: ")]
+        check(stderr_lines == ["ERROR: " + texts[0]], "stderr lines %r" % stderr_lines)
+
+        def dismissed():
+            if game.proc.poll() is None:
+                game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+            return game.proc.poll() is not None
+        wait_for(dismissed, 30, 0.5, "the box to be dismissed")
+        rc = game.wait_exit()
+        check(rc == 1, "exit code %s" % rc)
+    finally:
+        game.stop()
+
+
+def scenario_options(args, folder, display):
+    """A command line the game does not take: a box captioned "Vantor" with
+    the reason and the usage line, before any window; exit code 2."""
+    cases = [(["--present"], "--present needs a value"),
+             (["--present", "metal"], "--present takes gl or surface, not metal"),
+             (["--fast"], "unknown argument --fast")]
+    for words, reason in cases:
+        game = Game(args.game, folder, display, args.prefix, words)
+        try:
+            game.window = game.find_window("Vantor")
+            controls = [line.split("\t") for line in helper(args, game.env, "box", "Vantor").splitlines()]
+            texts = [text for kind, text, _ in controls if kind == "Static" and text]
+            expected = "vantor: %s\\nusage: vantor [--present gl|surface]" % reason  # the helper's \n
+            check(texts == [expected], "%s: box texts %r" % (" ".join(words), texts))
+            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+            rc = game.wait_exit()
+            check(rc == 2, "%s: exit code %s" % (" ".join(words), rc))
+            print("%s: %r, exit 2" % (" ".join(words), reason))
+        finally:
+            game.stop()
+
+
+def expected_loading_screen(args, folder):
+    """The loading screen the Linux vantor-replay draws for the map in
+    folder/map/0.map (or its absence), as a picture."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    png = os.path.join(folder, "expected.png")
+    subprocess.run([args.replay, "--frames", "1", "--frame", "0:" + png], cwd=folder, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True, timeout=120)
+    blob = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, check=True,
+                          timeout=60).stdout
+    os.remove(png)
+    return read_ppm(blob)
+
+
+def scenario_map_reports(args, folder, display):
+    """A missing or short map: the loading screen carries the report line,
+    pixel for pixel the one the Linux build draws, and the game plays on."""
+    def missing(path):
+        if os.path.exists(path):
+            os.remove(path)
+
+    def short(size):
+        # Line ends and Ctrl-Z all through: a read in text mode would count
+        # other bytes than the file holds.
+        def make(path):
+            with open(path, "wb") as f:
+                f.write((b"\r\n\x1a\x00" * (size // 4 + 1))[:size])
+        return make
+
+    cases = [("missing", missing), ("empty", short(0)), ("short grid", short(5000)),
+             ("grid only", short(100000000)), ("one byte short", short(FILE_BYTES - 1))]
+    os.makedirs(os.path.join(folder, "map"), exist_ok=True)
+    for name, make in cases:
+        make(os.path.join(folder, "map", "0.map"))
+        expected = expected_loading_screen(args, folder)
+        check(not is_loading_screen(expected), "%s: the Linux build shows no report line" % name)
+        game = Game(args.game, folder, display, args.prefix)
+        try:
+            game.window = game.find_window()
+            wait_for(lambda: (lambda p: p and p.data == expected.data)(game.screenshot()), 30, 0.05,
+                     "the loading screen with the report of a %s map" % name)
+            print("%s map: the loading screen matches the Linux build's" % name)
+            wait_for(lambda: (lambda p: p and p.data != expected.data)(game.screenshot()), 30, 0.2,
+                     "play after the loading screen")
+            game.focus()
+            game.x("xdotool", "key", "Escape")
+            check(game.wait_exit() == 0, "%s: Esc: exit code not 0" % name)
+        finally:
+            game.stop()
+
+
+def scenario_zip(args, folder, display):
+    """The zip unpacks into one folder with the game, its README and the full
+    default map; started there, the game loads the map: no map report on the
+    loading screen, then open cave around the start instead of solid rock."""
+    check(os.path.isfile(args.zip), "no zip at %s (make windows builds it)" % args.zip)
+    with zipfile.ZipFile(args.zip) as z:
+        names = {i.filename: i for i in z.infolist() if not i.is_dir()}
+        top = os.path.basename(args.zip)[:-len(".zip")]
+        check(sorted(names) == sorted("%s/%s" % (top, n) for n in ("vantor.exe", "README.txt", "map/0.map")),
+              "zip holds %r" % sorted(names))
+        check(names[top + "/map/0.map"].file_size == FILE_BYTES, "the map is not a full map file")
+        check(all(i.compress_type == zipfile.ZIP_DEFLATED for i in names.values()), "not deflated")
+        z.extractall(folder)
+    game_folder = os.path.join(folder, top)
+    game = Game(os.path.join(game_folder, "vantor.exe"), game_folder, display, args.prefix)
+    try:
+        game.window = game.find_window()
+        wait_loading(game)
+
+        def open_cave():
+            pic = game.screenshot()
+            if not pic:
+                return None
+            black = sum(1 for y in range(0, 480, 4) for x in range(0, 640, 4) if pic.at(x, y) == BLACK)
+            return black > 0.3 * 160 * 120 and black
+        black = wait_for(open_cave, 30, 0.2, "open cave in the map view")
+        print("open cells in the first view: %d of %d sampled" % (black, 160 * 120))
+        game.focus()
+        game.x("xdotool", "key", "Escape")
+        check(game.wait_exit() == 0, "Esc: exit code not 0")
+    finally:
+        game.stop()
+
+
+SCENARIOS = {
+    "start": scenario_start,
+    "start_gl": scenario_start_gl,
+    "keys": scenario_keys,
+    "close": scenario_close,
+    "pause": scenario_pause,
+    "pause_gl": scenario_pause_gl,
+    "no_glx": scenario_no_glx,
+    "options": scenario_options,
+    "map_reports": scenario_map_reports,
+    "zip": scenario_zip,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--helper", required=True)
+    parser.add_argument("--zip", required=True)
+    parser.add_argument("--replay", default="", help="the native vantor-replay, for the expected loading screens")
+    parser.add_argument("--prefix", required=True)
+    args = parser.parse_args()
+    args.prefix = os.path.abspath(args.prefix)
+    folder = tempfile.mkdtemp(prefix="vantor-wine-")
+    xvfb = None
+    try:
+        prepare_prefix(args.prefix)
+        xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [])
+        args.xvfb_pid = xvfb.pid
+        SCENARIOS[args.scenario](args, folder, display)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        subprocess.run(["wineserver", "-k"], env=wine_env(args.prefix, None), stderr=subprocess.DEVNULL)
+        if xvfb:
+            xvfb.kill()
+            xvfb.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

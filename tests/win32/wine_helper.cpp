@@ -1,0 +1,98 @@
+// What the Wine tests do on the Windows side of the game, as another program
+// on the same desktop would:
+//   wine_helper box CAPTION       the text and buttons of the box with that caption
+//   wine_helper other TITLE       a window of its own, made the foreground window
+//   wine_helper minimise TITLE    the game's window minimised, as from the taskbar
+//   wine_helper restore TITLE     and restored
+// Exit 0 when done, 1 when the window was not found within 30 s, 2 on usage.
+#include <windows.h>
+#include <cstdio>
+#include <cstring>
+
+// The top-level window with exactly this title, waited for up to 30 s.
+static HWND find_titled(const char* title)
+{
+    for (int tries = 0; tries < 300; ++tries) {
+        if (HWND found = FindWindowA(nullptr, title))
+            return found;
+        Sleep(100);
+    }
+    return nullptr;
+}
+
+// One line per child control: its class, its text with line breaks written
+// as \n, and the low byte of its style in hex (an icon's static is SS_ICON),
+// separated by tabs.
+static BOOL CALLBACK print_child(HWND child, LPARAM)
+{
+    char kind[64] = "", text[512] = "";
+    GetClassNameA(child, kind, sizeof kind);
+    GetWindowTextA(child, text, sizeof text);
+    std::printf("%s\t", kind);
+    for (const char* at = text; *at; ++at)
+        if (*at == '\n')
+            std::printf("\\n");
+        else if (*at != '\r')
+            std::putchar(*at);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    std::printf("\t%lx\n", static_cast<unsigned long>(style & 0xff));
+    return TRUE;
+}
+
+static LRESULT CALLBACK other_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+// A plain window that takes the foreground and keeps it until it is closed.
+static int other_window(const char* title)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = other_proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "VantorTestOther";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 700, 0, 200, 150, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    if (!window)
+        return 1;
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(window);
+    std::printf("shown\n");
+    std::fflush(stdout);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: wine_helper box|other|minimise|restore TITLE\n");
+        return 2;
+    }
+    const char* what = argv[1];
+    if (std::strcmp(what, "other") == 0)
+        return other_window(argv[2]);
+    HWND window = find_titled(argv[2]);
+    if (!window)
+        return 1;
+    if (std::strcmp(what, "box") == 0) {
+        EnumChildWindows(window, print_child, 0);
+        return 0;
+    }
+    if (std::strcmp(what, "minimise") == 0)
+        return ShowWindow(window, SW_MINIMIZE), 0;
+    if (std::strcmp(what, "restore") == 0)
+        return ShowWindow(window, SW_RESTORE), 0;
+    return 2;
+}

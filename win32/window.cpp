@@ -1,0 +1,202 @@
+// Window and OpenGL context: the class "OpenGL", the window, its device
+// context and pixel format, the WGL context, the window procedure and the
+// take-down, each failure with its own fixed text; then OpenGL 1.1 and GLU.
+#include "win32/window.h"
+
+#include "win32/present.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cstdio>
+
+HINSTANCE instance_handle = nullptr;
+HWND window_handle = nullptr;
+HDC device_context = nullptr;
+HGLRC render_context = nullptr;
+unsigned char window_active = 1;
+int quit_requested = 0;
+
+static const char* const class_name = "OpenGL";
+constexpr UINT error_box = MB_OK | MB_ICONEXCLAMATION;  // 0x30
+constexpr UINT shutdown_box = MB_OK | MB_ICONINFORMATION; // 0x40
+static_assert(error_box == 0x30 && shutdown_box == 0x40, "the boxes' flags");
+static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "nSize of the pixel format");
+
+void show_message(const char* caption, const char* text, UINT flags)
+{
+    std::fprintf(stderr, "%s: %s\n", caption, text);
+    std::fflush(stderr);
+    MessageBoxA(nullptr, text, caption, flags);
+}
+
+// Releases what is held, then shows the creation failure; always false.
+static bool fail_with(const char* text)
+{
+    kill_window();
+    show_message("ERROR", text, error_box);
+    return false;
+}
+
+bool create_window(const char* title, int width, int height, int bits)
+{
+    RECT rect{0, 0, width, height};
+    instance_handle = GetModuleHandleA(nullptr);
+
+    WNDCLASSA wc{};
+    wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = window_proc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hInstance = instance_handle;
+    wc.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = nullptr;
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = class_name;
+    if (!RegisterClassA(&wc)) {
+        show_message("ERROR", "Failed To Register The Window Class.", error_box);
+        return false;
+    }
+
+    const DWORD ex_style = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+    const DWORD style = WS_OVERLAPPEDWINDOW;
+    AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+    window_handle = CreateWindowExA(ex_style, class_name, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
+                                    rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
+                                    instance_handle, nullptr);
+    if (!window_handle)
+        return fail_with("Window Creation Error.");
+
+    PIXELFORMATDESCRIPTOR pixel_format{};
+    pixel_format.nSize = sizeof pixel_format;
+    pixel_format.nVersion = 1;
+    pixel_format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pixel_format.iPixelType = PFD_TYPE_RGBA;
+    pixel_format.cColorBits = static_cast<BYTE>(bits);
+    pixel_format.cDepthBits = 16;
+    pixel_format.iLayerType = PFD_MAIN_PLANE;
+
+    device_context = GetDC(window_handle);
+    if (!device_context)
+        return fail_with("Can't Create A GL Device Context.");
+    const int format = ChoosePixelFormat(device_context, &pixel_format);
+    if (format == 0)
+        return fail_with("Can't Find A Suitable PixelFormat.");
+    if (!SetPixelFormat(device_context, format, &pixel_format))
+        return fail_with("Can't Set The PixelFormat.");
+    render_context = wglCreateContext(device_context);
+    if (!render_context)
+        return fail_with("Can't Create A GL Rendering Context.");
+    if (!wglMakeCurrent(device_context, render_context))
+        return fail_with("Can't Activate The GL Rendering Context.");
+
+    ShowWindow(window_handle, SW_SHOW);
+    SetForegroundWindow(window_handle);
+    SetFocus(window_handle);
+    resize_scene(width, height);
+    if (!init_gl())
+        return fail_with("Initialization Failed.");
+    return true;
+}
+
+void kill_window()
+{
+    if (render_context) {
+        if (!wglMakeCurrent(nullptr, nullptr))
+            show_message("SHUTDOWN ERROR", "Release Of DC And RC Failed.", shutdown_box);
+        if (!wglDeleteContext(render_context))
+            show_message("SHUTDOWN ERROR", "Release Rendering Context Failed.", shutdown_box);
+        render_context = nullptr;
+    }
+    if (device_context) {
+        if (!ReleaseDC(window_handle, device_context))
+            show_message("SHUTDOWN ERROR", "Release Device Context Failed.", shutdown_box);
+        device_context = nullptr;
+    }
+    if (window_handle) {
+        if (!DestroyWindow(window_handle))
+            show_message("SHUTDOWN ERROR", "Could Not Release hWnd.", shutdown_box);
+        window_handle = nullptr;
+    }
+    if (!UnregisterClassA(class_name, instance_handle))
+        show_message("SHUTDOWN ERROR", "Could Not Unregister Class.", shutdown_box);
+    instance_handle = nullptr;
+}
+
+LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    switch (message) {
+    case WM_ACTIVATE:
+        window_active = HIWORD(wparam) == 0 ? 1 : 0;
+        if (LOWORD(wparam) == WA_INACTIVE)
+            forget_keys();
+        return 0;
+    case WM_SYSCOMMAND:
+        if (wparam == SC_SCREENSAVE || wparam == SC_MONITORPOWER)
+            return 0;
+        break;
+    case WM_CLOSE:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        // A restore need not bring an activation message: the size's kind
+        // keeps the flag right too.
+        if (wparam == SIZE_MINIMIZED)
+            window_active = 0;
+        else if (wparam == SIZE_RESTORED || wparam == SIZE_MAXIMIZED)
+            window_active = 1;
+        resize_scene(LOWORD(lparam), HIWORD(lparam));
+        return 0;
+    case WM_KEYDOWN:
+        latch_key(wparam);
+        return 0;
+    case WM_KEYUP:
+        return 0;
+    case WM_PAINT:
+        if (paint_surface(window))
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void pump_messages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit_requested = 1;
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+void resize_scene(int width, int height)
+{
+    if (height == 0)
+        height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+bool init_gl()
+{
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    return true;
+}

@@ -1,0 +1,44 @@
+// The game's one window and its OpenGL context on Win32 and WGL: creation
+// with its failure boxes, the window procedure, the viewport and the fixed
+// GL state, and the orderly take-down.
+#pragma once
+
+// The seam's key constants come first: <windows.h> then defines the same
+// names as macros with the same values.
+#include "platform/platform.h"
+
+#include <windows.h>
+
+extern HINSTANCE instance_handle;   // from GetModuleHandleA, null until then
+extern HWND window_handle;          // null until created
+extern HDC device_context;          // the window's own DC (CS_OWNDC), null until had
+extern HGLRC render_context;        // null until created
+extern unsigned char window_active; // 0 while the window is minimised
+extern int quit_requested;          // the main loop ends when it is not 0
+
+// Opens the 640 x 480 client window with a current double-buffered OpenGL
+// context, shows and focuses it. On a failure everything is released, the
+// failure is shown in a box (and written to stderr), and false comes back.
+bool create_window(const char* title, int width, int height, int bits);
+
+// Releases the context, the device context, the window and the class, in that
+// order; a failing release is shown in a box and the take-down goes on.
+void kill_window();
+
+// The class's window procedure: activation and minimise, close, size, the
+// refused screen-saver and monitor power-down commands, latched key presses.
+LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Fits the viewport and the projection to a client area of width x height.
+void resize_scene(int width, int height);
+
+// The fixed OpenGL state of the run. Always true.
+bool init_gl();
+
+// A modal box with no owner: caption, text and flags (MB_OK | an icon); the
+// same "caption: text" as one line on stderr for whoever started the game.
+void show_message(const char* caption, const char* text, UINT flags);
+
+// Takes and handles every message waiting in the queue; WM_QUIT sets
+// quit_requested. Used where the game waits (a new game's pauses).
+void pump_messages();
