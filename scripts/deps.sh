@@ -5,6 +5,7 @@
 #   deps.sh build   the normal tree: the above, the tools and the test programs
 #   deps.sh test    make test: the above, clang, Xvfb and what drives the window
 #   deps.sh bench   make bench
+#   deps.sh package make package: the game's packages and Debian's packaging tools
 #   deps.sh web     make web and make web-serve: Emscripten (and for the tests Chromium)
 # Without dpkg and apt-get nothing is checked: the build goes on with what is
 # there. When a package is missing and cannot be installed (not root and no
@@ -14,7 +15,9 @@ set -eu
 play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
 build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
-test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time emscripten chromium python3-websocket"
+test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time emscripten chromium python3-websocket
+      dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base"
+package="$play dpkg-dev file"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
 
 case "${1:-}" in
@@ -23,7 +26,8 @@ case "${1:-}" in
     test) packages=$test ;;
     bench) packages=$bench ;;
     web) packages=$web ;;
-    *) echo "usage: scripts/deps.sh play|build|test|bench|web" >&2; exit 2 ;;
+    package) packages=$package ;;
+    *) echo "usage: scripts/deps.sh play|build|test|bench|web|package" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
