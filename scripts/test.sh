@@ -41,7 +41,7 @@ if step "plain build" build; then
     fi
     step "browser tests" browser-check BUILT=1 && passed+=("browser tests $(counted)")
     if step "package" package; then
-        step "package checks" package-check BUILT=1 && passed+=("package checks $(counted)")
+        step "package checks" package-check BUILT=1 && passed+=("package $(counted)")
     fi
     if step "fuzz build" fuzz-build; then
         step "fuzzing" fuzz BUILT=1 FUZZ_SECONDS=60 FUZZ_MAPS=1 && passed+=("fuzzing 60 s")
