@@ -1,5 +1,6 @@
 # Vantor: the commands a player and a developer run; `make help` lists them.
 .PHONY: all help play map build check test sanitized-build sanitized fuzz-build fuzz soak bench clean web web-serve browser-check
+.PHONY: install package package-check
 MAKEFLAGS += --no-print-directory
 
 BUILD ?= build
@@ -49,6 +50,9 @@ help:
 	@printf "%-16s %s\n" "make browser-check" "the browser tests: the page in headless Chromium against the native tools"
 	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
 	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
+	@printf "%-16s %s\n" "make install" "the game, tools, menu entry, icons, manual pages into PREFIX (default /usr/local), DESTDIR honoured"
+	@printf "%-16s %s\n" "make package" "the Debian package $(PKG_BUILD)/vantor_<version>_<arch>.deb (CPack)"
+	@printf "%-16s %s\n" "make package-check" "lintian, the menu entry, the metadata; the package installed, played from the menu, removed"
 	@printf "%-16s %s\n" "make clean" "remove the build trees (the map map/0.map stays)"
 	@echo "Each installs the Debian packages it needs when missing. JOBS=N sets the parallel jobs."
 
@@ -165,5 +169,39 @@ browser-check: $(if $(BUILT),,build) web
 	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --build $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_DIR) $(WEB_BUILD)
-	@echo "clean: removed $(BUILD)/ $(SAN_BUILD)/ $(FUZZ_BUILD)/ $(BENCH_DIR)/ $(WEB_BUILD)/$(if $(wildcard map/0.map),; kept the map map/0.map)"
+	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_DIR) $(WEB_BUILD) $(PKG_BUILD)
+	@echo "clean: removed $(BUILD)/ $(SAN_BUILD)/ $(FUZZ_BUILD)/ $(BENCH_DIR)/ $(WEB_BUILD)/ $(PKG_BUILD)/$(if $(wildcard map/0.map),; kept the map map/0.map)"
+
+# make install: cmake --install of the game tree, laid out as Debian lays out
+# games (the game in PREFIX/games, the tools in PREFIX/bin, the rest under
+# PREFIX/share); DESTDIR=... stages it elsewhere.
+PREFIX ?= /usr/local
+install:
+	@scripts/deps.sh play
+	@echo "install: building $(BUILD)/ for $(PREFIX)"
+	@$(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF -DVANTOR_SHELL=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	@$(call compile,$(BUILD))
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) | sed -n 's/^-- Installing: /install: /p'
+
+# make package: a Release tree of its own for /usr with Debian's build flags
+# (all hardening), and CPack's DEB generator with dpkg-shlibdeps.
+PKG_BUILD ?= build-pkg
+# PKG_SETTINGS: the publisher's settings, e.g. -DVANTOR_MAINTAINER='Name <address>'.
+PKG_SETTINGS ?=
+PKG_FLAGS = -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON -DVANTOR_TESTS=OFF -DVANTOR_SHELL=ON -DCMAKE_INSTALL_PREFIX=/usr
+buildflags = $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get $(1))
+package:
+	@scripts/deps.sh package
+	@echo "package: building $(PKG_BUILD)/ (Release, Debian's build flags)"
+	@$(call configure,$(PKG_BUILD),$(PKG_FLAGS) $(PKG_SETTINGS) "-DCMAKE_C_FLAGS=$(call buildflags,CFLAGS) $(call buildflags,CPPFLAGS)" \
+	    "-DCMAKE_CXX_FLAGS=$(call buildflags,CXXFLAGS) $(call buildflags,CPPFLAGS)" \
+	    "-DCMAKE_EXE_LINKER_FLAGS=$(call buildflags,LDFLAGS)")
+	@$(call compile,$(PKG_BUILD))
+	@out=$$(cd $(PKG_BUILD) && cpack -G DEB 2>&1) || { echo "$$out"; exit 1; }; \
+	    echo "$$out" | sed -n 's|^CPack: - package: $(CURDIR)/\(.*\) generated\.$$|package: \1|p'
+
+# BUILT=1 (make test): the package is made already.
+package-check: $(if $(BUILT),,package)
+	@scripts/deps.sh test
+	@python3 -B tests/package/package_test.py $(PKG_BUILD)/vantor_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
+	    $(PKG_BUILD)/CMakeCache.txt)_$$(dpkg --print-architecture).deb

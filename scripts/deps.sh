@@ -7,6 +7,7 @@
 #   deps.sh bench   make bench
 #   deps.sh windows make windows and its Wine tests: the game and the map
 #                   tool, the cross compiler, Wine and what drives the window
+#   deps.sh package make package: the game's packages and Debian's packaging tools
 #   deps.sh web     make web and make web-serve: Emscripten (and for the tests Chromium)
 # Without dpkg and apt-get nothing is checked: the build goes on with what is
 # there. When a package is missing and cannot be installed (not root and no
@@ -16,7 +17,9 @@ set -eu
 play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
 build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
-test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time emscripten chromium python3-websocket"
+test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time emscripten chromium python3-websocket
+      dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base"
+package="$play dpkg-dev file"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
 windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
 
@@ -27,7 +30,8 @@ case "${1:-}" in
     bench) packages=$bench ;;
     web) packages=$web ;;
     windows) packages=$windows ;;
-    *) echo "usage: scripts/deps.sh play|build|test|bench|web|windows" >&2; exit 2 ;;
+    package) packages=$package ;;
+    *) echo "usage: scripts/deps.sh play|build|test|bench|web|windows|package" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

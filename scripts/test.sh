@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make test: the plain tree and its suite, the sanitized tree and its suite
-# (with the damaged maps), a 100,000-step soak and a minute of fuzzing. A
+# (with the damaged maps), a 100,000-step soak, the Debian package and its
+# checks (installed for real and removed again) and a minute of fuzzing. A
 # failed suite does not stop the steps after it; a failed build stops those
 # that need its tree (the plain tree's map tool makes the soak's and the
 # fuzzer's maps). The last line is the verdict: what passed, what failed and
@@ -42,6 +43,9 @@ if step "plain build" build; then
         step "soak" soak BUILT=1 SOAK_STEPS=100000 && passed+=("soak 100,000 steps")
     fi
     step "browser tests" browser-check BUILT=1 && passed+=("browser tests $(counted)")
+    if step "package" package; then
+        step "package checks" package-check BUILT=1 && passed+=("package $(counted)")
+    fi
     if step "fuzz build" fuzz-build; then
         step "fuzzing" fuzz BUILT=1 FUZZ_SECONDS=60 FUZZ_MAPS=1 && passed+=("fuzzing 60 s")
     fi

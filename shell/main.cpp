@@ -5,6 +5,7 @@
 #include "game/start.h"
 #include "platform/platform.h"
 #include "platform/pace.h"
+#include "shell/data_map.h"
 #include "shell/options.h"
 #include "shell/present.h"
 #include "shell/probe.h"
@@ -13,9 +14,42 @@
 #include "version.h"
 #include "world/map.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The folder of the tools seen from the game's (installed layout), set by the build.
+#ifndef VANTOR_TOOLS_FROM_GAMES
+#define VANTOR_TOOLS_FROM_GAMES "../bin"
+#endif
+
+// This program's own file, for the map tool installed beside it.
+static std::string own_program()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "";
+}
+
+// --data-map: the data folder's map, its folders made; make is set when the
+// map is missing and must be made first. False after showing the reason.
+static bool prepare_data_map(std::string& map, bool& make)
+{
+    std::string error;
+    map = data_map_path(error);
+    if (map.empty() || !make_folders(map.substr(0, map.rfind('/')), error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        show_message("ERROR", error.c_str(), true);
+        return false;
+    }
+    struct stat st;
+    make = lstat(map.c_str(), &st) != 0 && errno == ENOENT;
+    return true;
+}
 
 // One event per pass; a pass with none runs the due tick (frame step while
 // active, Esc poll, swap) or waits for an event or the next tick. The keys
@@ -68,7 +102,11 @@ int main(int argc, char** argv)
         std::puts("vantor " VANTOR_VERSION);
         return 0;
     }
-    const char* map = options.map.empty() ? "map/0.map" : options.map.c_str();
+    std::string map_path = options.map;
+    bool make_map = false;
+    if (options.data_map && !prepare_data_map(map_path, make_map))
+        return 1;
+    const char* map = map_path.empty() ? "map/0.map" : map_path.c_str();
     if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
         return 2;
@@ -84,8 +122,14 @@ int main(int argc, char** argv)
         record_abandon();
         return 1;
     }
-    if (!options.map.empty())
-        set_map_file(options.map.c_str());
+    if (make_map) {
+        const char* home = std::getenv("HOME");
+        const std::string tool = map_tool_beside(own_program(), VANTOR_TOOLS_FROM_GAMES);
+        if (!make_default_map(tool, map_path, home ? home : "", error))
+            std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
+    }
+    if (!map_path.empty())
+        set_map_file(map_path.c_str());
     start_run();
     main_loop();
     const bool recorded = record_close(error);

@@ -5,11 +5,11 @@
 #include <cstring>
 
 const char* const usage_text =
-    "usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
+    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
     "       vantor --help | --version";
 
 const char* const help_text =
-    "usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
+    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
     "       vantor --help | --version\n"
     "\n"
     "Keys:\n"
@@ -27,6 +27,8 @@ const char* const help_text =
     "\n"
     "Options:\n"
     "  --map FILE            play FILE instead of map/0.map, at start and at every F2\n"
+    "  --data-map            play map/0.map of the data folder, $XDG_DATA_HOME/vantor\n"
+    "                        (~/.local/share/vantor), made there the first time\n"
     "  --scale N             a window of 640N x 480N, the picture scaled by N (1 to 8)\n"
     "  --fullscreen          start on the whole display (F11 switches back and forth)\n"
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
@@ -37,7 +39,8 @@ const char* const help_text =
     "  --version             the version\n"
     "\n"
     "The map is read from map/0.map under the directory the game is started in,\n"
-    "or from the --map FILE; make map or vantor-map generate makes one.\n";
+    "or from the --map FILE; make map or vantor-map generate makes one. The menu's\n"
+    "entry starts the game with --data-map.\n";
 
 // The value after option i (moved past), or null when the list ends there.
 static const char* value_of(int argc, const char* const* argv, int& i)
@@ -93,6 +96,8 @@ bool parse_options(int argc, const char* const* argv, shell_options& options, st
                 return false;
             }
             options.scale = value[0] - '0';
+        } else if (name == "--data-map") {
+            options.data_map = true;
         } else if (name == "--fullscreen") {
             options.fullscreen = true;
         } else if (name == "--help" || name == "-h") {
@@ -103,6 +108,10 @@ bool parse_options(int argc, const char* const* argv, shell_options& options, st
             error = "unknown argument " + name;
             return false;
         }
+    }
+    if (options.data_map && !options.map.empty()) {
+        error = "--map and --data-map name two maps: give one";
+        return false;
     }
     return true;
 }

@@ -17,6 +17,7 @@ struct shell_options {
     int scale = 1;          // --scale: the window is 640 x 480 times this
     bool fullscreen = false; // --fullscreen: start on the whole display
     std::string record;     // --record: the key script written as the game goes; empty for none
+    bool data_map = false;  // --data-map: play map/0.map of the player's data folder, made when missing
     bool help = false;      // --help: print the help and exit
     bool version = false;   // --version: print the version and exit
 };

@@ -9,7 +9,7 @@
 // The options a list must give, the defaults for what it leaves out.
 static shell_options given(present_request present = present_request::automatic, const std::string& map = "",
                            int scale = 1, bool fullscreen = false, const std::string& record = "", bool help = false,
-                           bool version = false)
+                           bool version = false, bool data_map = false)
 {
     shell_options o;
     o.present = present;
@@ -19,6 +19,7 @@ static shell_options given(present_request present = present_request::automatic,
     o.record = record;
     o.help = help;
     o.version = version;
+    o.data_map = data_map;
     return o;
 }
 
@@ -65,6 +66,11 @@ TEST(Options, ArgumentLists)
         {{"--version"}, true, given(present_request::automatic, "", 1, false, "", false, true), ""},
         {{"--help", "--bogus"}, false, given(), "unknown argument --bogus"},
         {{"-h"}, true, given(present_request::automatic, "", 1, false, "", true), ""}, // as the tools take it
+        {{"--data-map"}, true, given(present_request::automatic, "", 1, false, "", false, false, true), ""},
+        {{"--data-map", "--scale", "2"}, true, given(present_request::automatic, "", 2, false, "", false, false, true), ""},
+        {{"--data-map", "--map", "m"}, false, given(), "--map and --data-map name two maps: give one"},
+        {{"--map", "m", "--data-map"}, false, given(), "--map and --data-map name two maps: give one"},
+        {{"--data-map=yes"}, false, given(), "unknown argument --data-map=yes"},
         {{"--scale", "3", "--fullscreen", "--map", "m", "--record", "r", "--present", "gl"},
          true,
          given(present_request::gl, "m", 3, true, "r"),
@@ -89,6 +95,7 @@ TEST(Options, ArgumentLists)
             EXPECT_EQ(options.record, c.want.record) << shown;
             EXPECT_EQ(options.help, c.want.help) << shown;
             EXPECT_EQ(options.version, c.want.version) << shown;
+            EXPECT_EQ(options.data_map, c.want.data_map) << shown;
         }
     }
 }
@@ -97,7 +104,7 @@ TEST(Options, ArgumentLists)
 TEST(Options, HelpNamesKeysOptionsAndMap)
 {
     for (const char* word : {"Z ", "comma", "period", "X ", "F2", "F11", "Esc", "--map FILE", "--scale N",
-                             "--fullscreen", "--record FILE", "--present gl|surface", "--help", "--version",
+                             "--fullscreen", "--data-map", "--record FILE", "--present gl|surface", "--help", "--version",
                              "map/0.map", "Start", "Back", "stick"})
         EXPECT_NE(std::string(help_text).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(help_text).rfind(usage_text, 0), 0u) << "the help starts with the usage";

@@ -1,0 +1,189 @@
+// The data folder of --data-map: the XDG rule, the folders made, the map tool
+// found beside the game, and the default map made by the real map tool behind
+// the loading screen of the null platform (and the reports when it is not).
+#include "shell/data_map.h"
+
+#include "game/start.h"
+#include "platform/headless.h"
+#include "raster/frame.h"
+#include "world/map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A scratch folder removed with everything in it at the end of the test.
+struct scratch {
+    std::string path;
+    scratch()
+    {
+        char name[] = "/tmp/vantor-data-map-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
+};
+
+void write_file(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::ofstream(path) << text;
+    chmod(path.c_str(), mode);
+}
+
+mode_t mode_of(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Blue ink somewhere in the rows of a text line drawn at y.
+bool line_inked(int y)
+{
+    for (int row = y - 12; row < y; ++row)
+        for (int x = 0; x < frame_w; ++x) {
+            const unsigned char* p = frame_buffer + (row * frame_w + x) * 3;
+            if (p[0] == 0 && p[1] == 0 && p[2] == 255)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
+TEST(DataMap, FolderByTheXdgRule)
+{
+    struct {
+        const char* xdg;
+        const char* home;
+        std::string want;
+    } cases[] = {
+        {"/data/p", "/home/p", "/data/p/vantor"},
+        {"/data/p", nullptr, "/data/p/vantor"},
+        {"", "/home/p", "/home/p/.local/share/vantor"},     // empty counts as unset
+        {nullptr, "/home/p", "/home/p/.local/share/vantor"},
+        {"data/p", "/home/p", "/home/p/.local/share/vantor"}, // a relative one is ignored
+        {nullptr, "", ""},
+        {nullptr, nullptr, ""},
+        {"relative", nullptr, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(data_folder(c.xdg, c.home), c.want)
+            << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+}
+
+TEST(DataMap, PathFromTheEnvironment)
+{
+    const char* old_xdg = std::getenv("XDG_DATA_HOME");
+    const char* old_home = std::getenv("HOME");
+    const std::string saved_xdg = old_xdg ? old_xdg : "", saved_home = old_home ? old_home : "";
+    std::string error;
+
+    setenv("XDG_DATA_HOME", "/srv/data", 1);
+    setenv("HOME", "/home/p", 1);
+    EXPECT_EQ(data_map_path(error), "/srv/data/vantor/map/0.map");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(data_map_path(error), "/home/p/.local/share/vantor/map/0.map");
+    setenv("HOME", "", 1);
+    const passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(data_map_path(error), std::string(entry->pw_dir) + "/.local/share/vantor/map/0.map");
+
+    old_xdg ? setenv("XDG_DATA_HOME", saved_xdg.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    old_home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
+}
+
+TEST(DataMap, FoldersMadeWhenMissing)
+{
+    scratch s;
+    chmod(s.path.c_str(), 0755);
+    std::string error;
+    const std::string deep = s.path + "/share/vantor/map";
+    ASSERT_TRUE(make_folders(deep, error)) << error;
+    EXPECT_EQ(mode_of(s.path + "/share"), 0700u);
+    EXPECT_EQ(mode_of(deep), 0700u);
+    EXPECT_EQ(mode_of(s.path), 0755u) << "a folder that was there keeps its mode";
+    EXPECT_TRUE(make_folders(deep, error)) << "made already: " << error;
+
+    write_file(s.path + "/file", "x", 0644);
+    EXPECT_FALSE(make_folders(s.path + "/file/map", error));
+    EXPECT_NE(error.find(s.path + "/file/map"), std::string::npos) << error;
+    EXPECT_FALSE(make_folders(s.path + "/file", error));
+    EXPECT_EQ(error, s.path + "/file is not a folder");
+}
+
+TEST(DataMap, MapToolBesideTheGame)
+{
+    scratch s;
+    std::string error;
+    ASSERT_TRUE(make_folders(s.path + "/usr/games", error) && make_folders(s.path + "/usr/bin", error) &&
+                make_folders(s.path + "/build/shell", error) && make_folders(s.path + "/build/tools/map", error) &&
+                make_folders(s.path + "/bare/games", error) && make_folders(s.path + "/plain/games", error) &&
+                make_folders(s.path + "/plain/bin", error))
+        << error;
+    write_file(s.path + "/usr/bin/vantor-map", "#!/bin/sh\n", 0755);
+    write_file(s.path + "/build/tools/map/vantor-map", "#!/bin/sh\n", 0755);
+    write_file(s.path + "/plain/bin/vantor-map", "not a program", 0644);
+    struct {
+        std::string game;
+        std::string want;
+    } cases[] = {
+        {s.path + "/usr/games/vantor", s.path + "/usr/games/../bin/vantor-map"},
+        {s.path + "/build/shell/vantor", s.path + "/build/shell/../tools/map/vantor-map"},
+        {s.path + "/bare/games/vantor", ""},
+        {s.path + "/plain/games/vantor", ""}, // not executable
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(map_tool_beside(c.game, "../bin"), c.want) << c.game;
+}
+
+TEST(DataMap, DefaultMapMadeBehindTheLoadingScreen)
+{
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    scratch s;
+    std::string error;
+    const std::string map = s.path + "/data/vantor/map/0.map";
+    ASSERT_TRUE(make_folders(s.path + "/data/vantor/map", error)) << error;
+    headless_reset();
+    ASSERT_TRUE(make_default_map(VANTOR_MAP_TOOL, map, s.path, error)) << error;
+    struct stat st;
+    ASSERT_EQ(stat(map.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::size_t>(st.st_size), map_file_bytes);
+    EXPECT_GE(headless.shown_now, 2) << "the notice, then the stages as the tool printed them";
+    EXPECT_TRUE(line_inked(435) && line_inked(420) && line_inked(405)) << "notice, folder and stages";
+    EXPECT_FALSE(line_inked(390)) << "no failure line";
+    free_run_buffers();
+}
+
+TEST(DataMap, ToolThatFailsIsReported)
+{
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    scratch s;
+    const std::string failing = s.path + "/failing-tool";
+    write_file(failing, "#!/bin/sh\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\nexit 3\n", 0755);
+    write_file(s.path + "/not-a-program", "x", 0644);
+    struct {
+        std::string tool;
+        std::string error;
+    } cases[] = {
+        {"", "no vantor-map found beside the game"},
+        {s.path + "/missing", "cannot start " + s.path + "/missing: No such file or directory"},
+        {s.path + "/not-a-program", "cannot start " + s.path + "/not-a-program: Permission denied"},
+        {failing, failing + " ended with exit code 3"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        headless_reset();
+        EXPECT_FALSE(make_default_map(c.tool, s.path + "/0.map", s.path, error)) << c.tool;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(line_inked(390)) << "the failure is shown: " << c.tool;
+        EXPECT_EQ(headless.last_wait_ms, 3000) << "and held on the screen: " << c.tool;
+        EXPECT_NE(access((s.path + "/0.map").c_str(), F_OK), 0) << c.tool;
+    }
+    free_run_buffers();
+}
