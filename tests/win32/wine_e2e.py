@@ -500,19 +500,27 @@ def scenario_map_reports(args, folder, display):
 
 
 def scenario_zip(args, folder, display):
-    """The zip unpacks into one folder with the game, its README and the full
-    default map; started there, the game loads the map: no map report on the
-    loading screen, then open cave around the start instead of solid rock."""
+    """The zip unpacks into one folder with the game, the tools, its README and
+    the full default map; started there, the game loads the map: no map report
+    on the loading screen, then open cave around the start instead of solid
+    rock. The tools run there too: info finds the map whole."""
     check(os.path.isfile(args.zip), "no zip at %s (make windows builds it)" % args.zip)
     with zipfile.ZipFile(args.zip) as z:
         names = {i.filename: i for i in z.infolist() if not i.is_dir()}
         top = os.path.basename(args.zip)[:-len(".zip")]
-        check(sorted(names) == sorted("%s/%s" % (top, n) for n in ("vantor.exe", "README.txt", "map/0.map")),
+        check(sorted(names) == sorted("%s/%s" % (top, n) for n in ("vantor.exe", "vantor-map.exe", "vantor-replay.exe",
+                                                                         "README.txt", "map/0.map")),
               "zip holds %r" % sorted(names))
         check(names[top + "/map/0.map"].file_size == FILE_BYTES, "the map is not a full map file")
         check(all(i.compress_type == zipfile.ZIP_DEFLATED for i in names.values()), "not deflated")
         z.extractall(folder)
     game_folder = os.path.join(folder, top)
+    info = subprocess.run(["wine", os.path.join(game_folder, "vantor-map.exe"), "info", "map\\0.map"], cwd=game_folder,
+                          env=wine_env(args.prefix, None), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    report = info.stdout.decode(errors="replace")
+    check(info.returncode == 0 and "  60 in play\n" in report and report.endswith("no warnings\n"),
+          "vantor-map.exe info on the zip's map: exit %d\n%s" % (info.returncode, report))
+    print("vantor-map.exe info: the zip's map is whole, 60 vantors in play")
     game = Game(os.path.join(game_folder, "vantor.exe"), game_folder, display, args.prefix)
     try:
         game.window = game.find_window()
