@@ -48,9 +48,9 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
 // Removes a file this run created. Safe in the clean-up hook.
 void remove_temp_file(const char* path);
 
-// Makes the standard streams usable: closed descriptors 0 to 2 opened on the
-// null device (read-only), and on Windows binary mode for stdout and stderr
-// so every text line ends in \n as on Linux.
+// Makes the standard streams usable: on POSIX closed descriptors 0 to 2
+// opened on the null device (read-only); on Windows stdout and stderr put in
+// binary mode, so every text line ends in \n as on Linux.
 void prepare_standard_streams();
 
 // Has clean_up called when the run is ended from outside (SIGINT, SIGTERM,
