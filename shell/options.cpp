@@ -42,6 +42,32 @@ const char* const help_text =
     "or from the --map FILE; make map or vantor-map generate makes one. The menu's\n"
     "entry starts the game with --data-map.\n";
 
+const char* const windows_usage_text =
+    "usage: vantor [--map FILE] [--present gl|surface]\n"
+    "       vantor --help | --version";
+
+const char* const windows_help_text =
+    "usage: vantor [--map FILE] [--present gl|surface]\n"
+    "       vantor --help | --version\n"
+    "\n"
+    "Keys:\n"
+    "  Z            thrust\n"
+    "  , (comma)    turn counter-clockwise\n"
+    "  . (period)   turn clockwise\n"
+    "  X            fire\n"
+    "  F2           new game\n"
+    "  Esc          quit\n"
+    "\n"
+    "Options:\n"
+    "  --map FILE            play FILE instead of map\\0.map, at start and at every F2\n"
+    "  --present gl|surface  show the frames through OpenGL or the window's drawing\n"
+    "                        (by default the drawing on a software OpenGL renderer)\n"
+    "  --help, -h            this text\n"
+    "  --version             the version\n"
+    "\n"
+    "The map is read from map\\0.map under the folder the game is started in,\n"
+    "or from the --map FILE.\n";
+
 // The value after option i (moved past), or null when the list ends there.
 static const char* value_of(int argc, const char* const* argv, int& i)
 {
@@ -68,10 +94,30 @@ static bool file_value(const std::string& name, const char* value, std::string& 
     return true;
 }
 
-bool parse_options(int argc, const char* const* argv, shell_options& options, std::string& error)
+// The bit of a known option's name, or 0 for a name that is none.
+static unsigned option_named(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        unsigned bit;
+    } names[] = {{"--present", option_present}, {"--map", option_map},   {"--scale", option_scale},
+                 {"--fullscreen", option_fullscreen}, {"--record", option_record}, {"--help", option_help},
+                 {"-h", option_help},           {"--version", option_version}};
+    for (const auto& n : names)
+        if (name == n.name)
+            return n.bit;
+    return 0;
+}
+
+bool parse_options(int argc, const char* const* argv, shell_options& options, std::string& error, unsigned taken)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        const unsigned bit = option_named(name);
+        if (bit != 0 && (taken & bit) == 0) {
+            error = "this game takes no " + name;
+            return false;
+        }
         if (name == "--present") {
             const char* value = value_of(argc, argv, i);
             if (value && std::strcmp(value, "gl") == 0) {

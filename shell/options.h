@@ -1,5 +1,6 @@
-// The game's command line: every option the desktop shell takes, read in one
-// place. Plain data out, no SDL: the tests feed it argument lists directly.
+// The game's command line: every option of the desktop game, read in one
+// place, which the Windows game reads too with the options it has. Plain data
+// out, no SDL: the tests feed it argument lists directly.
 #pragma once
 
 #include <string>
@@ -28,7 +29,26 @@ extern const char* const usage_text;
 // The --help text: the usage, the keys, the pad, each option, where the map is read.
 extern const char* const help_text;
 
+// The options, as bits of the set a game takes.
+enum option_bit : unsigned {
+    option_present = 1u << 0,
+    option_map = 1u << 1,
+    option_scale = 1u << 2,
+    option_fullscreen = 1u << 3,
+    option_record = 1u << 4,
+    option_help = 1u << 5,
+    option_version = 1u << 6,
+};
+constexpr unsigned every_option = (1u << 7) - 1; // the desktop game's
+// The Windows game's: it has no scaled or fullscreen window and no recording.
+constexpr unsigned windows_options = option_present | option_map | option_help | option_version;
+
+// The Windows game's usage lines and its --help text, shown in message boxes.
+extern const char* const windows_usage_text;
+extern const char* const windows_help_text;
+
 // Reads argv[1] to argv[argc - 1] into options; a repeated option's last value
-// counts. False on an unknown option, a missing or bad value, with a one-line
-// reason in error.
-bool parse_options(int argc, const char* const* argv, shell_options& options, std::string& error);
+// counts. False on an unknown option, an option not among taken ("this game
+// takes no --scale"), a missing or bad value, with a one-line reason in error.
+bool parse_options(int argc, const char* const* argv, shell_options& options, std::string& error,
+                   unsigned taken = every_option);

@@ -8,7 +8,9 @@
 #include "game/start.h"
 #include "platform/pace.h"
 #include "shell/options.h"
+#include "version.h"
 #include "win32/probe.h"
+#include "world/map.h"
 
 #include <mmsystem.h>
 
@@ -59,16 +61,26 @@ static void main_loop()
     }
 }
 
-// The command line is the desktop game's (shell/options.h), read from the C
-// runtime's argument list.
+// The command line is read by the desktop game's parser (shell/options.h)
+// from the C runtime's argument list, with the options the Windows game has;
+// as there is no console, the help, the version and a bad argument are shown
+// in a box captioned "Vantor".
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     shell_options options;
     std::string error;
-    if (!parse_options(__argc, __argv, options, error)) {
-        const std::string text = "vantor: " + error + "\n" + usage_text;
+    if (!parse_options(__argc, __argv, options, error, windows_options)) {
+        const std::string text = "vantor: " + error + "\n" + windows_usage_text;
         show_message("Vantor", text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 2;
+    }
+    if (options.help) {
+        show_message("Vantor", windows_help_text, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (options.version) {
+        show_message("Vantor", "vantor " VANTOR_VERSION, MB_OK | MB_ICONINFORMATION);
+        return 0;
     }
     if (const char* failed = allocate_run_buffers()) {
         const std::string text = std::string("Can't Allocate The ") + failed + ".";
@@ -80,6 +92,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // Waits for a message or the next tick end on time to the millisecond.
     timeBeginPeriod(1);
     choose_presentation(options.present);
+    if (!options.map.empty())
+        set_map_file(options.map.c_str());
     start_run();
     main_loop();
     free_run_buffers();

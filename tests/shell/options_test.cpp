@@ -109,3 +109,51 @@ TEST(Options, HelpNamesKeysOptionsAndMap)
         EXPECT_NE(std::string(help_text).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(help_text).rfind(usage_text, 0), 0u) << "the help starts with the usage";
 }
+
+// The Windows game's set: the options it has are read as on the desktop, the
+// others refused by name, whatever follows them.
+TEST(Options, TheWindowsGameRefusesWhatItHasNot)
+{
+    struct {
+        std::vector<const char*> args;
+        bool ok;
+        std::string error;
+    } cases[] = {
+        {{"--map", "caves.map", "--present", "surface"}, true, ""},
+        {{"--help"}, true, ""},
+        {{"-h"}, true, ""},
+        {{"--version"}, true, ""},
+        {{"--scale", "2"}, false, "this game takes no --scale"},
+        {{"--scale"}, false, "this game takes no --scale"},
+        {{"--fullscreen"}, false, "this game takes no --fullscreen"},
+        {{"--map", "m", "--record", "bug.keys"}, false, "this game takes no --record"},
+        {{"--map"}, false, "--map needs a value"},
+        {{"--bogus"}, false, "unknown argument --bogus"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vantor"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        shell_options options;
+        std::string error;
+        const bool ok = parse_options(static_cast<int>(argv.size()), argv.data(), options, error, windows_options);
+        EXPECT_EQ(ok, c.ok) << c.args[0];
+        EXPECT_EQ(error, c.error) << c.args[0];
+    }
+    shell_options options;
+    std::string error;
+    const char* argv[] = {"vantor", "--map", "caves.map"};
+    ASSERT_TRUE(parse_options(3, argv, options, error, windows_options));
+    EXPECT_EQ(options.map, "caves.map");
+}
+
+// The Windows help names what the Windows game takes and nothing it refuses.
+TEST(Options, TheWindowsHelpNamesOnlyWhatTheWindowsGameTakes)
+{
+    const std::string help = windows_help_text;
+    for (const char* word : {"Z ", "comma", "period", "X ", "F2", "Esc", "--map FILE", "--present gl|surface",
+                             "--help", "--version", "map\\0.map"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    for (const char* word : {"--scale", "--fullscreen", "--record", "F11", "Gamepad", "map/0.map"})
+        EXPECT_EQ(help.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.rfind(windows_usage_text, 0), 0u) << "the help starts with the usage";
+}

@@ -10,7 +10,7 @@ reading a message box's controls).
                 [--replay NATIVE-VANTOR-REPLAY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options,
-map_reports, zip (_gl: the
+map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the scenario's Wine prefix, made on the first run and kept.
 """
@@ -427,19 +427,30 @@ def scenario_no_glx(args, folder, display):
         game.stop()
 
 
+def box_texts(args, game, caption):
+    """The texts of the box captioned caption (its line breaks as \\n)."""
+    game.window = game.find_window(caption)
+    controls = [line.split("\t") for line in helper(args, game.env, "box", caption).splitlines()]
+    return [text for kind, text, _ in controls if kind == "Static" and text]
+
+
 def scenario_options(args, folder, display):
-    """A command line the game does not take: a box captioned "Vantor" with
-    the reason and the usage line, before any window; exit code 2."""
+    """A command line the game does not take, an option it has not (the
+    desktop game's --scale, --fullscreen and --record): a box captioned
+    "Vantor" with the reason and the usage lines, before any window; exit code
+    2. --version and --help: the version or the help in that box, exit 0."""
+    usage = "usage: vantor [--map FILE] [--present gl|surface]\\n       vantor --help | --version"  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
-             (["--fast"], "unknown argument --fast")]
+             (["--fast"], "unknown argument --fast"),
+             (["--scale", "2"], "this game takes no --scale"),
+             (["--fullscreen"], "this game takes no --fullscreen"),
+             (["--map", "map/0.map", "--record", "bug.keys"], "this game takes no --record")]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.prefix, words)
         try:
-            game.window = game.find_window("Vantor")
-            controls = [line.split("\t") for line in helper(args, game.env, "box", "Vantor").splitlines()]
-            texts = [text for kind, text, _ in controls if kind == "Static" and text]
-            expected = "vantor: %s\\nusage: vantor [--present gl|surface]" % reason  # the helper's \n
+            texts = box_texts(args, game, "Vantor")
+            expected = "vantor: %s\\n%s" % (reason, usage)
             check(texts == [expected], "%s: box texts %r" % (" ".join(words), texts))
             game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
             rc = game.wait_exit()
@@ -447,6 +458,36 @@ def scenario_options(args, folder, display):
             print("%s: %r, exit 2" % (" ".join(words), reason))
         finally:
             game.stop()
+    shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
+             (["--help"], lambda text: text.startswith(usage) and all(
+                 word in text for word in ("--map FILE", "--present gl|surface", "Esc", "map\\0.map")) and not any(
+                 word in text for word in ("--scale", "--fullscreen", "--record")))]
+    for words, wanted in shown:
+        game = Game(args.game, folder, display, args.prefix, words)
+        try:
+            texts = box_texts(args, game, "Vantor")
+            check(len(texts) == 1 and wanted(texts[0]), "%s: box texts %r" % (words[0], texts))
+            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+            rc = game.wait_exit()
+            check(rc == 0, "%s: exit code %s" % (words[0], rc))
+            print("%s: shown in a box, exit 0" % words[0])
+        finally:
+            game.stop()
+
+
+def scenario_map_option(args, folder, display):
+    """--map FILE: the game plays the fixture from another folder (named with
+    a backslash), where map\\0.map is missing; Esc exits 0."""
+    fixture = make_fixture(folder, os.path.join("caves", "fixture.map"))
+    check(not os.path.exists(os.path.join(folder, "map", "0.map")), "a map/0.map in the folder")
+    game = start_game(args, folder, display, fixture, present=("--map", "caves\\fixture.map"))
+    try:
+        print("--map caves\\fixture.map: the map view of the fixture")
+        game.focus()
+        game.x("xdotool", "key", "Escape")
+        check(game.wait_exit() == 0, "Esc: exit code not 0")
+    finally:
+        game.stop()
 
 
 def expected_loading_screen(args, folder):
@@ -500,19 +541,27 @@ def scenario_map_reports(args, folder, display):
 
 
 def scenario_zip(args, folder, display):
-    """The zip unpacks into one folder with the game, its README and the full
-    default map; started there, the game loads the map: no map report on the
-    loading screen, then open cave around the start instead of solid rock."""
+    """The zip unpacks into one folder with the game, the tools, its README and
+    the full default map; started there, the game loads the map: no map report
+    on the loading screen, then open cave around the start instead of solid
+    rock. The tools run there too: info finds the map whole."""
     check(os.path.isfile(args.zip), "no zip at %s (make windows builds it)" % args.zip)
     with zipfile.ZipFile(args.zip) as z:
         names = {i.filename: i for i in z.infolist() if not i.is_dir()}
         top = os.path.basename(args.zip)[:-len(".zip")]
-        check(sorted(names) == sorted("%s/%s" % (top, n) for n in ("vantor.exe", "README.txt", "map/0.map")),
+        check(sorted(names) == sorted("%s/%s" % (top, n) for n in ("vantor.exe", "vantor-map.exe", "vantor-replay.exe",
+                                                                         "README.txt", "map/0.map")),
               "zip holds %r" % sorted(names))
         check(names[top + "/map/0.map"].file_size == FILE_BYTES, "the map is not a full map file")
         check(all(i.compress_type == zipfile.ZIP_DEFLATED for i in names.values()), "not deflated")
         z.extractall(folder)
     game_folder = os.path.join(folder, top)
+    info = subprocess.run(["wine", os.path.join(game_folder, "vantor-map.exe"), "info", "map\\0.map"], cwd=game_folder,
+                          env=wine_env(args.prefix, None), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    report = info.stdout.decode(errors="replace")
+    check(info.returncode == 0 and "  60 in play\n" in report and report.endswith("no warnings\n"),
+          "vantor-map.exe info on the zip's map: exit %d\n%s" % (info.returncode, report))
+    print("vantor-map.exe info: the zip's map is whole, 60 vantors in play")
     game = Game(os.path.join(game_folder, "vantor.exe"), game_folder, display, args.prefix)
     try:
         game.window = game.find_window()
@@ -542,6 +591,7 @@ SCENARIOS = {
     "pause_gl": scenario_pause_gl,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
+    "map_option": scenario_map_option,
     "map_reports": scenario_map_reports,
     "zip": scenario_zip,
 }

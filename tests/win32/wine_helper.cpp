@@ -25,7 +25,7 @@ static HWND find_titled(const char* title)
 // separated by tabs.
 static BOOL CALLBACK print_child(HWND child, LPARAM)
 {
-    char kind[64] = "", text[512] = "";
+    char kind[64] = "", text[4096] = "";
     GetClassNameA(child, kind, sizeof kind);
     GetWindowTextA(child, text, sizeof text);
     std::printf("%s\t", kind);

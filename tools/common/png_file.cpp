@@ -12,6 +12,8 @@
 #include <png.h>
 #include <unistd.h>
 
+bool png_supported() { return true; }
+
 namespace {
 
 // libpng's error text, kept for the caller's message.

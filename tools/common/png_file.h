@@ -1,11 +1,15 @@
 // PNG files for the tools: one writer of 8-bit RGB pictures (libpng's classic
 // interface, rows in any order in memory) and one reader of any PNG as 8-bit
-// RGB, top row first (libpng's simplified interface).
+// RGB, top row first (libpng's simplified interface). A build without libpng
+// (the Windows one) links png_none.cpp instead, which writes and reads none.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+// Whether this build reads and writes PNG files.
+bool png_supported();
 
 // Writes a w x h 8-bit RGB picture to path. Its top row is the 3 * w bytes at
 // top, each next row row_step bytes further on (negative for a picture kept

@@ -2,6 +2,7 @@
 // command line and hands over to the command.
 #include "tools/common/arguments.h"
 #include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
 #include "tools/map/commands.h"
 #include "tools/map/map_file.h"
 #include "version.h"
@@ -28,6 +29,8 @@ int run(int argc, char** argv)
     std::string cmd = argv[1];
     if (cmd == "-h" || cmd == "--help" || cmd == "help") {
         std::fputs(usage, stdout);
+        if (!png_supported())
+            std::fputs("       (preview and draw need PNG files, which this build has no library for)\n", stdout);
         return 0;
     }
     if (cmd == "--version") {
@@ -84,6 +87,8 @@ int run(int argc, char** argv)
             opt.out = out;
         return generate_command(opt);
     }
+    if ((cmd == "preview" || cmd == "draw") && !png_supported())
+        return bad_usage(cmd + " needs PNG files, which this build has no library for");
     if (cmd == "preview") {
         if (!file)
             return bad_usage("preview wants a map file");

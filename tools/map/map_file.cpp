@@ -3,6 +3,7 @@
 #include "tools/map/map_file.h"
 
 #include "tools/common/output_file.h"
+#include "tools/common/system.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -33,31 +34,17 @@ void set_new_map_tables(const vantor_place* sites, int k)
     count_bullets();
 }
 
-namespace {
-
-// Creates dir and its missing parents.
-bool make_folders(const std::string& dir)
-{
-    if (dir.empty())
-        return true;
-    struct stat st;
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) || (errno = ENOTDIR, false);
-    std::size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash)))
-        return false;
-    return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
-}
-
-} // namespace
-
 bool write_map_file(const char* path, const unsigned char* grid, std::string& error)
 {
     const std::string target = path;
-    const std::size_t slash = target.find_last_of('/');
+    std::size_t slash = std::string::npos;
+    for (std::size_t i = 0; i < target.size(); ++i)
+        if (is_separator(target[i]))
+            slash = i;
     const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash == 0 ? 1 : slash);
-    if (!make_folders(dir)) {
-        error = "cannot create folder " + dir + ": " + std::strerror(errno);
+    std::string reason;
+    if (!make_folders(dir, reason)) {
+        error = "cannot create folder " + dir + ": " + reason;
         return false;
     }
     output_file out;

@@ -3,17 +3,16 @@
 // whatever the number of threads.
 #pragma once
 
-#include <sched.h>
+#include "tools/common/system.h"
+
 #include <thread>
 #include <vector>
 
 // The cores this process may run on (its affinity, so `taskset` counts), 1 to 8.
 inline int usable_threads()
 {
-    cpu_set_t set;
-    int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
-                                                        : static_cast<int>(std::thread::hardware_concurrency());
-    return n < 1 ? 1 : n > 8 ? 8 : n;
+    const int n = usable_cores();
+    return n > 8 ? 8 : n;
 }
 
 // Runs work(lo, hi) over [0, n) cut into `threads` contiguous shares.

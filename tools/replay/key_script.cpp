@@ -5,12 +5,12 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tools/common/arguments.h"
+#include "tools/common/system.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +54,7 @@ uint64_t change(long long step, int key, bool ends)
 bool read_key_script(const char* path, key_script& script, std::string& error)
 {
     const std::string name = std::string("key script ") + path;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = open_binary_for_reading(path);
     if (fd < 0) {
         error = "cannot read " + name + ": " + std::strerror(errno);
         return false;

@@ -1,4 +1,4 @@
-// Trace lines, PNG frames and table images of a replay.
+// Trace lines, PNG and raw frames and table images of a replay.
 #include "tools/replay/outputs.h"
 
 #include "tools/replay/tables_image.h"
@@ -56,6 +56,16 @@ bool write_frame_png(const std::string& path, std::string& error)
     // The image's top row is the screen's top row, 479.
     const std::ptrdiff_t row = frame_w * 3;
     return write_png(path.c_str(), frame_w, frame_h, frame_buffer + (frame_h - 1) * row, -row, false, error);
+}
+
+bool write_frame_raw(const std::string& path, std::string& error)
+{
+    output_file out;
+    if (!begin_output(path.c_str(), out, error))
+        return false;
+    // A failed write sets the stream's error, which finish_output reports.
+    std::fwrite(frame_buffer, static_cast<std::size_t>(frame_w) * frame_h * 3, 1, out.stream);
+    return finish_output(out, error);
 }
 
 bool write_tables(const std::string& path, std::string& error)

@@ -1,5 +1,5 @@
-// What a replay writes: the per-step trace line, the frame as a PNG and the
-// raw image of the object tables.
+// What a replay writes: the per-step trace line, the frame as a PNG or raw,
+// and the raw image of the object tables.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +12,10 @@ void write_trace_line(std::FILE* out, long long step);
 // row. False with a one-line error on failure. Both files are written as
 // every output is (tools/common/output_file.h).
 bool write_frame_png(const std::string& path, std::string& error);
+
+// The frame buffer's 921,600 bytes as they lie in memory: 640 x 480 RGB,
+// screen row 0 (the bottom) first. False with a one-line error on failure.
+bool write_frame_raw(const std::string& path, std::string& error);
 
 // The tables image (tools/replay/tables_image.h) into the file at path.
 // False with a one-line error on failure.

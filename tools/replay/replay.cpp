@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "tools/common/arguments.h"
 #include "tools/common/output_file.h"
+#include "tools/common/png_file.h"
 #include "tools/replay/key_script.h"
 #include "tools/replay/outputs.h"
 #include "version.h"
@@ -21,15 +22,27 @@
 
 namespace {
 
-const char usage[] = "usage: vantor-replay [--map FILE] [--frames N] [--keys FILE] [--trace FILE] "
-                     "[--frame N:FILE.png]... [--tables N:FILE]...\n";
+const char usage[] =
+    "usage: vantor-replay [--map FILE] [--frames N] [--keys FILE] [--trace FILE]\n"
+    "                     [--frame N:FILE.png]... [--frame N:FILE.rgb]... [--tables N:FILE]...\n"
+    "  --frame N:FILE.rgb writes the raw frame after step N: 640 x 480 RGB bytes, bottom row first\n";
+
+// What an output after a step holds.
+enum class step_output_kind { frame_png, frame_raw, tables };
 
 struct step_output {
     long long step;
     std::string path;
-    bool png;    // a frame, else the tables
+    step_output_kind kind;
     bool done;
 };
+
+// Whether path ends in suffix.
+bool ends_with(const std::string& path, const char* suffix)
+{
+    const std::size_t n = std::strlen(suffix);
+    return path.size() >= n && path.compare(path.size() - n, n, suffix) == 0;
+}
 
 struct replay_options {
     const char* map = nullptr;
@@ -45,15 +58,18 @@ int fail(const std::string& message)
     return 2;
 }
 
-// "N:FILE" into an output record.
-bool parse_step_output(const std::string& text, bool png, step_output& out)
+// "N:FILE" into an output record: tables, or a frame, raw for a FILE ending
+// in .rgb and a PNG otherwise.
+bool parse_step_output(const std::string& text, bool frame, step_output& out)
 {
     std::size_t colon = text.find(':');
     if (colon == std::string::npos || colon + 1 == text.size())
         return false;
-    out.png = png;
     out.done = false;
     out.path = text.substr(colon + 1);
+    out.kind = !frame ? step_output_kind::tables
+               : ends_with(out.path, ".rgb") ? step_output_kind::frame_raw
+                                             : step_output_kind::frame_png;
     unsigned long long step = 0;
     if (!parse_whole(text.substr(0, colon), 0, key_last_step, step))
         return false;
@@ -98,6 +114,11 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
                 error = arg + ": expected N:FILE with N from 0 to 2147483647, got '" + value + "'";
                 return false;
             }
+            if (out.kind == step_output_kind::frame_png && !png_supported()) {
+                error = "--frame: this build writes no PNG files; N:FILE.rgb writes the raw frame, not '" +
+                        std::string(value) + "'";
+                return false;
+            }
             opts.outputs.push_back(out);
         }
     }
@@ -115,7 +136,10 @@ bool write_outputs(std::vector<step_output>& outputs, long long step, std::strin
 {
     for (step_output& out : outputs)
         if (out.step == step) {
-            if (!(out.png ? write_frame_png(out.path, error) : write_tables(out.path, error)))
+            const bool written = out.kind == step_output_kind::frame_png   ? write_frame_png(out.path, error)
+                                 : out.kind == step_output_kind::frame_raw ? write_frame_raw(out.path, error)
+                                                                           : write_tables(out.path, error);
+            if (!written)
                 return false;
             out.done = true;
         }

@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""The Windows tools under Wine against the Linux tools, byte for byte: maps
+that vantor-map.exe generate writes, the reports of vantor-map.exe info, and
+the traces, tables and raw frames of vantor-replay.exe for a few key scripts
+on a generated map and on the e2e tests' small fixture map.
+
+    wine_tools.py SCENARIO --map-tool LINUX-VANTOR-MAP --replay LINUX-VANTOR-REPLAY
+                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR
+
+Scenarios: generate, info, replay. Exit 0 on success. DIR is the scenario's
+Wine prefix, made on the first run and kept. No display is needed.
+"""
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from wine_e2e import FILE_BYTES, prepare_prefix, wine_env  # noqa: E402
+from e2e import Failure, check, make_fixture  # noqa: E402
+
+FRAME_BYTES = 640 * 480 * 3
+
+
+def run(args, command, folder, windows):
+    """Runs a tool of one build in folder; (exit code, stdout bytes, stderr text)."""
+    if windows:
+        command = ["wine", *command]
+    result = subprocess.run(command, cwd=folder, env=wine_env(args.prefix, None) if windows else None,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    return result.returncode, result.stdout, result.stderr.decode(errors="replace")
+
+
+def sha256(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def leftovers(folder, known):
+    """Files in folder (and below) that are not among known: temporary files left behind."""
+    found = []
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.relpath(os.path.join(root, name), folder)
+            if path not in known:
+                found.append(path)
+    return found
+
+
+def generated_map(args, folder, name="generated.map"):
+    """The default map, made by the Linux vantor-map in folder."""
+    rc, _, err = run(args, [args.map_tool, "generate", "-o", name], folder, False)
+    check(rc == 0, "the Linux vantor-map generate failed: " + err)
+    return name
+
+
+# ---------------------------------------------------------------- scenarios
+def scenario_generate(args, folder):
+    """vantor-map.exe generate writes the bytes the Linux tool writes: for the
+    defaults and for another seed, over a map already there and into folders
+    not made yet (named with backslashes), and leaves no temporary file."""
+    cases = [([], "default.map", None),
+             (["--seed", "7", "--vantors", "99", "--threads", "3"], "seed7.map", None),
+             (["--seed", "7", "--vantors", "99"], "over.map", b"an older file in the way"),
+             (["--seed", "123456789", "--vantors", "5"], "new\\sub\\five.map", None)]
+    for options, target, existing in cases:
+        linux_target = target.replace("\\", "/")
+        expected_path = os.path.join(folder, "linux-" + os.path.basename(linux_target))
+        rc, _, err = run(args, [args.map_tool, "generate", *options, "-o", expected_path], folder, False)
+        check(rc == 0, "Linux generate %s: %s" % (options, err))
+        path = os.path.join(folder, linux_target)
+        if existing is not None:
+            with open(path, "wb") as f:
+                f.write(existing)
+        rc, _, err = run(args, [args.win_map, "generate", *options, "-o", target], folder, True)
+        check(rc == 0, "vantor-map.exe generate %s: exit %d: %s" % (options, rc, err))
+        check(os.path.getsize(path) == FILE_BYTES, "%s: %d bytes" % (target, os.path.getsize(path)))
+        want, got = sha256(expected_path), sha256(path)
+        check(got == want, "%s %s: sha256 %s, the Linux tool's %s" % (target, options, got, want))
+        print("generate %s -o %s: sha256 %s as on Linux" % (" ".join(options) or "(defaults)", target, got[:16]))
+        os.remove(expected_path)
+        stray = leftovers(folder, {linux_target.replace("/", os.sep)})
+        check(not stray, "files left beside the map: %r" % stray)
+        os.remove(path)
+
+
+def scenario_info(args, folder):
+    """vantor-map.exe info prints the Linux tool's report, byte for byte, with
+    its exit code, for a generated map, the fixture, short, empty, missing and
+    overlong files (line ends and Ctrl-Z in the short ones: read in text mode
+    they would count other bytes than the file holds)."""
+    generated_map(args, folder)
+    make_fixture(folder, "fixture.map")
+
+    def filled(name, size):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write((b"\r\n\x1a\x00" * (size // 4 + 1))[:size])
+        return name
+
+    def overlong(name):
+        shutil.copyfile(os.path.join(folder, "generated.map"), os.path.join(folder, name))
+        with open(os.path.join(folder, name), "ab") as f:
+            f.write(b"\r\n" * 5)
+        return name
+
+    cases = [("generated", "generated.map", 0), ("fixture", "fixture.map", 0),
+             ("short", filled("short.map", 5000), 1), ("empty", filled("empty.map", 0), 1),
+             ("grid only", filled("grid.map", 100000000), 1), ("missing", "missing.map", 1),
+             ("overlong", overlong("overlong.map"), 0)]
+    for name, path, want_rc in cases:
+        linux = run(args, [args.map_tool, "info", path], folder, False)
+        windows = run(args, [args.win_map, "info", path], folder, True)
+        check(linux[0] == want_rc, "%s: the Linux tool's exit code %d" % (name, linux[0]))
+        check(windows[0] == linux[0], "%s: exit %d, the Linux tool's %d" % (name, windows[0], linux[0]))
+        check(windows[1] == linux[1], "%s: the report differs:\n--- Linux\n%s--- Windows\n%s"
+              % (name, linux[1].decode(errors="replace"), windows[1].decode(errors="replace")))
+        print("info %s: %d report bytes as on Linux, exit %d" % (name, len(linux[1]), linux[0]))
+
+
+# Key scripts: thrust, turns and fire; a new game in the middle; Esc ending
+# the run early; and one with Windows line ends.
+KEY_SCRIPTS = {
+    "fly": b"1 400 z\n100 900 comma\n300 320 x\n350 2000 x\n500 700 period\n1200 1500 z comma\n"
+           b"2200 2900 x z\n",
+    "new game": b"# a new game twice\n1 300 z x\n301 301 f2\n302 900 period z\n1500 1500 f2\n1501 2999 x comma\n",
+    "esc": b"1 200 z\n150 250 x\n260 260 esc\n",
+    "crlf": b"1 500 z\r\n200 800 comma x\r\n900 1200 period\r\n",
+}
+
+
+def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps):
+    """Runs one build's replay; the outputs it wrote, as {name: bytes}, and the
+    trace it printed on stdout."""
+    out = os.path.join(folder, tag)
+    os.makedirs(out, exist_ok=True)
+    command = [args.win_replay if windows else args.replay, "--map", map_path, "--frames", str(frames),
+               "--keys", script, "--trace", os.path.join(tag, "trace.json")]
+    for s in steps:
+        command += ["--frame", "%d:%s" % (s, os.path.join(tag, "frame-%d.rgb" % s)),
+                    "--tables", "%d:%s" % (s, os.path.join(tag, "tables-%d.bin" % s))]
+    rc, _, err = run(args, command, folder, windows)
+    check(rc == 0, "%s replay: exit %d: %s" % ("Windows" if windows else "Linux", rc, err))
+    files = {}
+    for name in sorted(os.listdir(out)):
+        with open(os.path.join(out, name), "rb") as f:
+            files[name] = f.read()
+    # The trace on stdout too: binary mode, \n line ends.
+    rc, printed, err = run(args, [command[0], "--map", map_path, "--frames", str(frames), "--keys", script,
+                                  "--trace", "-"], folder, windows)
+    check(rc == 0, "trace on stdout: exit %d: %s" % (rc, err))
+    return files, printed
+
+
+def scenario_replay(args, folder):
+    """vantor-replay.exe writes the Linux replay's trace, tables and raw frames,
+    byte for byte, for each key script on a generated map and on the fixture;
+    a raw frame is the PNG frame's pixels with the bottom row first."""
+    generated_map(args, folder)
+    make_fixture(folder, "fixture.map")
+    for name, text in KEY_SCRIPTS.items():
+        with open(os.path.join(folder, name.replace(" ", "-") + ".keys"), "wb") as f:
+            f.write(text)
+    for map_path, frames in (("generated.map", 3000), ("fixture.map", 1500)):
+        for name in KEY_SCRIPTS:
+            script = name.replace(" ", "-") + ".keys"
+            ends = 260 if name == "esc" else frames
+            steps = [0, 1, ends // 2, ends]
+            linux, linux_printed = replay_outputs(args, folder, False, "linux", map_path, script, frames, steps)
+            windows, windows_printed = replay_outputs(args, folder, True, "windows", map_path, script, frames, steps)
+            case = "%s, %s" % (map_path, name)
+            check(sorted(windows) == sorted(linux), "%s: files %r, on Linux %r" % (case, sorted(windows), sorted(linux)))
+            for file_name, data in linux.items():
+                if file_name.endswith(".rgb"):
+                    check(len(data) == FRAME_BYTES, "%s: %s has %d bytes" % (case, file_name, len(data)))
+                check(windows[file_name] == data, "%s: %s differs from the Linux replay's" % (case, file_name))
+            trace_lines = linux["trace.json"].count(b"\n")
+            check(trace_lines == ends, "%s: %d trace lines for %d steps" % (case, trace_lines, ends))
+            check(linux_printed == linux["trace.json"] and windows_printed == linux_printed,
+                  "%s: the trace on stdout is not the trace file's" % case)
+            print("replay %s: trace (%d lines), %d frames and %d tables as on Linux"
+                  % (case, trace_lines, len(steps), len(steps)))
+            shutil.rmtree(os.path.join(folder, "linux"))
+            shutil.rmtree(os.path.join(folder, "windows"))
+    # The raw frame against the Linux PNG of the same step, flipped to bottom row first.
+    png = os.path.join(folder, "frame.png")
+    rc, _, err = run(args, [args.replay, "--map", "generated.map", "--frames", "600", "--keys", "fly.keys",
+                            "--frame", "600:" + png, "--frame", "600:frame.rgb"], folder, False)
+    check(rc == 0, "Linux replay of a PNG frame: " + err)
+    flipped = subprocess.run(["convert", png, "-flip", "-depth", "8", "rgb:-"], stdout=subprocess.PIPE,
+                             check=True, timeout=60).stdout
+    with open(os.path.join(folder, "frame.rgb"), "rb") as f:
+        raw = f.read()
+    check(raw == flipped, "the raw frame is not the PNG frame with its bottom row first")
+    check(len(set(raw[i:i + 3] for i in range(0, len(raw), 3))) > 2, "the frame at step 600 is nearly blank")
+    print("the raw frame is the PNG frame, bottom row first")
+    # What the Windows build cannot write is refused before the run.
+    rc, _, err = run(args, [args.win_replay, "--map", "fixture.map", "--frames", "1", "--frame", "1:f.png"],
+                     folder, True)
+    check(rc == 2 and "N:FILE.rgb" in err and not os.path.exists(os.path.join(folder, "f.png")),
+          "a PNG frame on Windows: exit %d: %s" % (rc, err))
+    print("vantor-replay.exe refuses a PNG frame: %s" % err.strip())
+
+
+SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "replay": scenario_replay}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--map-tool", required=True)
+    parser.add_argument("--replay", required=True)
+    parser.add_argument("--win-map", required=True)
+    parser.add_argument("--win-replay", required=True)
+    parser.add_argument("--prefix", required=True)
+    args = parser.parse_args()
+    args.prefix = os.path.abspath(args.prefix)
+    folder = tempfile.mkdtemp(prefix="vantor-wine-tools-")
+    try:
+        for tool in (args.map_tool, args.replay, args.win_map, args.win_replay):
+            check(os.path.isfile(tool), "no %s (make windows builds it)" % tool)
+        prepare_prefix(args.prefix)
+        SCENARIOS[args.scenario](args, folder)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        subprocess.run(["wineserver", "-k"], env=wine_env(args.prefix, None), stderr=subprocess.DEVNULL)
+        shutil.rmtree(folder, ignore_errors=True)
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
