@@ -1,9 +1,10 @@
 // The game's one window and its OpenGL context on SDL2: creation with its
-// failure boxes, the event handler, the viewport and the fixed GL state, and
-// the orderly take-down; the latched keys, fullscreen and the presentation it
-// calls into.
+// failure boxes, the event handler and the orderly take-down; the latched
+// keys, fullscreen and the presentation it calls into. The viewport and the
+// fixed GL state are platform/gl_scene.h's.
 #pragma once
 
+#include "platform/gl_scene.h" // resize_scene, init_gl
 #include "shell/options.h"
 
 #include <SDL.h>
@@ -50,12 +51,6 @@ void surface_resized();
 // Shows the finished frame: the end of every tick of the main loop (the back
 // buffer swapped, or the surface's new frame sent to the screen).
 void swap_buffers();
-
-// Fits the viewport and the projection to a client area of width x height.
-void resize_scene(int width, int height);
-
-// The fixed OpenGL state of the run. Always true.
-bool init_gl();
 
 // Shows a modal box with caption and text and writes "caption: text" as one
 // line to stderr, followed by " SDL: reason" when a reason is given; warning

@@ -1,10 +1,11 @@
 // The game's one window and its OpenGL context on Win32 and WGL: creation
-// with its failure boxes, the window procedure, the viewport and the fixed
-// GL state, and the orderly take-down.
+// with its failure boxes, the window procedure and the orderly take-down.
+// The viewport and the fixed GL state are platform/gl_scene.h's.
 #pragma once
 
 // The seam's key constants come first: <windows.h> then defines the same
 // names as macros with the same values.
+#include "platform/gl_scene.h" // resize_scene, init_gl
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -28,12 +29,6 @@ void kill_window();
 // The class's window procedure: activation and minimise, close, size, the
 // refused screen-saver and monitor power-down commands, latched key presses.
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-// Fits the viewport and the projection to a client area of width x height.
-void resize_scene(int width, int height);
-
-// The fixed OpenGL state of the run. Always true.
-bool init_gl();
 
 // A modal box with no owner: caption, text and flags (MB_OK | an icon); the
 // same "caption: text" as one line on stderr for whoever started the game.

@@ -1,0 +1,35 @@
+// The viewport, the projection and the fixed state, in fixed-function
+// OpenGL 1.1 and GLU: the same calls on every OpenGL platform.
+#include "platform/gl_scene.h"
+
+#ifdef _WIN32
+#include <windows.h> // the calling conventions GL/gl.h names
+#endif
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+void resize_scene(int width, int height)
+{
+    if (height == 0)
+        height = 1;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(width) / static_cast<double>(height), static_cast<double>(0.1f), 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+bool init_gl()
+{
+    glEnable(GL_TEXTURE_2D);
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    return true;
+}
