@@ -3,7 +3,6 @@
 // key from all of them together.
 #include "shell/gamepad.h"
 #include "platform/platform.h"
-#include "shell/window.h"
 
 // The pads open now; more than this many at once are not read.
 constexpr int max_pads = 8;
@@ -64,20 +63,19 @@ static void close_pad(SDL_JoystickID id)
         }
 }
 
-void gamepad_event(const SDL_Event& event)
+int gamepad_event(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
         open_pad(event.cdevice.which);
-        break;
+        return 0;
     case SDL_CONTROLLERDEVICEREMOVED:
         close_pad(event.cdevice.which);
-        break;
+        return 0;
     case SDL_CONTROLLERBUTTONDOWN:
-        latch_key_press(scancode_of(key_of_button(event.cbutton.button)));
-        break;
+        return key_of_button(event.cbutton.button);
     default:
-        break;
+        return 0;
     }
 }
 

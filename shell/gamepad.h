@@ -8,9 +8,10 @@
 // Starts SDL's game-controller subsystem; without it (it failed) no pad counts.
 void gamepads_start();
 
-// Opens a pad that was plugged in, closes one that was pulled out, and latches
-// a button press for its key's next poll; other events are left alone.
-void gamepad_event(const SDL_Event& event);
+// Opens a pad that was plugged in, closes one that was pulled out; for a
+// button press, the game key (VK_ code) it stands for, else 0. Other events
+// are left alone.
+int gamepad_event(const SDL_Event& event);
 
 // True when any open pad holds the button or the direction of key vk.
 bool gamepad_holds(int vk);

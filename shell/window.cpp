@@ -167,7 +167,8 @@ void window_proc(const SDL_Event& event)
         return;
     }
     if (event.type != SDL_WINDOWEVENT) {
-        gamepad_event(event);
+        if (const int vk = gamepad_event(event))
+            latch_key_press(scancode_of(vk));
         return;
     }
     switch (event.window.event) {
