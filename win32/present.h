@@ -1,6 +1,6 @@
 // How the frame reaches the window on Windows: the OpenGL blit and swap, or,
-// where the OpenGL renderer is a software rasterizer, a GDI copy of the same
-// frame; and the key presses latched between two polls.
+// where the OpenGL renderer is a software rasterizer, the GDI copy of the
+// same frame (win32/gdi_copy.h).
 #pragma once
 
 #include "platform/platform.h" // before <windows.h>: see win32/window.h
@@ -16,13 +16,3 @@ void choose_presentation(present_request request);
 // The end of every tick of the main loop: SwapBuffers on the GL path; the
 // surface path has shown its frame already.
 void present_tick();
-
-// WM_PAINT on the surface path: the last frame painted again. False on the
-// GL path, where the next swap repaints.
-bool paint_surface(HWND window);
-
-// A WM_KEYDOWN of the game's window: the key reads as down at its next poll.
-void latch_key(WPARAM vk);
-
-// The window lost the keyboard: no latched press survives.
-void forget_keys();

@@ -3,11 +3,12 @@
 // take-down, each failure with its own fixed text; then OpenGL 1.1 and GLU.
 #include "win32/window.h"
 
-#include "win32/present.h"
+#include "win32/gdi_copy.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdio>
+#include <cstring>
 
 HINSTANCE instance_handle = nullptr;
 HWND window_handle = nullptr;
@@ -15,6 +16,18 @@ HDC device_context = nullptr;
 HGLRC render_context = nullptr;
 unsigned char window_active = 1;
 int quit_requested = 0;
+
+// Keys that went down since their last poll (WM_KEYDOWN), by virtual-key code.
+static unsigned char latched[256];
+
+bool take_latched_press(int vk)
+{
+    if (vk < 0 || vk >= static_cast<int>(sizeof latched))
+        return false;
+    const bool pressed = latched[vk] != 0;
+    latched[vk] = 0;
+    return pressed;
+}
 
 static const char* const class_name = "OpenGL";
 constexpr UINT error_box = MB_OK | MB_ICONEXCLAMATION;  // 0x30
@@ -129,7 +142,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_ACTIVATE:
         window_active = HIWORD(wparam) == 0 ? 1 : 0;
         if (LOWORD(wparam) == WA_INACTIVE)
-            forget_keys();
+            std::memset(latched, 0, sizeof latched);
         return 0;
     case WM_SYSCOMMAND:
         if (wparam == SC_SCREENSAVE || wparam == SC_MONITORPOWER)
@@ -148,12 +161,13 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         resize_scene(LOWORD(lparam), HIWORD(lparam));
         return 0;
     case WM_KEYDOWN:
-        latch_key(wparam);
+        if (wparam < sizeof latched)
+            latched[wparam] = 1;
         return 0;
     case WM_KEYUP:
         return 0;
     case WM_PAINT:
-        if (paint_surface(window))
+        if (paint_by_gdi(window))
             return 0;
         break;
     default:

@@ -34,6 +34,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
 // same "caption: text" as one line on stderr for whoever started the game.
 void show_message(const char* caption, const char* text, UINT flags);
 
+// True when key vk went down (WM_KEYDOWN) since its previous call for vk; the
+// latched presses are forgotten when the window loses the keyboard.
+bool take_latched_press(int vk);
+
 // Takes and handles every message waiting in the queue; WM_QUIT sets
 // quit_requested. Used where the game waits (a new game's pauses).
 void pump_messages();
