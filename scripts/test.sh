@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# make test: the plain tree and its suite, the sanitized tree and its suite
-# (with the damaged maps), a 100,000-step soak, the Debian package and its
-# checks (installed for real and removed again) and a minute of fuzzing. A
+# make test: the plain tree and its suite, the Windows build and its Wine
+# suite, the sanitized tree and its suite (with the damaged maps), a
+# 100,000-step soak, the browser tests, the Debian package and its checks
+# (installed for real and removed again) and a minute of fuzzing. A
 # failed suite does not stop the steps after it; a failed build stops those
 # that need its tree (the plain tree's map tool makes the soak's and the
 # fuzzer's maps). The last line is the verdict: what passed, what failed and
