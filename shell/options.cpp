@@ -4,22 +4,34 @@
 
 #include <cstring>
 
-const char* const usage_text =
-    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
-    "       vantor --help | --version";
+// The lines both games' texts share, each written once and joined at compile
+// time: the usages, the keys from Z to F2 and Esc (the desktop game has F11
+// between them), and the --help and --version lines of the options.
+#define USAGE_HELP_VERSION "       vantor --help | --version"
+#define DESKTOP_USAGE \
+    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
+    USAGE_HELP_VERSION
+#define WINDOWS_USAGE "usage: vantor [--map FILE] [--present gl|surface]\n" USAGE_HELP_VERSION
+#define KEYS_Z_TO_F2 \
+    "Keys:\n" \
+    "  Z            thrust\n" \
+    "  , (comma)    turn counter-clockwise\n" \
+    "  . (period)   turn clockwise\n" \
+    "  X            fire\n" \
+    "  F2           new game\n"
+#define KEY_ESC "  Esc          quit\n"
+#define OPTIONS_HELP_VERSION \
+    "  --help, -h            this text\n" \
+    "  --version             the version\n"
+
+const char* const usage_text = DESKTOP_USAGE;
 
 const char* const help_text =
-    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n"
-    "       vantor --help | --version\n"
+    DESKTOP_USAGE "\n"
     "\n"
-    "Keys:\n"
-    "  Z            thrust\n"
-    "  , (comma)    turn counter-clockwise\n"
-    "  . (period)   turn clockwise\n"
-    "  X            fire\n"
-    "  F2           new game\n"
+    KEYS_Z_TO_F2
     "  F11          fullscreen on and off\n"
-    "  Esc          quit\n"
+    KEY_ESC
     "\n"
     "Gamepad (plugged in at any time): d-pad or left stick left and right turn,\n"
     "south button (A) thrusts, east and west buttons (B, X) fire, Start is a new\n"
@@ -35,38 +47,35 @@ const char* const help_text =
     "                        with vantor-replay --map <the same map> --keys FILE\n"
     "  --present gl|surface  show the frames through OpenGL or the window surface\n"
     "                        (by default the surface on a software OpenGL renderer)\n"
-    "  --help, -h            this text\n"
-    "  --version             the version\n"
+    OPTIONS_HELP_VERSION
     "\n"
     "The map is read from map/0.map under the directory the game is started in,\n"
     "or from the --map FILE; make map or vantor-map generate makes one. The menu's\n"
     "entry starts the game with --data-map.\n";
 
-const char* const windows_usage_text =
-    "usage: vantor [--map FILE] [--present gl|surface]\n"
-    "       vantor --help | --version";
+const char* const windows_usage_text = WINDOWS_USAGE;
 
 const char* const windows_help_text =
-    "usage: vantor [--map FILE] [--present gl|surface]\n"
-    "       vantor --help | --version\n"
+    WINDOWS_USAGE "\n"
     "\n"
-    "Keys:\n"
-    "  Z            thrust\n"
-    "  , (comma)    turn counter-clockwise\n"
-    "  . (period)   turn clockwise\n"
-    "  X            fire\n"
-    "  F2           new game\n"
-    "  Esc          quit\n"
+    KEYS_Z_TO_F2
+    KEY_ESC
     "\n"
     "Options:\n"
     "  --map FILE            play FILE instead of map\\0.map, at start and at every F2\n"
     "  --present gl|surface  show the frames through OpenGL or the window's drawing\n"
     "                        (by default the drawing on a software OpenGL renderer)\n"
-    "  --help, -h            this text\n"
-    "  --version             the version\n"
+    OPTIONS_HELP_VERSION
     "\n"
     "The map is read from map\\0.map under the folder the game is started in,\n"
     "or from the --map FILE.\n";
+
+#undef USAGE_HELP_VERSION
+#undef DESKTOP_USAGE
+#undef WINDOWS_USAGE
+#undef KEYS_Z_TO_F2
+#undef KEY_ESC
+#undef OPTIONS_HELP_VERSION
 
 // The value after option i (moved past), or null when the list ends there.
 static const char* value_of(int argc, const char* const* argv, int& i)

@@ -6,11 +6,12 @@
 #include "world/map.h"
 #include "world/tables.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <pthread.h>
-#include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -22,28 +23,21 @@
 namespace {
 
 struct MapTest : WorldTest {
-    std::string dir;
+    scratch_dir scratch{"map-test"};
 
     void SetUp() override
     {
         WorldTest::SetUp();
-        char tmpl[] = "/tmp/vantor-map-test-XXXXXX";
-        dir = mkdtemp(tmpl);
         reset_world(1);
         ship_count = vantor_count = bullet_count = -1;
     }
-    void TearDown() override
-    {
-        set_map_file(nullptr);
-        std::string cmd = "rm -rf " + dir;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
+    void TearDown() override { set_map_file(nullptr); }
 
     // A sparse file of `size` bytes whose every section starts and ends with a
     // marker byte, where the file reaches it.
     std::string make_file(off_t size, const char* name = "m.map")
     {
-        std::string path = dir + "/" + name;
+        std::string path = scratch.path(name);
         int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(ftruncate(fd, size), 0);
@@ -124,7 +118,7 @@ TEST_F(MapTest, MissingFileIsReportedAndNeverCreated)
 {
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ASSERT_EQ(chdir(scratch.dir.c_str()), 0);
     testing::internal::CaptureStderr();
     load_map(0); // no map folder
     std::string no_folder = testing::internal::GetCapturedStderr();
@@ -154,7 +148,7 @@ TEST_F(MapTest, MissingFileIsReportedAndNeverCreated)
 // the load never waits for a writer, and the grid stays rock.
 TEST_F(MapTest, FifoOrDeviceIsReportedAndNotWaitedOn)
 {
-    const std::string fifo = dir + "/fifo.map";
+    const std::string fifo = scratch.path("fifo.map");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     for (const std::string& path : {fifo, std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
@@ -223,11 +217,11 @@ TEST_F(MapTest, EmptyFile)
 
 TEST_F(MapTest, ReadErrorIsReportedWithTheFullSize)
 {
-    set_map_file(dir.c_str()); // a folder opens, but reading it fails
+    set_map_file(scratch.dir.c_str()); // a folder opens, but reading it fails
     testing::internal::CaptureStderr();
     load_map(0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "vantor: map " + dir + ": read error (Is a directory) after 0 of 100,080,812 bytes\n");
+    EXPECT_EQ(err, "vantor: map " + scratch.dir + ": read error (Is a directory) after 0 of 100,080,812 bytes\n");
     EXPECT_EQ(map_data[0], 1);
 }
 
@@ -279,9 +273,8 @@ TEST(ReadFull, ContinuesPartialAndInterruptedReads)
 // read that fails.
 TEST(ReadFull, StopsAtTheEndOrAnError)
 {
-    char tmpl[] = "/tmp/vantor-read-test-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    const std::string dir = tmpl, file = dir + "/ten";
+    const scratch_dir scratch("read-test");
+    const std::string file = scratch.path("ten");
     int out = open(file.c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(out, 0);
     ASSERT_EQ(write(out, "0123456789", 10), 10);
@@ -291,10 +284,10 @@ TEST(ReadFull, StopsAtTheEndOrAnError)
         std::size_t want, got;
         int error;
     } cases[] = {
-        {file, 4, 4, 0},       // less than the file holds
-        {file, 10, 10, 0},     // exactly the file
-        {file, 64, 10, 0},     // past its end
-        {dir, 64, 0, EISDIR},  // a folder opens but cannot be read
+        {file, 4, 4, 0},              // less than the file holds
+        {file, 10, 10, 0},            // exactly the file
+        {file, 64, 10, 0},            // past its end
+        {scratch.dir, 64, 0, EISDIR}, // a folder opens but cannot be read
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " " + std::to_string(c.want));
@@ -309,8 +302,6 @@ TEST(ReadFull, StopsAtTheEndOrAnError)
         }
         close(fd);
     }
-    unlink(file.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(DigitsGrouped, CommasBetweenGroupsOfThree)

@@ -3,6 +3,8 @@
 #include "world/entity.h"
 #include "world/map.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sstream>
 #include <string>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -25,25 +26,17 @@
 namespace {
 
 struct ReplayTest : ::testing::Test {
-    std::string dir;
+    scratch_dir scratch{"replay-test"};
     ship_entity file_ships[20] = {};
     int32_t file_ship_count = 7;
 
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/vantor-replay-test-XXXXXX";
-        dir = mkdtemp(tmpl);
-        file_ships[1] = ship_entity{1, 1, 0, 0, 0, 1.0f, 0, 0, 3, 10};
-    }
-    void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
-
-    std::string path(const char* name) const { return dir + "/" + name; }
+    void SetUp() override { file_ships[1] = ship_entity{1, 1, 0, 0, 0, 1.0f, 0, 0, 3, 10}; }
 
     // The map file: open cells but the rock listed, file_ships, no vantors
     // or bullets.
     std::string write_map(const std::vector<std::pair<int, int>>& rock = {})
     {
-        std::string p = path("test.map");
+        std::string p = scratch.path("test.map");
         int fd = open(p.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
         EXPECT_GE(fd, 0);
         EXPECT_EQ(ftruncate(fd, static_cast<off_t>(map_file_bytes)), 0);
@@ -58,17 +51,9 @@ struct ReplayTest : ::testing::Test {
 
     std::string write_file(const char* name, const std::string& text)
     {
-        std::string p = path(name);
+        std::string p = scratch.path(name);
         std::ofstream(p) << text;
         return p;
-    }
-
-    static std::string slurp(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     // Runs the tool with args through sh (in folder cwd when given, after
@@ -78,12 +63,12 @@ struct ReplayTest : ::testing::Test {
             const std::string& cwd = "", const std::string& before = "")
     {
         std::string cmd = (cwd.empty() ? "" : "cd '" + cwd + "' && ") + before + "timeout 120 " + VANTOR_REPLAY +
-                          " " + args + " >" + path("out") + " 2>" + path("err");
+                          " " + args + " >" + scratch.path("out") + " 2>" + scratch.path("err");
         int status = std::system(cmd.c_str());
         if (out)
-            *out = slurp(path("out"));
+            *out = bytes_of(scratch.path("out"));
         if (err)
-            *err = slurp(path("err"));
+            *err = bytes_of(scratch.path("err"));
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 };
@@ -124,7 +109,7 @@ TEST_F(ReplayTest, NonFiniteFloatsAreTracedAsJsonStrings)
 TEST_F(ReplayTest, FramePngHasScreenRow479On)
 {
     std::string map = write_map({{3, 0}, {0, 479}});
-    std::string png = path("f.png");
+    std::string png = scratch.path("f.png");
     ASSERT_EQ(run("--map " + map + " --frames 1 --frame 1:" + png), 0);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -144,9 +129,10 @@ TEST_F(ReplayTest, FramePngHasScreenRow479On)
 TEST_F(ReplayTest, TablesAreTheRawRecordsAndCounts)
 {
     std::string map = write_map();
-    ASSERT_EQ(run("--map " + map + " --frames 1 --tables 0:" + path("t0") + " --tables 1:" + path("t1")), 0);
+    ASSERT_EQ(
+        run("--map " + map + " --frames 1 --tables 0:" + scratch.path("t0") + " --tables 1:" + scratch.path("t1")), 0);
     for (const char* name : {"t0", "t1"}) {
-        std::string t = slurp(path(name));
+        std::string t = bytes_of(scratch.path(name));
         ASSERT_EQ(t.size(), 81616u) << name;
         ship_entity ship1;
         std::memcpy(&ship1, t.data() + 40, 40);
@@ -175,12 +161,12 @@ TEST_F(ReplayTest, EscEndsTheRunAfterItsStep)
     std::string keys = write_file("keys", "3 9 esc\n");
     std::string out, err;
     // No --map, and no map/0.map: the game's rule, a missing map reported and solid rock played.
-    ASSERT_EQ(run("--frames 10 --keys " + keys + " --trace -", &out, &err, dir), 0);
+    ASSERT_EQ(run("--frames 10 --keys " + keys + " --trace -", &out, &err, scratch.dir), 0);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3);
     EXPECT_NE(err.find("vantor: map map/0.map: not found"), std::string::npos)
         << "a missing map is reported, and the run goes on";
 
-    EXPECT_EQ(run("--keys " + keys + " --frame 5:" + path("f.png"), nullptr, &err, dir), 2);
+    EXPECT_EQ(run("--keys " + keys + " --frame 5:" + scratch.path("f.png"), nullptr, &err, scratch.dir), 2);
     EXPECT_NE(err.find("step 5"), std::string::npos) << err;
 }
 
@@ -199,7 +185,7 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
     const std::string map = write_map();
     for (std::string c : cases) {
         for (std::size_t at; (at = c.find("DIR")) != std::string::npos;)
-            c.replace(at, 3, dir);
+            c.replace(at, 3, scratch.dir);
         std::string err;
         EXPECT_EQ(run("--map " + map + " " + c, nullptr, &err), 2) << c;
         // The map report (when the run started) comes first; the error is the last line.
@@ -240,10 +226,10 @@ std::vector<std::string> entries(const std::string& d)
 TEST_F(ReplayTest, AnOutputThatIsAnInputIsRefused)
 {
     const std::string map = write_map();
-    ASSERT_EQ(link(map.c_str(), path("hard.map").c_str()), 0);
+    ASSERT_EQ(link(map.c_str(), scratch.path("hard.map").c_str()), 0);
     const std::string keys = write_file("keys", "1 1 z\n");
-    ASSERT_EQ(mkdir(path("map").c_str(), 0755), 0);
-    ASSERT_EQ(link(map.c_str(), path("map/0.map").c_str()), 0);
+    ASSERT_EQ(mkdir(scratch.path("map").c_str(), 0755), 0);
+    ASSERT_EQ(link(map.c_str(), scratch.path("map/0.map").c_str()), 0);
     struct stat before;
     ASSERT_EQ(stat(map.c_str(), &before), 0);
     const std::string named = "--map " + map + " --frames 1 --keys " + keys + " ";
@@ -253,14 +239,14 @@ TEST_F(ReplayTest, AnOutputThatIsAnInputIsRefused)
         {named + "--trace " + map, map},
         {named + "--tables 1:" + map, map},
         {named + "--frame 1:" + map, map},
-        {named + "--trace " + path("hard.map"), map},
+        {named + "--trace " + scratch.path("hard.map"), map},
         {named + "--trace " + keys, keys},
-        {"--frames 1 --trace map/0.map", "map/0.map"}, // the default map, in dir
+        {"--frames 1 --trace map/0.map", "map/0.map"}, // the default map, in the scratch folder
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         std::string err;
-        EXPECT_EQ(run(c.args, nullptr, &err, dir), 2) << err;
+        EXPECT_EQ(run(c.args, nullptr, &err, scratch.dir), 2) << err;
         EXPECT_NE(err.find("the same file as the input " + c.input), std::string::npos) << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
@@ -269,7 +255,7 @@ TEST_F(ReplayTest, AnOutputThatIsAnInputIsRefused)
     EXPECT_EQ(after.st_size, before.st_size);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-    EXPECT_EQ(slurp(keys), "1 1 z\n");
+    EXPECT_EQ(bytes_of(keys), "1 1 z\n");
 }
 
 // A target that exists and is not a regular file (FIFO, folder, a link to
@@ -277,18 +263,18 @@ TEST_F(ReplayTest, AnOutputThatIsAnInputIsRefused)
 TEST_F(ReplayTest, OutputsThatAreNotRegularFilesAreRefused)
 {
     const std::string map = write_map();
-    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
-    ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("fifo", path("to-fifo").c_str()), 0);
-    ASSERT_EQ(symlink("nothing-here", path("dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo(scratch.path("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(scratch.path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("fifo", scratch.path("to-fifo").c_str()), 0);
+    ASSERT_EQ(symlink("nothing-here", scratch.path("dangling").c_str()), 0);
     std::vector<std::string> names = {"fifo", "folder", "to-fifo", "dangling"};
     // Only root can make a device node; the node has /dev/null's numbers.
-    if (geteuid() == 0 && mknod(path("char").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+    if (geteuid() == 0 && mknod(scratch.path("char").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         names.push_back("char");
-    const std::vector<std::string> before = entries(dir);
+    const std::vector<std::string> before = entries(scratch.dir);
     for (const std::string& name : names)
         for (const char* option : {"--trace ", "--frame 1:", "--tables 1:"}) {
-            const std::string target = path(name.c_str());
+            const std::string target = scratch.path(name);
             SCOPED_TRACE(option + name);
             const char was = kind(target);
             std::string err;
@@ -297,7 +283,7 @@ TEST_F(ReplayTest, OutputsThatAreNotRegularFilesAreRefused)
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_EQ(kind(target), was);
         }
-    std::vector<std::string> now = entries(dir);
+    std::vector<std::string> now = entries(scratch.dir);
     now.erase(std::remove_if(now.begin(), now.end(), [](const std::string& n) { return n == "out" || n == "err"; }),
               now.end());
     EXPECT_EQ(now, before);
@@ -318,9 +304,9 @@ TEST_F(ReplayTest, FailedOutputsLeaveTheOldFileAndNoTemporaryFile)
                   2)
             << err;
         EXPECT_NE(err.find("vantor-replay: cannot write " + target + ": File too large"), std::string::npos) << err;
-        EXPECT_EQ(slurp(target), "what was there");
+        EXPECT_EQ(bytes_of(target), "what was there");
         const std::vector<std::string> want = {"err", "out", "target", "test.map"};
-        EXPECT_EQ(entries(dir), want);
+        EXPECT_EQ(entries(scratch.dir), want);
     }
 }
 
@@ -344,7 +330,7 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
         }
         bool seen = false;
         for (int tries = 0; tries < 20000 && !seen; ++tries) {
-            seen = entries(dir).size() > 2;
+            seen = entries(scratch.dir).size() > 2;
             if (!seen)
                 usleep(1000);
         }
@@ -354,9 +340,9 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(seen) << "the temporary file never appeared";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        EXPECT_EQ(slurp(trace), "the old trace");
+        EXPECT_EQ(bytes_of(trace), "the old trace");
         const std::vector<std::string> want = {"test.map", "trace"};
-        EXPECT_EQ(entries(dir), want);
+        EXPECT_EQ(entries(scratch.dir), want);
     }
 }
 
@@ -364,14 +350,14 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
 // (exit 1), as the default map it is reported as the game reports it and the run goes on.
 TEST_F(ReplayTest, AFifoAsTheMapIsNotWaitedOn)
 {
-    ASSERT_EQ(mkfifo(path("fifo.map").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(scratch.path("fifo.map").c_str(), 0644), 0);
     std::string err;
-    EXPECT_EQ(run("--map " + path("fifo.map") + " --frames 1", nullptr, &err), 1);
-    EXPECT_EQ(err, "vantor-replay: cannot read map " + path("fifo.map") + ": not a regular file\n");
+    EXPECT_EQ(run("--map " + scratch.path("fifo.map") + " --frames 1", nullptr, &err), 1);
+    EXPECT_EQ(err, "vantor-replay: cannot read map " + scratch.path("fifo.map") + ": not a regular file\n");
 
-    ASSERT_EQ(mkdir(path("map").c_str(), 0755), 0);
-    ASSERT_EQ(mkfifo(path("map/0.map").c_str(), 0644), 0);
-    EXPECT_EQ(run("--frames 1", nullptr, &err, dir), 0);
+    ASSERT_EQ(mkdir(scratch.path("map").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(scratch.path("map/0.map").c_str(), 0644), 0);
+    EXPECT_EQ(run("--frames 1", nullptr, &err, scratch.dir), 0);
     EXPECT_EQ(err, "vantor: map map/0.map: not a regular file\n");
 }
 
@@ -382,8 +368,8 @@ TEST_F(ReplayTest, ANamedMapThatCannotBeReadExits1)
         std::string map, reason;
     } cases[] = {
         {"/nonexistent", "No such file or directory"},
-        {path("no/such/folder.map"), "No such file or directory"},
-        {dir, "is a folder"},
+        {scratch.path("no/such/folder.map"), "No such file or directory"},
+        {scratch.dir, "is a folder"},
         {"/dev/zero", "not a regular file"},
     };
     for (const auto& c : cases) {
@@ -412,7 +398,7 @@ TEST_F(ReplayTest, KeyScriptsAreBounded)
         write_file("size-ok", big);
     }
     {
-        int fd = open(path("size-big").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        int fd = open(scratch.path("size-big").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(ftruncate(fd, (64 << 20) + 1), 0);
         close(fd);
@@ -422,10 +408,11 @@ TEST_F(ReplayTest, KeyScriptsAreBounded)
         int code;
         std::string error;
     } cases[] = {
-        {path("line-ok"), "", 0, ""},
-        {path("size-ok"), "", 0, ""},
-        {path("line-long"), "", 2, path("line-long") + ":2: a line longer than 4096 bytes"},
-        {path("size-big"), "", 2, "key script " + path("size-big") + " is larger than 64 MiB (67108865 bytes)"},
+        {scratch.path("line-ok"), "", 0, ""},
+        {scratch.path("size-ok"), "", 0, ""},
+        {scratch.path("line-long"), "", 2, scratch.path("line-long") + ":2: a line longer than 4096 bytes"},
+        {scratch.path("size-big"), "", 2,
+         "key script " + scratch.path("size-big") + " is larger than 64 MiB (67108865 bytes)"},
         {"/dev/zero", "", 2, "/dev/zero:1: a line longer than 4096 bytes"},
         {"/dev/stdin", "yes '1 1 z' | ", 2, "key script /dev/stdin is larger than 64 MiB"},
     };
@@ -454,7 +441,7 @@ TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     std::string err;
-    EXPECT_EQ(run("--map " + map + " --frames 10 --frame 2147483648:" + path("f.png"), nullptr, &err), 2);
+    EXPECT_EQ(run("--map " + map + " --frames 10 --frame 2147483648:" + scratch.path("f.png"), nullptr, &err), 2);
     EXPECT_NE(err.find("--frame: expected N:FILE with N from 0 to 2147483647"), std::string::npos) << err;
 
     const std::string keys = write_file("keys", "1 1 esc\n");
@@ -471,10 +458,11 @@ TEST_F(ReplayTest, StdoutThatCannotBeWrittenExits2)
     for (const std::string& args : {std::string("--help"), "--map " + map + " --frames 3 --trace -"})
         for (const char* where : {">/dev/full", ">&-"}) {
             SCOPED_TRACE(args + " " + where);
-            std::string cmd = "timeout 120 " + std::string(VANTOR_REPLAY) + " " + args + " " + where + " 2>" + path("err");
+            std::string cmd =
+                "timeout 120 " + std::string(VANTOR_REPLAY) + " " + args + " " + where + " 2>" + scratch.path("err");
             int status = std::system(cmd.c_str());
             EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
-            const std::string err = slurp(path("err"));
+            const std::string err = bytes_of(scratch.path("err"));
             EXPECT_EQ(err.rfind("vantor-replay: cannot write to standard output: ", 0), 0u) << err;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         }
@@ -485,14 +473,18 @@ TEST_F(ReplayTest, ErrorsGiveTheReasonAndTheWholeName)
 {
     const std::string map = write_map();
     write_file("nul-key", std::string("1 5 z\0q period\n", 15));
-    ASSERT_EQ(mkdir(path("keys-folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(scratch.path("keys-folder").c_str(), 0755), 0);
     const struct {
         std::string args, error;
     } cases[] = {
-        {"--keys " + path("nul-key"), path("nul-key") + ":1: unknown key 'z\\x00q' (z, comma, period, x, f2, esc)"},
-        {"--keys " + path("keys-folder"), "cannot read key script " + path("keys-folder") + ": Is a directory"},
-        {"--keys " + path("none"), "cannot read key script " + path("none") + ": No such file or directory"},
-        {"--trace " + path("no/such/trace"), "cannot write " + path("no/such/trace") + ": No such file or directory"},
+        {"--keys " + scratch.path("nul-key"),
+         scratch.path("nul-key") + ":1: unknown key 'z\\x00q' (z, comma, period, x, f2, esc)"},
+        {"--keys " + scratch.path("keys-folder"),
+         "cannot read key script " + scratch.path("keys-folder") + ": Is a directory"},
+        {"--keys " + scratch.path("none"),
+         "cannot read key script " + scratch.path("none") + ": No such file or directory"},
+        {"--trace " + scratch.path("no/such/trace"),
+         "cannot write " + scratch.path("no/such/trace") + ": No such file or directory"},
     };
     for (const auto& c : cases) {
         std::string err;

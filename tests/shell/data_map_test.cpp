@@ -8,6 +8,8 @@
 #include "raster/frame.h"
 #include "world/map.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,17 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A scratch folder removed with everything in it at the end of the test.
-struct scratch {
-    std::string path;
-    scratch()
-    {
-        char name[] = "/tmp/vantor-data-map-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~scratch() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
 
 void write_file(const std::string& path, const std::string& text, mode_t mode)
 {
@@ -100,43 +91,43 @@ TEST(DataMap, PathFromTheEnvironment)
 
 TEST(DataMap, FoldersMadeWhenMissing)
 {
-    scratch s;
-    chmod(s.path.c_str(), 0755);
+    const scratch_dir s("data-map");
+    chmod(s.dir.c_str(), 0755);
     std::string error;
-    const std::string deep = s.path + "/share/vantor/map";
+    const std::string deep = s.path("share/vantor/map");
     ASSERT_TRUE(make_folders(deep, error)) << error;
-    EXPECT_EQ(mode_of(s.path + "/share"), 0700u);
+    EXPECT_EQ(mode_of(s.path("share")), 0700u);
     EXPECT_EQ(mode_of(deep), 0700u);
-    EXPECT_EQ(mode_of(s.path), 0755u) << "a folder that was there keeps its mode";
+    EXPECT_EQ(mode_of(s.dir), 0755u) << "a folder that was there keeps its mode";
     EXPECT_TRUE(make_folders(deep, error)) << "made already: " << error;
 
-    write_file(s.path + "/file", "x", 0644);
-    EXPECT_FALSE(make_folders(s.path + "/file/map", error));
-    EXPECT_NE(error.find(s.path + "/file/map"), std::string::npos) << error;
-    EXPECT_FALSE(make_folders(s.path + "/file", error));
-    EXPECT_EQ(error, s.path + "/file is not a folder");
+    write_file(s.path("file"), "x", 0644);
+    EXPECT_FALSE(make_folders(s.path("file/map"), error));
+    EXPECT_NE(error.find(s.path("file/map")), std::string::npos) << error;
+    EXPECT_FALSE(make_folders(s.path("file"), error));
+    EXPECT_EQ(error, s.path("file") + " is not a folder");
 }
 
 TEST(DataMap, MapToolBesideTheGame)
 {
-    scratch s;
+    const scratch_dir s("data-map");
     std::string error;
-    ASSERT_TRUE(make_folders(s.path + "/usr/games", error) && make_folders(s.path + "/usr/bin", error) &&
-                make_folders(s.path + "/build/shell", error) && make_folders(s.path + "/build/tools/map", error) &&
-                make_folders(s.path + "/bare/games", error) && make_folders(s.path + "/plain/games", error) &&
-                make_folders(s.path + "/plain/bin", error))
+    ASSERT_TRUE(make_folders(s.path("usr/games"), error) && make_folders(s.path("usr/bin"), error) &&
+                make_folders(s.path("build/shell"), error) && make_folders(s.path("build/tools/map"), error) &&
+                make_folders(s.path("bare/games"), error) && make_folders(s.path("plain/games"), error) &&
+                make_folders(s.path("plain/bin"), error))
         << error;
-    write_file(s.path + "/usr/bin/vantor-map", "#!/bin/sh\n", 0755);
-    write_file(s.path + "/build/tools/map/vantor-map", "#!/bin/sh\n", 0755);
-    write_file(s.path + "/plain/bin/vantor-map", "not a program", 0644);
+    write_file(s.path("usr/bin/vantor-map"), "#!/bin/sh\n", 0755);
+    write_file(s.path("build/tools/map/vantor-map"), "#!/bin/sh\n", 0755);
+    write_file(s.path("plain/bin/vantor-map"), "not a program", 0644);
     struct {
         std::string game;
         std::string want;
     } cases[] = {
-        {s.path + "/usr/games/vantor", s.path + "/usr/games/../bin/vantor-map"},
-        {s.path + "/build/shell/vantor", s.path + "/build/shell/../tools/map/vantor-map"},
-        {s.path + "/bare/games/vantor", ""},
-        {s.path + "/plain/games/vantor", ""}, // not executable
+        {s.path("usr/games/vantor"), s.path("usr/games/../bin/vantor-map")},
+        {s.path("build/shell/vantor"), s.path("build/shell/../tools/map/vantor-map")},
+        {s.path("bare/games/vantor"), ""},
+        {s.path("plain/games/vantor"), ""}, // not executable
     };
     for (const auto& c : cases)
         EXPECT_EQ(map_tool_beside(c.game, "../bin"), c.want) << c.game;
@@ -145,12 +136,12 @@ TEST(DataMap, MapToolBesideTheGame)
 TEST(DataMap, DefaultMapMadeBehindTheLoadingScreen)
 {
     ASSERT_EQ(allocate_run_buffers(), nullptr);
-    scratch s;
+    const scratch_dir s("data-map");
     std::string error;
-    const std::string map = s.path + "/data/vantor/map/0.map";
-    ASSERT_TRUE(make_folders(s.path + "/data/vantor/map", error)) << error;
+    const std::string map = s.path("data/vantor/map/0.map");
+    ASSERT_TRUE(make_folders(s.path("data/vantor/map"), error)) << error;
     headless_reset();
-    ASSERT_TRUE(make_default_map(VANTOR_MAP_TOOL, map, s.path, error)) << error;
+    ASSERT_TRUE(make_default_map(VANTOR_MAP_TOOL, map, s.dir, error)) << error;
     struct stat st;
     ASSERT_EQ(stat(map.c_str(), &st), 0);
     EXPECT_EQ(static_cast<std::size_t>(st.st_size), map_file_bytes);
@@ -163,27 +154,27 @@ TEST(DataMap, DefaultMapMadeBehindTheLoadingScreen)
 TEST(DataMap, ToolThatFailsIsReported)
 {
     ASSERT_EQ(allocate_run_buffers(), nullptr);
-    scratch s;
-    const std::string failing = s.path + "/failing-tool";
+    const scratch_dir s("data-map");
+    const std::string failing = s.path("failing-tool");
     write_file(failing, "#!/bin/sh\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\nexit 3\n", 0755);
-    write_file(s.path + "/not-a-program", "x", 0644);
+    write_file(s.path("not-a-program"), "x", 0644);
     struct {
         std::string tool;
         std::string error;
     } cases[] = {
         {"", "no vantor-map found beside the game"},
-        {s.path + "/missing", "cannot start " + s.path + "/missing: No such file or directory"},
-        {s.path + "/not-a-program", "cannot start " + s.path + "/not-a-program: Permission denied"},
+        {s.path("missing"), "cannot start " + s.path("missing") + ": No such file or directory"},
+        {s.path("not-a-program"), "cannot start " + s.path("not-a-program") + ": Permission denied"},
         {failing, failing + " ended with exit code 3"},
     };
     for (const auto& c : cases) {
         std::string error;
         headless_reset();
-        EXPECT_FALSE(make_default_map(c.tool, s.path + "/0.map", s.path, error)) << c.tool;
+        EXPECT_FALSE(make_default_map(c.tool, s.path("0.map"), s.dir, error)) << c.tool;
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(line_inked(390)) << "the failure is shown: " << c.tool;
         EXPECT_EQ(headless.last_wait_ms, 3000) << "and held on the screen: " << c.tool;
-        EXPECT_NE(access((s.path + "/0.map").c_str(), F_OK), 0) << c.tool;
+        EXPECT_NE(access(s.path("0.map").c_str(), F_OK), 0) << c.tool;
     }
     free_run_buffers();
 }

@@ -348,6 +348,50 @@ def wait_map_view(game, fixture, timeout=40):
     return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
 
 
+def check_turn_fire_thrust(game, fixture):
+    """Turns, fires and thrusts the ship of a running game (the desktop or the
+    Windows one) that shows the fixture's map view and has the keyboard:
+    comma turns the nose away from straight down, X draws a shot, and Z then
+    moves the ship across the map."""
+    def ship_seen():
+        # Right after the load the camera is still gliding up from (0, 0):
+        # the bar can be on screen while the body is above the top row or
+        # under the text lines. Wait until the whole ship is below them.
+        pic = game.screenshot()
+        ship = pic and find_ship(pic)
+        return ship and 20 <= ship[1] <= 400 and (pic, ship)
+
+    # Turn: the nose leaves its start heading (straight down).
+    pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
+    check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
+    game.hold("comma", 0.3)
+    pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+    check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
+    check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
+
+    # Fire, now sideways: shots are single green pixels away from the bar.
+    game.hold("x", 0.25)
+
+    def shots():
+        pic = game.screenshot()
+        ship = pic and find_ship(pic)
+        return ship and green_pixels(pic, ship[1] - 16)
+    wait_for(shots, 5, what="a shot drawn after X")
+
+    # Thrust: turned sideways, the ship now moves across the map.
+    def ship_map_x():
+        pic = game.screenshot()
+        camera = pic and find_camera(pic, fixture)
+        ship = camera and find_ship(pic)
+        return ship and ship[0] + camera[0]
+    before = wait_for(ship_map_x, 10, what="ship and camera")
+    game.hold("z", 0.5)
+    time.sleep(0.3)
+    after = wait_for(ship_map_x, 10, what="ship and camera")
+    print("ship map x before thrust %d, after %d" % (before, after))
+    check(abs(after - before) >= 5, "Z did not move the ship (x %d then %d)" % (before, after))
+
+
 # ---------------------------------------------------------------- scenarios
 
 def scenario_start(args, folder, display):
@@ -391,43 +435,7 @@ def scenario_keys(args, folder, display):
         wait_loading(game)
         wait_map_view(game, fixture)
 
-        def ship_seen():
-            # Right after the load the camera is still gliding up from (0, 0):
-            # the bar can be on screen while the body is above the top row or
-            # under the text lines. Wait until the whole ship is below them.
-            pic = game.screenshot()
-            ship = pic and find_ship(pic)
-            return ship and 20 <= ship[1] <= 400 and (pic, ship)
-
-        # Turn: the nose leaves its start heading (straight down).
-        pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
-        check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
-        game.hold("comma", 0.3)
-        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
-        check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
-        check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
-
-        # Fire, now sideways: shots are single green pixels away from the bar.
-        game.hold("x", 0.25)
-
-        def shots():
-            pic = game.screenshot()
-            ship = pic and find_ship(pic)
-            return ship and green_pixels(pic, ship[1] - 16)
-        wait_for(shots, 5, what="a shot drawn after X")
-
-        # Thrust: turned sideways, the ship now moves across the map.
-        def ship_map_x():
-            pic = game.screenshot()
-            camera = pic and find_camera(pic, fixture)
-            ship = camera and find_ship(pic)
-            return ship and ship[0] + camera[0]
-        before = wait_for(ship_map_x, 10, what="ship and camera")
-        game.hold("z", 0.5)
-        time.sleep(0.3)
-        after = wait_for(ship_map_x, 10, what="ship and camera")
-        print("ship map x before thrust %d, after %d" % (before, after))
-        check(abs(after - before) >= 5, "Z did not move the ship (x %d then %d)" % (before, after))
+        check_turn_fire_thrust(game, fixture)
 
         # F2: a new game behind the loading screen, then the map view again.
         game.hold("F2", 0.15)

@@ -6,10 +6,11 @@
 #include "shell/record.h"
 #include "tools/replay/key_script.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <random>
@@ -22,23 +23,13 @@
 namespace {
 
 struct RecordTest : ::testing::Test {
-    std::string dir;
-
-    void SetUp() override
-    {
-        char name[] = "/tmp/vantor-record-test-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        dir = name;
-    }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-    std::string path(const char* name) const { return dir + "/" + name; }
+    scratch_dir scratch{"record-test"};
 
     // The names in the folder, sorted.
     std::vector<std::string> names() const
     {
         std::vector<std::string> out;
-        DIR* d = opendir(dir.c_str());
+        DIR* d = opendir(scratch.dir.c_str());
         while (dirent* e = d ? readdir(d) : nullptr)
             if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
                 out.push_back(e->d_name);
@@ -46,14 +37,6 @@ struct RecordTest : ::testing::Test {
             closedir(d);
         std::sort(out.begin(), out.end());
         return out;
-    }
-
-    static std::string contents(const std::string& file)
-    {
-        std::ifstream in(file);
-        std::ostringstream all;
-        all << in.rdbuf();
-        return all.str();
     }
 };
 
@@ -85,7 +68,7 @@ TEST_F(RecordTest, EveryStepReplaysWithItsKeys)
         games.push_back(steps);
     }
     for (std::size_t g = 0; g < games.size(); ++g) {
-        const std::string target = path("game.keys");
+        const std::string target = scratch.path("game.keys");
         std::string error;
         ASSERT_TRUE(record_open(target.c_str(), "some/map file.map", error)) << error;
         for (std::size_t i = 0; i < games[g].size(); ++i)
@@ -101,7 +84,7 @@ TEST_F(RecordTest, EveryStepReplaysWithItsKeys)
             wrong += replayed_keys(ranges, static_cast<long long>(i + 1)) != games[g][i];
         EXPECT_EQ(wrong, 0) << "game " << g << " of " << games[g].size() << " steps";
         EXPECT_EQ(replayed_keys(ranges, static_cast<long long>(games[g].size() + 1)), 0u) << "game " << g;
-        const std::string text = contents(target);
+        const std::string text = bytes_of(target);
         EXPECT_NE(text.find("# " + std::to_string(games[g].size()) + " steps\n"), std::string::npos) << text;
     }
 }
@@ -110,7 +93,7 @@ TEST_F(RecordTest, LinesWrittenAtEachChangeOfTheKeys)
 {
     // While the game goes on, the temporary file holds every run of keys that
     // has ended: the open run is written once the keys change.
-    const std::string target = path("live.keys");
+    const std::string target = scratch.path("live.keys");
     std::string error;
     ASSERT_TRUE(record_open(target.c_str(), "map/0.map", error)) << error;
     const unsigned z = 1, comma = 2, x = 8, esc = 32;
@@ -133,7 +116,7 @@ TEST_F(RecordTest, LinesWrittenAtEachChangeOfTheKeys)
         const std::vector<std::string> all = names();
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].rfind(".live.keys.tmp-", 0), 0u) << all[0];
-        std::istringstream text(contents(path(all[0].c_str())));
+        std::istringstream text(bytes_of(scratch.path(all[0])));
         std::string line, keys;
         while (std::getline(text, line))
             if (!line.empty() && line[0] != '#')
@@ -142,7 +125,7 @@ TEST_F(RecordTest, LinesWrittenAtEachChangeOfTheKeys)
     }
     ASSERT_TRUE(record_close(error)) << error;
     EXPECT_EQ(names(), std::vector<std::string>{"live.keys"});
-    const std::string text = contents(target);
+    const std::string text = bytes_of(target);
     EXPECT_NE(text.find("2 3 z\n4 4 z x\n7 7 comma\n8 8 esc\n# 8 steps\n"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("# vantor ", 0), 0u) << text;
     EXPECT_NE(text.find("vantor-replay --map map/0.map --keys " + target), std::string::npos) << text;
@@ -150,20 +133,20 @@ TEST_F(RecordTest, LinesWrittenAtEachChangeOfTheKeys)
 
 TEST_F(RecordTest, TargetsRefusedOrReplaced)
 {
-    ASSERT_EQ(mkdir(path("folder").c_str(), 0777), 0);
-    ASSERT_EQ(symlink("elsewhere", path("link").c_str()), 0);
-    std::ofstream(path("old.keys")) << "1 2 z\n";
+    ASSERT_EQ(mkdir(scratch.path("folder").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("elsewhere", scratch.path("link").c_str()), 0);
+    std::ofstream(scratch.path("old.keys")) << "1 2 z\n";
     struct {
         std::string target;
         bool opens;
     } cases[] = {
-        {path("folder"), false},         // a folder
-        {path("link"), false},           // a symbolic link, even one to nowhere
-        {"/dev/null", false},            // a device
-        {path("missing/a.keys"), false}, // no such folder
-        {path("folder/"), false},        // no file name
-        {path("old.keys"), true},        // a regular file is replaced
-        {path("new.keys"), true},
+        {scratch.path("folder"), false},         // a folder
+        {scratch.path("link"), false},           // a symbolic link, even one to nowhere
+        {"/dev/null", false},                    // a device
+        {scratch.path("missing/a.keys"), false}, // no such folder
+        {scratch.path("folder/"), false},        // no file name
+        {scratch.path("old.keys"), true},        // a regular file is replaced
+        {scratch.path("new.keys"), true},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -175,18 +158,18 @@ TEST_F(RecordTest, TargetsRefusedOrReplaced)
         }
         record_step(1, 4);
         ASSERT_TRUE(record_close(error)) << error;
-        EXPECT_NE(contents(c.target).find("\n1 1 period\n"), std::string::npos) << c.target;
+        EXPECT_NE(bytes_of(c.target).find("\n1 1 period\n"), std::string::npos) << c.target;
     }
     EXPECT_EQ(names(), (std::vector<std::string>{"folder", "link", "new.keys", "old.keys"}));
 }
 
 TEST_F(RecordTest, AbandonedRecordingLeavesNothing)
 {
-    std::ofstream(path("kept.keys")) << "1 2 z\n";
+    std::ofstream(scratch.path("kept.keys")) << "1 2 z\n";
     std::string error;
-    ASSERT_TRUE(record_open(path("kept.keys").c_str(), "m", error)) << error;
+    ASSERT_TRUE(record_open(scratch.path("kept.keys").c_str(), "m", error)) << error;
     record_step(1, 1);
     record_abandon();
     EXPECT_EQ(names(), std::vector<std::string>{"kept.keys"});
-    EXPECT_EQ(contents(path("kept.keys")), "1 2 z\n");
+    EXPECT_EQ(bytes_of(scratch.path("kept.keys")), "1 2 z\n");
 }

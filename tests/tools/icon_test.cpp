@@ -4,12 +4,12 @@
 #include "tools/common/png_file.h"
 #include "tools/icon/icon.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -112,10 +112,9 @@ TEST(Icon, ShipInItsCave)
 
 TEST(Icon, WrittenAtEachSize)
 {
-    char folder[] = "/tmp/vantor-icon-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const scratch_dir scratch("icon");
     for (int size : {16, 48, 256}) {
-        const std::string path = std::string(folder) + "/" + std::to_string(size) + ".png";
+        const std::string path = scratch.path(std::to_string(size) + ".png");
         std::string error;
         ASSERT_TRUE(write_icon(path.c_str(), size, error)) << error;
         int w = 0, h = 0;
@@ -123,7 +122,5 @@ TEST(Icon, WrittenAtEachSize)
         ASSERT_TRUE(read_png(path.c_str(), w, h, rgb, error)) << error;
         EXPECT_EQ(w, size);
         EXPECT_EQ(h, size);
-        unlink(path.c_str());
     }
-    rmdir(folder);
 }

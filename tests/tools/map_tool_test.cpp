@@ -4,6 +4,8 @@
 #include "reach_check.h"
 #include "tools/common/png_file.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -18,7 +20,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -79,21 +81,10 @@ run_result run_tool(const std::vector<std::string>& args, long file_limit = 0, b
         r.code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         r.signal = WTERMSIG(status);
-    std::ifstream in(out_name);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.out = ss.str();
+    r.out = bytes_of(out_name);
     close(out_fd);
     unlink(out_name);
     return r;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 std::vector<std::string> folder_entries(const std::string& dir)
@@ -127,20 +118,18 @@ void put_bytes(const std::string& path, off_t at, const void* data, size_t n)
 }
 
 struct MapTool : ::testing::Test {
-    static std::string dir;
+    static std::optional<scratch_dir> scratch; // for the whole suite
     static std::string map_path;
     static std::string map_bytes;
     static run_result generated;
 
     static void SetUpTestSuite()
     {
-        char tmpl[] = "/tmp/vantor-maptool-XXXXXX";
-        dir = mkdtemp(tmpl);
+        scratch.emplace("maptool");
     }
     static void TearDownTestSuite()
     {
-        std::string cmd = "rm -rf " + dir;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        scratch.reset();
         map_bytes.clear();
         map_path.clear();
     }
@@ -149,9 +138,9 @@ struct MapTool : ::testing::Test {
     {
         if (!map_path.empty())
             return;
-        map_path = dir + "/made/here/0.map";
+        map_path = scratch->path("made/here/0.map");
         generated = run_tool({"generate", "-o", map_path});
-        map_bytes = read_file(map_path);
+        map_bytes = bytes_of(map_path);
     }
     const unsigned char* grid() const { return reinterpret_cast<const unsigned char*>(map_bytes.data()); }
     template <typename T> T record(size_t at, int i) const
@@ -168,7 +157,8 @@ struct MapTool : ::testing::Test {
     }
     bool rock(int x, int y) const { return grid()[static_cast<size_t>(y) * map_size + x] == 1; }
 };
-std::string MapTool::dir, MapTool::map_path, MapTool::map_bytes;
+std::optional<scratch_dir> MapTool::scratch;
+std::string MapTool::map_path, MapTool::map_bytes;
 run_result MapTool::generated;
 
 TEST_F(MapTool, GenerateWritesTheFullLayoutWithTheNewGameTables)
@@ -247,11 +237,11 @@ TEST_F(MapTool, GeneratedMapIsPlayable)
 TEST_F(MapTool, GenerateIsTheSameForASeedAndRefusesTooManyVantors)
 {
     make_default_map();
-    std::string again = dir + "/again.map", other = dir + "/other.map";
+    std::string again = scratch->path("again.map"), other = scratch->path("other.map");
     ASSERT_EQ(run_tool({"generate", "-o", again}).code, 0);
-    EXPECT_TRUE(read_file(again) == map_bytes);
+    EXPECT_TRUE(bytes_of(again) == map_bytes);
     ASSERT_EQ(run_tool({"generate", "--seed", "2", "--vantors", "99", "-o", other}).code, 0);
-    std::string o = read_file(other);
+    std::string o = bytes_of(other);
     ASSERT_EQ(o.size(), map_bytes.size());
     EXPECT_NE(std::memcmp(o.data(), map_bytes.data(), map_cells), 0);
     int32_t count;
@@ -259,16 +249,16 @@ TEST_F(MapTool, GenerateIsTheSameForASeedAndRefusesTooManyVantors)
     EXPECT_EQ(count, 99);
 
     for (const char* k : {"100", "0"}) {
-        run_result r = run_tool({"generate", "--vantors", k, "-o", dir + "/never.map"});
+        run_result r = run_tool({"generate", "--vantors", k, "-o", scratch->path("never.map")});
         EXPECT_EQ(r.code, 2) << k << ": a bad argument";
         struct stat st;
-        EXPECT_NE(stat((dir + "/never.map").c_str(), &st), 0);
+        EXPECT_NE(stat(scratch->path("never.map").c_str(), &st), 0);
     }
 }
 
 TEST_F(MapTool, AnExistingMapSurvivesAGenerationThatFails)
 {
-    std::string box = dir + "/atomic";
+    std::string box = scratch->path("atomic");
     mkdir(box.c_str(), 0755);
     std::string target = box + "/0.map";
     { std::ofstream(target) << "the old map"; }
@@ -276,11 +266,11 @@ TEST_F(MapTool, AnExistingMapSurvivesAGenerationThatFails)
     // the process being killed mid-write.
     run_result failed = run_tool({"generate", "-o", target}, 10 << 20, true);
     EXPECT_EQ(failed.code, 1) << failed.out;
-    EXPECT_EQ(read_file(target), "the old map");
+    EXPECT_EQ(bytes_of(target), "the old map");
     EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed";
     run_result killed = run_tool({"generate", "-o", target}, 10 << 20, false);
     EXPECT_EQ(killed.signal, SIGXFSZ);
-    EXPECT_EQ(read_file(target), "the old map");
+    EXPECT_EQ(bytes_of(target), "the old map");
     EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed before the signal ends the run";
 }
 
@@ -310,7 +300,7 @@ TEST_F(MapTool, InfoOnTruncatedFilesTellsWhatTheGameLoads)
         {100040808, "vantor count", "bullets"},
         {100080808, "bullets", "bullet count"},
     };
-    std::string path = dir + "/cut.map";
+    std::string path = scratch->path("cut.map");
     for (const cut& c : cuts) {
         SCOPED_TRACE(c.size);
         write_sparse(path, c.size);
@@ -330,12 +320,12 @@ TEST_F(MapTool, InfoOnTruncatedFilesTellsWhatTheGameLoads)
     run_result full = run_tool({"info", path});
     EXPECT_EQ(full.code, 0) << full.out;
     EXPECT_NE(full.out.find("100 bytes after the map are never read"), std::string::npos) << full.out;
-    EXPECT_EQ(run_tool({"info", dir + "/no-such.map"}).code, 1);
+    EXPECT_EQ(run_tool({"info", scratch->path("no-such.map")}).code, 1);
 }
 
 TEST_F(MapTool, InfoWarnsOfWhatTheGameTreatsSurprisingly)
 {
-    std::string path = dir + "/odd.map";
+    std::string path = scratch->path("odd.map");
     write_sparse(path, 100080812);
     vantor_entity v{1, 0, 100.0f, 100.0f, 0.0f, 0.0f, 10.0f, 10.0f, 2.0f, 1.0f};
     put_bytes(path, map_vantors_at + 40 * 1, &v, sizeof v); // a good one
@@ -366,14 +356,14 @@ TEST_F(MapTool, PreviewColoursKnownPlaces)
 {
     // Open everywhere (zeros) but a rock block of 20 x 20 cells at (2000, 3000),
     // and vantor 1 at (7005, 6005).
-    std::string path = dir + "/pv.map";
+    std::string path = scratch->path("pv.map");
     write_sparse(path, 100080812);
     std::string rock_row(20, '\1');
     for (int y = 3000; y < 3020; ++y)
         put_bytes(path, static_cast<off_t>(y) * map_size + 2000, rock_row.data(), 20);
     vantor_entity v{1, 1, 7005.0f, 6005.0f, 0.0f, 0.0f, 10.0f, 10.0f, 2.0f, 1.0f};
     put_bytes(path, map_vantors_at + 40, &v, sizeof v);
-    std::string png = dir + "/pv.png";
+    std::string png = scratch->path("pv.png");
     ASSERT_EQ(run_tool({"preview", path, "-o", png}).code, 0);
     int w = 0, h = 0;
     std::vector<unsigned char> rgb;
@@ -397,7 +387,7 @@ TEST_F(MapTool, PreviewColoursKnownPlaces)
 
     // The default name and another scale.
     ASSERT_EQ(run_tool({"preview", path, "--scale", "100"}).code, 0);
-    ASSERT_TRUE(read_png((dir + "/pv.png").c_str(), w, h, rgb, error)) << error;
+    ASSERT_TRUE(read_png(scratch->path("pv.png").c_str(), w, h, rgb, error)) << error;
     EXPECT_EQ(w, 100);
     EXPECT_EQ(run_tool({"preview", path, "--scale", "0"}).code, 2);
 }
@@ -440,10 +430,10 @@ TEST_F(MapTool, DrawMakesAMapFromAPicture)
         "#r.d...............#", //
         "####################", //
     };
-    std::string png = dir + "/pic.png", out = dir + "/drawn.map";
+    std::string png = scratch->path("pic.png"), out = scratch->path("drawn.map");
     picture(png, rows);
     run_result r = run_tool({"draw", png, "-o", out});
-    std::string m = read_file(out);
+    std::string m = bytes_of(out);
     ASSERT_EQ(m.size(), 100080812u) << r.out;
     auto cell = [&](int x, int y) { return static_cast<int>(m[static_cast<size_t>(y) * map_size + x]); };
     EXPECT_EQ(cell(5000, 100), 1);   // below the picture: rock
@@ -472,7 +462,7 @@ TEST_F(MapTool, DrawMakesAMapFromAPicture)
 
     run_result carved = run_tool({"draw", png, "-o", out, "--carve"});
     EXPECT_EQ(carved.code, 0) << carved.out;
-    m = read_file(out);
+    m = bytes_of(out);
     std::vector<unsigned char> seen =
         reached_cells(reinterpret_cast<const unsigned char*>(m.data()), map_size, map_size, 510, 510);
     EXPECT_TRUE(seen[static_cast<size_t>(1736) * map_size + 4118]);
@@ -481,11 +471,11 @@ TEST_F(MapTool, DrawMakesAMapFromAPicture)
 
 TEST_F(MapTool, DrawRefusesMoreThan99Vantors)
 {
-    std::string png = dir + "/many.png";
+    std::string png = scratch->path("many.png");
     picture(png, {std::string(100, 'r'), std::string(100, '.')});
-    run_result r = run_tool({"draw", png, "-o", dir + "/many.map"});
+    run_result r = run_tool({"draw", png, "-o", scratch->path("many.map")});
     EXPECT_EQ(r.code, 1) << r.out;
-    EXPECT_EQ(run_tool({"draw", dir + "/no-such.png", "-o", dir + "/many.map"}).code, 1);
+    EXPECT_EQ(run_tool({"draw", scratch->path("no-such.png"), "-o", scratch->path("many.map")}).code, 1);
 }
 
 // What lies at path, by lstat: 'f' regular file, 'p' FIFO, 'd' folder, 'c'
@@ -511,7 +501,7 @@ std::string sparse_map(const std::string& path)
 // map commands never put a file in a device's, FIFO's or folder's place.
 TEST_F(MapTool, OutputsThatAreNotRegularFilesAreRefused)
 {
-    const std::string box = dir + "/special";
+    const std::string box = scratch->path("special");
     mkdir(box.c_str(), 0755);
     const std::string map = sparse_map(box + "/in.map"), png = box + "/in.png";
     picture(png, {"###", "#r#", "###"});
@@ -552,7 +542,7 @@ TEST_F(MapTool, OutputsThatAreNotRegularFilesAreRefused)
 // replaced (through a temporary file in that file's folder) and the link stays.
 TEST_F(MapTool, ALinkToARegularFileIsWrittenThrough)
 {
-    const std::string box = dir + "/links";
+    const std::string box = scratch->path("links");
     mkdir(box.c_str(), 0755);
     mkdir((box + "/real").c_str(), 0755);
     const std::string map = sparse_map(box + "/in.map");
@@ -574,11 +564,11 @@ TEST_F(MapTool, ALinkToARegularFileIsWrittenThrough)
 // for a full disk) leaves the picture that was there and no temporary file.
 TEST_F(MapTool, APreviewThatFailsLeavesTheOldPicture)
 {
-    const std::string box = dir + "/preview-fails";
+    const std::string box = scratch->path("preview-fails");
     mkdir(box.c_str(), 0755);
     const std::string map = sparse_map(box + "/in.map"), png = box + "/in.png";
     ASSERT_EQ(run_tool({"preview", map, "-o", png, "--scale", "100"}).code, 0);
-    const std::string good = read_file(png);
+    const std::string good = bytes_of(png);
     ASSERT_GT(good.size(), 100u);
     // The small picture fails when its last bytes are written out, the large
     // one inside the PNG encoder; both give the reason.
@@ -591,7 +581,7 @@ TEST_F(MapTool, APreviewThatFailsLeavesTheOldPicture)
         run_result r = run_tool({"preview", map, "-o", png, "--scale", c.scale}, c.limit, true);
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.out.find("cannot write " + png + ": File too large"), std::string::npos) << r.out;
-        EXPECT_TRUE(read_file(png) == good) << "the old picture";
+        EXPECT_TRUE(bytes_of(png) == good) << "the old picture";
         EXPECT_EQ(folder_entries(box).size(), 2u) << "the temporary file is removed";
     }
 }
@@ -601,14 +591,14 @@ TEST_F(MapTool, APreviewThatFailsLeavesTheOldPicture)
 // left as it was.
 TEST_F(MapTool, AnOutputThatIsTheInputIsRefused)
 {
-    const std::string box = dir + "/same";
+    const std::string box = scratch->path("same");
     mkdir(box.c_str(), 0755);
     const std::string map = sparse_map(box + "/m.map");
     const std::string map_named_png = sparse_map(box + "/m.png");
     ASSERT_EQ(link(map.c_str(), (box + "/hard.map").c_str()), 0);
     const std::string pic = box + "/pic.png";
     picture(pic, {"###", "#r#", "###"});
-    const std::string pic_bytes = read_file(pic);
+    const std::string pic_bytes = bytes_of(pic);
     const struct {
         std::vector<std::string> args;
         std::string input;
@@ -629,7 +619,7 @@ TEST_F(MapTool, AnOutputThatIsTheInputIsRefused)
     EXPECT_EQ(st.st_size, static_cast<off_t>(map_file_bytes));
     ASSERT_EQ(stat(map_named_png.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, static_cast<off_t>(map_file_bytes));
-    EXPECT_EQ(read_file(pic), pic_bytes);
+    EXPECT_EQ(bytes_of(pic), pic_bytes);
     EXPECT_EQ(folder_entries(box).size(), 4u);
 }
 
@@ -639,7 +629,7 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
 {
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
-        const std::string box = dir + "/interrupted-" + std::to_string(sig);
+        const std::string box = scratch->path("interrupted-" + std::to_string(sig));
         mkdir(box.c_str(), 0755);
         const std::string target = box + "/0.map";
         { std::ofstream(target) << "the old map"; }
@@ -664,7 +654,7 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(seen) << "the temporary file never appeared";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
-        EXPECT_EQ(read_file(target), "the old map");
+        EXPECT_EQ(bytes_of(target), "the old map");
         EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed";
     }
 }
@@ -673,12 +663,12 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
 // reported at once as not a regular file, as a missing file is: no command waits for a writer.
 TEST_F(MapTool, AFifoToReadIsNotWaitedOn)
 {
-    const std::string fifo = dir + "/read.fifo";
+    const std::string fifo = scratch->path("read.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     const std::vector<std::vector<std::string>> commands = {
         {"info", fifo},
-        {"preview", fifo, "-o", dir + "/fifo.png"},
-        {"draw", fifo, "-o", dir + "/fifo.map"},
+        {"preview", fifo, "-o", scratch->path("fifo.png")},
+        {"draw", fifo, "-o", scratch->path("fifo.map")},
         {"info", "/dev/zero"},
     };
     for (const auto& args : commands) {
@@ -688,20 +678,20 @@ TEST_F(MapTool, AFifoToReadIsNotWaitedOn)
         EXPECT_NE(r.out.find(args[1]), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
     }
-    EXPECT_EQ(kind(dir + "/fifo.png"), '-');
-    EXPECT_EQ(kind(dir + "/fifo.map"), '-');
+    EXPECT_EQ(kind(scratch->path("fifo.png")), '-');
+    EXPECT_EQ(kind(scratch->path("fifo.map")), '-');
 }
 
 // A report that cannot be written to stdout (a full device, a closed
 // descriptor) is an error: one line on stderr and exit 2, whatever the command.
 TEST_F(MapTool, AReportThatCannotBeWrittenExits2)
 {
-    const std::string map = sparse_map(dir + "/report.map");
+    const std::string map = sparse_map(scratch->path("report.map"));
     const std::vector<std::vector<std::string>> commands = {
         {"info", map},
-        {"info", dir + "/no-such.map"}, // its report (exit 1 when written) is on stdout too
+        {"info", scratch->path("no-such.map")}, // its report (exit 1 when written) is on stdout too
         {"--help"},
-        {"preview", map, "-o", dir + "/report.png", "--scale", "100"},
+        {"preview", map, "-o", scratch->path("report.png"), "--scale", "100"},
     };
     for (const auto& args : commands)
         for (stdout_to where : {stdout_to::full, stdout_to::closed}) {
@@ -718,7 +708,7 @@ TEST_F(MapTool, AReportThatCannotBeWrittenExits2)
 // argument, nothing written.
 TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
 {
-    const std::string out = dir + "/bad-args.map";
+    const std::string out = scratch->path("bad-args.map");
     const struct {
         std::vector<std::string> args;
         const char* named;
@@ -762,7 +752,7 @@ TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
 // generate refuses 0 vantors, and an open edge is warned of and not called playable.
 TEST_F(MapTool, DrawRefusesNoVantorAndWarnsOfAnOpenEdge)
 {
-    const std::string png = dir + "/dark.png", out = dir + "/dark.map";
+    const std::string png = scratch->path("dark.png"), out = scratch->path("dark.map");
     picture(png, {"."});
     run_result none = run_tool({"draw", png, "-o", out});
     EXPECT_EQ(none.code, 1) << none.out;
@@ -773,7 +763,7 @@ TEST_F(MapTool, DrawRefusesNoVantorAndWarnsOfAnOpenEdge)
     run_result open = run_tool({"draw", png, "-o", out});
     EXPECT_EQ(open.code, 3) << open.out;
     EXPECT_NE(open.out.find("the grid's edge: 39996 open cells"), std::string::npos) << open.out;
-    EXPECT_EQ(read_file(out).size(), map_file_bytes) << "written as drawn";
+    EXPECT_EQ(bytes_of(out).size(), map_file_bytes) << "written as drawn";
 
     picture(png, {"#####", "#...#", "#.r.#", "#...#", "#####"});
     run_result closed = run_tool({"draw", png, "-o", out, "--carve"});

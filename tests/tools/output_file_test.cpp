@@ -3,36 +3,24 @@
 // output leaving the target and the folder as they were.
 #include "tools/common/output_file.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
 namespace {
 
 struct OutputFile : testing::Test {
-    std::string dir;
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/vantor-output-test-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
+    scratch_dir scratch{"output-test"};
 
-    static std::string bytes_of(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     int entries() const
     {
         int n = 0;
-        DIR* d = opendir(dir.c_str());
+        DIR* d = opendir(scratch.dir.c_str());
         while (dirent* e = readdir(d))
             n += e->d_name[0] != '.' || (e->d_name[1] && (e->d_name[1] != '.' || e->d_name[2]));
         closedir(d);
@@ -47,7 +35,7 @@ struct OutputFile : testing::Test {
 
 TEST_F(OutputFile, TheTargetChangesOnlyWhenTheOutputIsFinished)
 {
-    const std::string target = dir + "/t.txt";
+    const std::string target = scratch.path("t.txt");
     { std::ofstream(target) << "old"; }
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     output_file out;
@@ -72,7 +60,7 @@ TEST_F(OutputFile, TheTargetChangesOnlyWhenTheOutputIsFinished)
 TEST_F(OutputFile, ANewFileHasThePermissionsTheUmaskAllows)
 {
     const mode_t old_mask = umask(027);
-    const std::string target = dir + "/new.txt";
+    const std::string target = scratch.path("new.txt");
     output_file out;
     std::string error;
     const bool begun = begin_output(target.c_str(), out, error);

@@ -3,35 +3,20 @@
 // writer gives), and the messages when a file cannot be written or read.
 #include "tools/common/png_file.h"
 
+#include "tests/common/scratch_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <png.h>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 struct PngFile : testing::Test {
-    std::string dir;
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/vantor-png-test-XXXXXX";
-        ASSERT_TRUE(mkdtemp(tmpl));
-        dir = tmpl;
-    }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf " + dir).c_str()), 0); }
-
-    static std::string bytes_of(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    scratch_dir scratch{"png-test"};
 };
 
 // A 5 x 3 picture, top row first, every byte different.
@@ -60,7 +45,7 @@ TEST_F(PngFile, RowsTopFirstOrBottomFirst)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = dir + "/" + c.name + ".png";
+        const std::string path = scratch.path(std::string(c.name) + ".png");
         std::string error;
         ASSERT_TRUE(write_png(path.c_str(), w, h, c.top, c.step, false, error)) << error;
         int rw = 0, rh = 0;
@@ -79,7 +64,7 @@ TEST_F(PngFile, SrgbNoteOnlyWhenAskedFor)
     std::string error;
     for (bool srgb : {false, true}) {
         SCOPED_TRACE(srgb);
-        const std::string path = dir + "/p.png";
+        const std::string path = scratch.path("p.png");
         ASSERT_TRUE(write_png(path.c_str(), w, h, rgb.data(), 3 * w, srgb, error)) << error;
         const std::string bytes = bytes_of(path);
         // The chunk after IHDR (8 signature + 25 IHDR bytes) names itself at byte 37.
@@ -94,9 +79,9 @@ TEST_F(PngFile, SrgbNoteOnlyWhenAskedFor)
     img.width = w;
     img.height = h;
     img.format = PNG_FORMAT_RGB;
-    const std::string simple = dir + "/simple.png";
+    const std::string simple = scratch.path("simple.png");
     ASSERT_TRUE(png_image_write_to_file(&img, simple.c_str(), 0, rgb.data(), 3 * w, nullptr)) << img.message;
-    EXPECT_EQ(bytes_of(dir + "/p.png"), bytes_of(simple));
+    EXPECT_EQ(bytes_of(scratch.path("p.png")), bytes_of(simple));
 }
 
 TEST_F(PngFile, FailuresAreReported)
@@ -105,7 +90,8 @@ TEST_F(PngFile, FailuresAreReported)
     const struct {
         std::string path, message;
     } cases[] = {
-        {dir + "/no-folder/p.png", "cannot write " + dir + "/no-folder/p.png: No such file or directory"},
+        {scratch.path("no-folder/p.png"),
+         "cannot write " + scratch.path("no-folder/p.png") + ": No such file or directory"},
         {"/dev/full", "cannot write /dev/full: not a regular file"},
     };
     for (const auto& c : cases) {

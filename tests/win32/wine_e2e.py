@@ -26,7 +26,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
-from e2e import (BLACK, BLUE, CREATION_TEXTS, Failure, check, find_camera, find_ship, green_pixels,  # noqa: E402
+from e2e import (BLACK, BLUE, CREATION_TEXTS, Failure, check, check_turn_fire_thrust, find_camera,  # noqa: E402
                  is_loading_screen, make_fixture, read_ppm, wait_for)
 from xvfb import start_xvfb  # noqa: E402
 
@@ -265,38 +265,7 @@ def scenario_keys(args, folder, display):
     game = start_game(args, folder, display, fixture)
     try:
         game.focus()
-
-        def ship_seen():
-            pic = game.screenshot()
-            ship = pic and find_ship(pic)
-            return ship and 20 <= ship[1] <= 400 and (pic, ship)
-
-        pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
-        check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
-        game.hold("comma", 0.3)
-        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
-        check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
-        check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
-
-        game.hold("x", 0.25)
-
-        def shots():
-            pic = game.screenshot()
-            ship = pic and find_ship(pic)
-            return ship and green_pixels(pic, ship[1] - 16)
-        wait_for(shots, 5, what="a shot drawn after X")
-
-        def ship_map_x():
-            pic = game.screenshot()
-            camera = pic and find_camera(pic, fixture)
-            ship = camera and find_ship(pic)
-            return ship and ship[0] + camera[0]
-        before = wait_for(ship_map_x, 10, what="ship and camera")
-        game.hold("z", 0.5)
-        time.sleep(0.3)
-        after = wait_for(ship_map_x, 10, what="ship and camera")
-        print("ship map x before thrust %d, after %d" % (before, after))
-        check(abs(after - before) >= 5, "Z did not move the ship (x %d then %d)" % (before, after))
+        check_turn_fire_thrust(game, fixture)
 
         game.hold("F2", 0.15)
         wait_loading(game, 15)

@@ -1,0 +1,47 @@
+// The tests' scratch folder: made under /tmp when the object is made, removed
+// with everything in it when it goes (a folder left behind fails the test),
+// and a file's bytes read whole.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+struct scratch_dir {
+    std::string dir; // /tmp/vantor-<tag>-XXXXXX, made unique by mkdtemp
+
+    explicit scratch_dir(const std::string& tag)
+    {
+        std::string name = "/tmp/vantor-" + tag + "-XXXXXX";
+        if (!mkdtemp(name.data()))
+            throw std::runtime_error("cannot make a scratch folder " + name + ": " + std::strerror(errno));
+        dir = name;
+    }
+    ~scratch_dir()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+        if (error)
+            ADD_FAILURE() << "cannot remove the scratch folder " << dir << ": " << error.message();
+    }
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+
+    // The path of name inside the folder.
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+// The whole contents of the file at path, empty when it cannot be read.
+inline std::string bytes_of(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
