@@ -1,6 +1,6 @@
 // The tests' scratch folder: made under /tmp when the object is made, removed
-// with everything in it when it goes (a folder left behind fails the test),
-// and a file's bytes read whole.
+// with everything in it when it goes (a folder left behind fails the test);
+// a file's bytes read whole and a folder's names listed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 struct scratch_dir {
     std::string dir; // /tmp/vantor-<tag>-XXXXXX, made unique by mkdtemp
@@ -44,4 +46,15 @@ inline std::string bytes_of(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in folder ("." and ".." left out), sorted; none when it cannot be read.
+inline std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <string>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -206,20 +205,6 @@ char kind(const std::string& p)
          : S_ISCHR(st.st_mode) ? 'c' : S_ISLNK(st.st_mode) ? 'l' : '?';
 }
 
-// The names in folder d, "." and ".." left out.
-std::vector<std::string> entries(const std::string& d)
-{
-    std::vector<std::string> names;
-    if (DIR* f = opendir(d.c_str())) {
-        while (dirent* e = readdir(f))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.emplace_back(e->d_name);
-        closedir(f);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Every output (trace, frame, tables) refuses a target that is an input of
 // the run: the map (named or the default one, also under another name through
 // a hard link) or the key script. The input is left as it was.
@@ -271,7 +256,7 @@ TEST_F(ReplayTest, OutputsThatAreNotRegularFilesAreRefused)
     // Only root can make a device node; the node has /dev/null's numbers.
     if (geteuid() == 0 && mknod(scratch.path("char").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
         names.push_back("char");
-    const std::vector<std::string> before = entries(scratch.dir);
+    const std::vector<std::string> before = names_in(scratch.dir);
     for (const std::string& name : names)
         for (const char* option : {"--trace ", "--frame 1:", "--tables 1:"}) {
             const std::string target = scratch.path(name);
@@ -283,7 +268,7 @@ TEST_F(ReplayTest, OutputsThatAreNotRegularFilesAreRefused)
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
             EXPECT_EQ(kind(target), was);
         }
-    std::vector<std::string> now = entries(scratch.dir);
+    std::vector<std::string> now = names_in(scratch.dir);
     now.erase(std::remove_if(now.begin(), now.end(), [](const std::string& n) { return n == "out" || n == "err"; }),
               now.end());
     EXPECT_EQ(now, before);
@@ -306,7 +291,7 @@ TEST_F(ReplayTest, FailedOutputsLeaveTheOldFileAndNoTemporaryFile)
         EXPECT_NE(err.find("vantor-replay: cannot write " + target + ": File too large"), std::string::npos) << err;
         EXPECT_EQ(bytes_of(target), "what was there");
         const std::vector<std::string> want = {"err", "out", "target", "test.map"};
-        EXPECT_EQ(entries(scratch.dir), want);
+        EXPECT_EQ(names_in(scratch.dir), want);
     }
 }
 
@@ -330,7 +315,7 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
         }
         bool seen = false;
         for (int tries = 0; tries < 20000 && !seen; ++tries) {
-            seen = entries(scratch.dir).size() > 2;
+            seen = names_in(scratch.dir).size() > 2;
             if (!seen)
                 usleep(1000);
         }
@@ -342,7 +327,7 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(bytes_of(trace), "the old trace");
         const std::vector<std::string> want = {"test.map", "trace"};
-        EXPECT_EQ(entries(scratch.dir), want);
+        EXPECT_EQ(names_in(scratch.dir), want);
     }
 }
 

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <dirent.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -24,20 +22,6 @@ namespace {
 
 struct RecordTest : ::testing::Test {
     scratch_dir scratch{"record-test"};
-
-    // The names in the folder, sorted.
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        DIR* d = opendir(scratch.dir.c_str());
-        while (dirent* e = d ? readdir(d) : nullptr)
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                out.push_back(e->d_name);
-        if (d)
-            closedir(d);
-        std::sort(out.begin(), out.end());
-        return out;
-    }
 };
 
 // The key-script bits the replay holds down in a step.
@@ -74,7 +58,7 @@ TEST_F(RecordTest, EveryStepReplaysWithItsKeys)
         for (std::size_t i = 0; i < games[g].size(); ++i)
             record_step(static_cast<long long>(i + 1), games[g][i]);
         ASSERT_TRUE(record_close(error)) << error;
-        EXPECT_EQ(names(), std::vector<std::string>{"game.keys"}) << "game " << g;
+        EXPECT_EQ(names_in(scratch.dir), std::vector<std::string>{"game.keys"}) << "game " << g;
 
         static key_script ranges;
         ranges = key_script{};
@@ -113,7 +97,7 @@ TEST_F(RecordTest, LinesWrittenAtEachChangeOfTheKeys)
     long long step = 0;
     for (const auto& s : steps) {
         record_step(++step, s.keys);
-        const std::vector<std::string> all = names();
+        const std::vector<std::string> all = names_in(scratch.dir);
         ASSERT_EQ(all.size(), 1u);
         EXPECT_EQ(all[0].rfind(".live.keys.tmp-", 0), 0u) << all[0];
         std::istringstream text(bytes_of(scratch.path(all[0])));
@@ -124,7 +108,7 @@ TEST_F(RecordTest, LinesWrittenAtEachChangeOfTheKeys)
         EXPECT_EQ(keys, s.lines_after) << "after step " << step;
     }
     ASSERT_TRUE(record_close(error)) << error;
-    EXPECT_EQ(names(), std::vector<std::string>{"live.keys"});
+    EXPECT_EQ(names_in(scratch.dir), std::vector<std::string>{"live.keys"});
     const std::string text = bytes_of(target);
     EXPECT_NE(text.find("2 3 z\n4 4 z x\n7 7 comma\n8 8 esc\n# 8 steps\n"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("# vantor ", 0), 0u) << text;
@@ -160,7 +144,7 @@ TEST_F(RecordTest, TargetsRefusedOrReplaced)
         ASSERT_TRUE(record_close(error)) << error;
         EXPECT_NE(bytes_of(c.target).find("\n1 1 period\n"), std::string::npos) << c.target;
     }
-    EXPECT_EQ(names(), (std::vector<std::string>{"folder", "link", "new.keys", "old.keys"}));
+    EXPECT_EQ(names_in(scratch.dir), (std::vector<std::string>{"folder", "link", "new.keys", "old.keys"}));
 }
 
 TEST_F(RecordTest, AbandonedRecordingLeavesNothing)
@@ -170,6 +154,6 @@ TEST_F(RecordTest, AbandonedRecordingLeavesNothing)
     ASSERT_TRUE(record_open(scratch.path("kept.keys").c_str(), "m", error)) << error;
     record_step(1, 1);
     record_abandon();
-    EXPECT_EQ(names(), std::vector<std::string>{"kept.keys"});
+    EXPECT_EQ(names_in(scratch.dir), std::vector<std::string>{"kept.keys"});
     EXPECT_EQ(bytes_of(scratch.path("kept.keys")), "1 2 z\n");
 }

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -85,18 +84,6 @@ run_result run_tool(const std::vector<std::string>& args, long file_limit = 0, b
     close(out_fd);
     unlink(out_name);
     return r;
-}
-
-std::vector<std::string> folder_entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                names.emplace_back(e->d_name);
-        closedir(d);
-    }
-    return names;
 }
 
 // A map file of `size` bytes, all zero (open cells, free records), with
@@ -267,11 +254,11 @@ TEST_F(MapTool, AnExistingMapSurvivesAGenerationThatFails)
     run_result failed = run_tool({"generate", "-o", target}, 10 << 20, true);
     EXPECT_EQ(failed.code, 1) << failed.out;
     EXPECT_EQ(bytes_of(target), "the old map");
-    EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed";
+    EXPECT_EQ(names_in(box).size(), 1u) << "the temporary file is removed";
     run_result killed = run_tool({"generate", "-o", target}, 10 << 20, false);
     EXPECT_EQ(killed.signal, SIGXFSZ);
     EXPECT_EQ(bytes_of(target), "the old map");
-    EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed before the signal ends the run";
+    EXPECT_EQ(names_in(box).size(), 1u) << "the temporary file is removed before the signal ends the run";
 }
 
 TEST_F(MapTool, InfoOnTheGeneratedMapHasNoWarnings)
@@ -534,8 +521,8 @@ TEST_F(MapTool, OutputsThatAreNotRegularFilesAreRefused)
             EXPECT_EQ(kind(target), before);
         }
     }
-    EXPECT_EQ(folder_entries(box + "/folder").size(), 0u);
-    EXPECT_EQ(folder_entries(box).size(), targets.size() + 2) << "no file left beside the targets";
+    EXPECT_EQ(names_in(box + "/folder").size(), 0u);
+    EXPECT_EQ(names_in(box).size(), targets.size() + 2) << "no file left beside the targets";
 }
 
 // A symbolic link to a regular file is followed: the file it leads to is
@@ -556,8 +543,8 @@ TEST_F(MapTool, ALinkToARegularFileIsWrittenThrough)
     std::string error;
     EXPECT_TRUE(read_png((box + "/real/old.png").c_str(), w, h, rgb, error)) << error;
     EXPECT_EQ(w, 1000);
-    EXPECT_EQ(folder_entries(box + "/real").size(), 1u);
-    EXPECT_EQ(folder_entries(box).size(), 3u);
+    EXPECT_EQ(names_in(box + "/real").size(), 1u);
+    EXPECT_EQ(names_in(box).size(), 3u);
 }
 
 // A picture that cannot be written in full (the file size limit standing
@@ -582,7 +569,7 @@ TEST_F(MapTool, APreviewThatFailsLeavesTheOldPicture)
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.out.find("cannot write " + png + ": File too large"), std::string::npos) << r.out;
         EXPECT_TRUE(bytes_of(png) == good) << "the old picture";
-        EXPECT_EQ(folder_entries(box).size(), 2u) << "the temporary file is removed";
+        EXPECT_EQ(names_in(box).size(), 2u) << "the temporary file is removed";
     }
 }
 
@@ -620,7 +607,7 @@ TEST_F(MapTool, AnOutputThatIsTheInputIsRefused)
     ASSERT_EQ(stat(map_named_png.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, static_cast<off_t>(map_file_bytes));
     EXPECT_EQ(bytes_of(pic), pic_bytes);
-    EXPECT_EQ(folder_entries(box).size(), 4u);
+    EXPECT_EQ(names_in(box).size(), 4u);
 }
 
 // SIGINT or SIGTERM while the map is being written: the old map stays, the
@@ -645,7 +632,7 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
         // Signalled as soon as the temporary file is there.
         bool seen = false;
         for (int tries = 0; tries < 200000 && !seen; ++tries) {
-            seen = folder_entries(box).size() > 1;
+            seen = names_in(box).size() > 1;
             if (!seen)
                 usleep(100);
         }
@@ -655,7 +642,7 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
         EXPECT_TRUE(seen) << "the temporary file never appeared";
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
         EXPECT_EQ(bytes_of(target), "the old map");
-        EXPECT_EQ(folder_entries(box).size(), 1u) << "the temporary file is removed";
+        EXPECT_EQ(names_in(box).size(), 1u) << "the temporary file is removed";
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -17,15 +16,6 @@ namespace {
 struct OutputFile : testing::Test {
     scratch_dir scratch{"output-test"};
 
-    int entries() const
-    {
-        int n = 0;
-        DIR* d = opendir(scratch.dir.c_str());
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.' || (e->d_name[1] && (e->d_name[1] != '.' || e->d_name[2]));
-        closedir(d);
-        return n;
-    }
     static mode_t mode_of(const std::string& path)
     {
         struct stat st;
@@ -44,17 +34,17 @@ TEST_F(OutputFile, TheTargetChangesOnlyWhenTheOutputIsFinished)
     std::fputs("new", out.stream);
     std::fflush(out.stream);
     EXPECT_EQ(bytes_of(target), "old") << "not yet";
-    EXPECT_EQ(entries(), 2) << "the temporary file beside it";
+    EXPECT_EQ(names_in(scratch.dir).size(), 2u) << "the temporary file beside it";
     ASSERT_TRUE(finish_output(out, error)) << error;
     EXPECT_EQ(bytes_of(target), "new");
     EXPECT_EQ(mode_of(target), 0640u) << "a file replaced keeps its permissions";
-    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(names_in(scratch.dir).size(), 1u);
 
     ASSERT_TRUE(begin_output(target.c_str(), out, error)) << error;
     std::fputs("abandoned", out.stream);
     abandon_output(out);
     EXPECT_EQ(bytes_of(target), "new");
-    EXPECT_EQ(entries(), 1) << "the temporary file is removed";
+    EXPECT_EQ(names_in(scratch.dir).size(), 1u) << "the temporary file is removed";
 }
 
 TEST_F(OutputFile, ANewFileHasThePermissionsTheUmaskAllows)
