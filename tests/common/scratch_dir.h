@@ -1,6 +1,6 @@
 // The tests' scratch folder: made under /tmp when the object is made, removed
 // with everything in it when it goes (a folder left behind fails the test);
-// a file's bytes read whole and a folder's names listed.
+// a file's bytes read whole, a folder's names listed, what lies at a path.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
 #include <vector>
 
 struct scratch_dir {
@@ -57,4 +58,15 @@ inline std::vector<std::string> names_in(const std::string& folder)
         names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// What lies at path, by lstat: 'f' regular file, 'p' FIFO, 'd' folder, 'c'
+// character device, 'l' symbolic link, '-' nothing, '?' anything else.
+inline char kind(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return '-';
+    return S_ISREG(st.st_mode) ? 'f' : S_ISFIFO(st.st_mode) ? 'p' : S_ISDIR(st.st_mode) ? 'd'
+         : S_ISCHR(st.st_mode) ? 'c' : S_ISLNK(st.st_mode) ? 'l' : '?';
 }

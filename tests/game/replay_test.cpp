@@ -194,17 +194,6 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
     }
 }
 
-// What lies at p, by lstat: 'f' regular file, 'p' FIFO, 'd' folder, 'c'
-// character device, 'l' symbolic link, '-' nothing.
-char kind(const std::string& p)
-{
-    struct stat st;
-    if (lstat(p.c_str(), &st) != 0)
-        return '-';
-    return S_ISREG(st.st_mode) ? 'f' : S_ISFIFO(st.st_mode) ? 'p' : S_ISDIR(st.st_mode) ? 'd'
-         : S_ISCHR(st.st_mode) ? 'c' : S_ISLNK(st.st_mode) ? 'l' : '?';
-}
-
 // Every output (trace, frame, tables) refuses a target that is an input of
 // the run: the map (named or the default one, also under another name through
 // a hard link) or the key script. The input is left as it was.

@@ -465,17 +465,6 @@ TEST_F(MapTool, DrawRefusesMoreThan99Vantors)
     EXPECT_EQ(run_tool({"draw", scratch->path("no-such.png"), "-o", scratch->path("many.map")}).code, 1);
 }
 
-// What lies at path, by lstat: 'f' regular file, 'p' FIFO, 'd' folder, 'c'
-// character device, 'l' symbolic link, '-' nothing.
-char kind(const std::string& path)
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0)
-        return '-';
-    return S_ISREG(st.st_mode) ? 'f' : S_ISFIFO(st.st_mode) ? 'p' : S_ISDIR(st.st_mode) ? 'd'
-         : S_ISCHR(st.st_mode) ? 'c' : S_ISLNK(st.st_mode) ? 'l' : '?';
-}
-
 // A full-size map file of open cells (a sparse file: quick to make).
 std::string sparse_map(const std::string& path)
 {
