@@ -21,7 +21,7 @@ ROW = "%-46s %12s %12s %14s %12s %4s %5s %s"
 
 
 def row(figure, ours, yardstick, ratio, goal, met, note):
-    print(ROW % (figure, ours, yardstick, ratio, goal, met, os.cpu_count(), "1  (%s)" % note), flush=True)
+    print(ROW % (figure, ours, yardstick, ratio, goal, met, len(os.sched_getaffinity(0)), "1  (%s)" % note), flush=True)
 
 
 def tree_ticks(root):
