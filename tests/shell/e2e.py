@@ -238,7 +238,10 @@ def green_pixels(pic, skip_row):
 
 class Game:
     """The game binary running in a fixture folder on a display; stdout lines
-    (the probe's) are collected as they come."""
+    (the probe's) are collected as they come. The Windows game's tests under
+    Wine start theirs through a subclass that overrides what differs there."""
+
+    decode_errors = "strict"  # how the stdout lines are decoded
 
     def __init__(self, binary, folder, display, env_extra=None, args=()):
         env = dict(os.environ)
@@ -249,20 +252,23 @@ class Game:
             env.pop("DISPLAY", None)
         env.update(QUIET_LEAKS)
         env.update(env_extra or {})
-        self.display, self.env = display, env
-        self.stderr_path = os.path.join(folder, "stderr.txt")
+        self._start([binary, *args], folder, display, env, "stderr.txt")
+
+    def _start(self, command, folder, display, env, stderr_name):
+        """Runs command in folder with env, stderr into folder/stderr_name,
+        and starts collecting its stdout lines as (time, words)."""
+        self.display, self.env, self.folder = display, env, folder
+        self.stderr_path = os.path.join(folder, stderr_name)
         self.stderr_file = open(self.stderr_path, "w")
-        self.folder = folder
-        self.proc = subprocess.Popen([binary, *args], cwd=folder, env=env, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.PIPE,
                                      stderr=self.stderr_file, stdin=subprocess.DEVNULL)
         self.lines, self.lock = [], threading.Lock()
-        self.reader = threading.Thread(target=self._read, daemon=True)
-        self.reader.start()
+        threading.Thread(target=self._read, daemon=True).start()
         self.window = None
 
     def _read(self):
         for raw in self.proc.stdout:
-            parts = raw.decode().split()
+            parts = raw.decode(errors=self.decode_errors).split()
             with self.lock:
                 self.lines.append((time.monotonic(), parts))
 
@@ -314,9 +320,13 @@ class Game:
         time.sleep(seconds)
         self.x("xdotool", "keyup", key)
 
+    def focus(self, window=None):
+        """Gives a window (the game's by default) the keyboard focus."""
+        self.x("xdotool", "windowfocus", window or self.window)
+
     def quit_with_esc(self):
         """Esc in the game's own window must end it with exit code 0."""
-        self.x("xdotool", "windowfocus", self.window)
+        self.focus()
         self.hold("Escape", 0.2)
         rc = self.wait_exit()
         check(rc == 0, "Esc: exit code %s" % rc)

@@ -21,16 +21,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
-from e2e import (BLACK, BLUE, CREATION_TEXTS, Failure, check, check_turn_fire_thrust, find_camera,  # noqa: E402
-                 is_loading_screen, make_fixture, read_ppm, wait_for)
+from e2e import (BLACK, BLUE, CREATION_TEXTS, Failure, Game as DesktopGame, check,  # noqa: E402
+                 check_turn_fire_thrust, find_camera, is_loading_screen, make_fixture, read_ppm, wait_for)
 from xvfb import start_xvfb  # noqa: E402
 
-IMPORT = "/usr/bin/import"
 FILE_BYTES = 100080812
 
 
@@ -109,38 +107,19 @@ def send_close(display, window):
     check(sent, "the close request was not sent")
 
 
-class Game:
-    """A Windows program under Wine in a folder on a display; its stdout lines
-    (the probe's) are collected as they come."""
+class Game(DesktopGame):
+    """A Windows program under Wine in a folder on a display: the desktop
+    game's Game started through wine with the prefix's environment, finding
+    its windows with xdotool's search and bringing them to the front with a
+    click."""
+
+    decode_errors = "replace"
 
     def __init__(self, exe, folder, display, prefix, args=()):
-        self.env, self.display, self.prefix = wine_env(prefix, display), display, prefix
-        self.stderr_path = os.path.join(folder, "stderr-%d.txt" % time.monotonic_ns())
-        self.stderr_file = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen(["wine", exe, *args], cwd=folder, env=self.env, stdout=subprocess.PIPE,
-                                     stderr=self.stderr_file, stdin=subprocess.DEVNULL)
-        self.lines, self.lock = [], threading.Lock()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.window = None
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            with self.lock:
-                self.lines.append((time.monotonic(), raw.decode(errors="replace").split()))
-
-    def probe(self):
-        with self.lock:
-            return list(self.lines)
-
-    def stderr(self):
-        with open(self.stderr_path) as f:
-            return f.read()
-
-    def x(self, *args, check_rc=True):
-        result = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if check_rc and result.returncode != 0:
-            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.decode().strip()))
-        return result.stdout.decode()
+        self.prefix = prefix
+        # Several programs start in one folder: each its own stderr file.
+        self._start(["wine", exe, *args], folder, display, wine_env(prefix, display),
+                    "stderr-%d.txt" % time.monotonic_ns())
 
     def find_window(self, name="Vantor", timeout=60):
         """The X window whose name is exactly name."""
@@ -152,16 +131,6 @@ class Game:
             return found and hex(int(found[0]))
         return wait_for(search, timeout, what="the window %r" % name)
 
-    def screenshot(self):
-        blob = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
-        return read_ppm(blob) if blob else None
-
-    def hold(self, key, seconds):
-        self.x("xdotool", "keydown", key)
-        time.sleep(seconds)
-        self.x("xdotool", "keyup", key)
-
     def focus(self, window=None):
         """Brings a window (the game's by default) to the front as a player
         does, with a click: under Wine without a window manager the X focus
@@ -170,18 +139,6 @@ class Game:
         self.x("xdotool", "windowfocus", window)
         self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
         time.sleep(0.3)
-
-    def wait_exit(self, timeout=30):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the game did not exit within %d s" % timeout)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.stderr_file.close()
 
 
 def helper(args, env, *words, timeout=60):
