@@ -627,7 +627,57 @@ def scenario_present_exact(args, folder, display):
 
 
 def ticks(lines, since=0.0):
-    return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p[0] == "tick" and t >= since]
+    """The probe's tick lines since a time: (time, stepped, frame_count, ms)."""
+    return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p and p[0] == "tick" and t >= since]
+
+
+def check_pace(game, start, seconds, low, high):
+    """The frame steps from start over seconds of play, by the game's own
+    clock: between low and high a second, none skipped or repeated."""
+    steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + seconds]
+    span_ms = steps[-1][1] - steps[0][1]
+    rate = (len(steps) - 1) * 1000.0 / span_ms
+    print("pace: %d frame steps in %d ms = %.3f a second" % (len(steps) - 1, span_ms, rate))
+    check(low <= rate <= high, "frame steps a second: %.2f" % rate)
+    check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
+
+
+def check_paused(game, seconds, what):
+    """Once a tick without a step shows (the window was just made inactive):
+    over seconds no frame step runs and the loop does not spin. Returns when
+    the pause began and the frame_count it stands at."""
+    paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
+                           what="a tick without a step")
+    time.sleep(seconds)
+    lines = [(t, p) for t, p in game.probe() if t >= paused_from]
+    paused = ticks(lines)
+    check(all(not s for _, s, _, _ in paused), "frame steps ran while " + what)
+    span = lines[-1][0] - paused_from
+    print("paused: %d ticks and %d waits in %.2f s" % (len(paused), len(lines) - len(paused), span))
+    check(len(lines) / span < 400, "the paused loop spins: %d passes in %.2f s" % (len(lines), span))
+    return paused_from, paused[-1][2]
+
+
+def check_resumed(game, paused_from, frozen_count):
+    """Play resumes where the pause left it: the next frame_count."""
+    resumed = wait_for(lambda: next((n for _, s, n, _ in ticks(game.probe(), paused_from) if s), None), 10,
+                       what="play to resume")
+    check(resumed == frozen_count + 1, "frame_count jumped over the pause: %d then %d" % (frozen_count, resumed))
+
+
+def check_resize_keeps_picture(game, fixture):
+    """An 800 x 600 window keeps the 640 x 480 picture at its bottom-left
+    corner, the rest black."""
+    game.x("xdotool", "windowsize", game.window, "800", "600")
+
+    def resized():
+        pic = game.screenshot()
+        return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
+    pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
+    check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
+          "no banner at its place above the bottom-left corner")
+    check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
+    check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
 
 
 def scenario_pause_resize(args, folder, display):
@@ -643,43 +693,15 @@ def scenario_pause_resize(args, folder, display):
         time.sleep(0.5)
         start = time.monotonic()
         time.sleep(3.0)
-        steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + 3.0]
-        span_ms = steps[-1][1] - steps[0][1]
-        rate = (len(steps) - 1) * 1000.0 / span_ms
-        print("pace: %d frame steps in %d ms = %.2f a second" % (len(steps) - 1, span_ms, rate))
-        check(50 <= rate <= 61, "frame steps a second: %.2f" % rate)
-        check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
+        check_pace(game, start, 3.0, 50, 61)
 
         # Unmap: the window goes inactive, no frame step runs, the loop waits.
         game.x("xdotool", "windowunmap", game.window)
-        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
-                               what="a tick without a step")
-        time.sleep(1.5)
-        lines = [(t, p) for t, p in game.probe() if t >= paused_from]
-        paused = ticks(lines)
-        check(all(not s for _, s, _, _ in paused), "frame steps ran while unmapped")
-        seconds = lines[-1][0] - paused_from
-        print("paused: %d ticks and %d waits in %.2f s" % (len(paused), len(lines) - len(paused), seconds))
-        check(len(lines) / seconds < 400, "the paused loop spins: %d passes in %.2f s" % (len(lines), seconds))
-        frozen_count = paused[-1][2]
-
+        paused_from, frozen_count = check_paused(game, 1.5, "unmapped")
         game.x("xdotool", "windowmap", game.window)
-        resumed = wait_for(lambda: next((n for _, s, n, _ in ticks(game.probe(), paused_from) if s), None), 10,
-                           what="play to resume")
-        check(resumed == frozen_count + 1, "frame_count jumped over the pause: %d then %d" % (frozen_count, resumed))
+        check_resumed(game, paused_from, frozen_count)
 
-        # Resize: the 640 x 480 picture stays at the bottom-left, the rest is black.
-        game.x("xdotool", "windowsize", game.window, "800", "600")
-
-        def resized():
-            pic = game.screenshot()
-            return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
-        pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
-        check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
-              "no banner at its place above the bottom-left corner")
-        check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
-        check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
-
+        check_resize_keeps_picture(game, fixture)
         game.quit_with_esc()
     finally:
         game.stop()

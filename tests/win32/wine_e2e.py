@@ -25,12 +25,10 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
-from e2e import (BLACK, BLUE, CREATION_TEXTS, Failure, Game as DesktopGame, check,  # noqa: E402
-                 check_turn_fire_thrust, find_camera, is_loading_screen, make_fixture, read_ppm, wait_for)
+from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame, check, check_pace,  # noqa: E402
+                 check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
+                 is_loading_screen, make_fixture, read_ppm, ticks, wait_for, wait_loading, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
-
-FILE_BYTES = 100080812
-
 
 def wine_env(prefix, display):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -148,24 +146,15 @@ def helper(args, env, *words, timeout=60):
     return result.stdout.decode(errors="replace")
 
 
-def wait_loading(game, timeout=60):
-    return wait_for(lambda: (lambda p: p and is_loading_screen(p))(game.screenshot()), timeout, 0.05,
-                    "the loading screen")
-
-
-def wait_map_view(game, fixture, timeout=60):
-    def attempt():
-        pic = game.screenshot()
-        camera = pic and find_camera(pic, fixture)
-        return camera and (pic, camera)
-    return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
+# Under Wine a game's start takes longer than on the desktop: its waits allow a minute.
+WINE_WAIT = 60
 
 
 def start_game(args, folder, display, fixture, exe=None, present=()):
     game = Game(exe or args.game, folder, display, args.prefix, present)
     game.window = game.find_window()
-    wait_loading(game)
-    wait_map_view(game, fixture)
+    wait_loading(game, WINE_WAIT)
+    wait_map_view(game, fixture, WINE_WAIT)
     return game
 
 
@@ -182,8 +171,8 @@ def scenario_start(args, folder, display, present=()):
         game.window = game.find_window()
         geometry = game.x("xdotool", "getwindowgeometry", game.window)
         check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
-        wait_loading(game)
-        pic, camera = wait_map_view(game, fixture)
+        wait_loading(game, WINE_WAIT)
+        pic, camera = wait_map_view(game, fixture, WINE_WAIT)
         check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
         print("map view found under camera", camera)
 
@@ -252,10 +241,6 @@ def scenario_close(args, folder, display):
             game.stop()
 
 
-def ticks(lines, since=0.0):
-    return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p and p[0] == "tick" and t >= since]
-
-
 def scenario_pause(args, folder, display, present=()):
     """The 60 Hz pace and the CPU used; minimising pauses without spinning,
     restoring resumes; a larger window keeps the picture at its bottom-left
@@ -273,43 +258,17 @@ def scenario_pause(args, folder, display, present=()):
         time.sleep(10.0)
         wall = time.monotonic() - start
         used = {name: cpu_seconds(pids[name]) - cpu for name, cpu in before.items()}
-        steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + 10.0]
-        span_ms = steps[-1][1] - steps[0][1]
-        rate = (len(steps) - 1) * 1000.0 / span_ms
-        print("pace: %d frame steps in %d ms = %.3f a second" % (len(steps) - 1, span_ms, rate))
         print("CPU playing, %% of a core: %s" % ", ".join("%s %.1f" % (n, 100 * c / wall) for n, c in used.items()))
-        check(57 <= rate <= 61, "frame steps a second: %.2f" % rate)
-        check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
+        check_pace(game, start, 10.0, 57, 61)
 
         helper(args, game.env, "minimise", "Vantor")
-        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
-                               what="a tick without a step")
-        cpu0 = cpu_seconds(game.proc.pid)
-        time.sleep(3.0)
-        lines = [(t, p) for t, p in game.probe() if t >= paused_from]
-        seconds = lines[-1][0] - paused_from
-        paused = ticks(lines)
-        print("paused: %d ticks and %d waits in %.2f s, CPU %.1f%% of a core"
-              % (len(paused), len(lines) - len(paused), seconds, 100 * (cpu_seconds(game.proc.pid) - cpu0) / 3.0))
-        check(all(not s for _, s, _, _ in paused), "frame steps ran while minimised")
-        check(len(lines) / seconds < 400, "the paused loop spins: %d passes in %.2f s" % (len(lines), seconds))
-        frozen_count = paused[-1][2]
-
+        cpu0, t0 = cpu_seconds(game.proc.pid), time.monotonic()
+        paused_from, frozen_count = check_paused(game, 3.0, "minimised")
+        print("CPU paused: %.1f%% of a core" % (100 * (cpu_seconds(game.proc.pid) - cpu0) / (time.monotonic() - t0)))
         helper(args, game.env, "restore", "Vantor")
-        resumed = wait_for(lambda: next((n for _, s, n, _ in ticks(game.probe(), paused_from) if s), None), 10,
-                           what="play to resume")
-        check(resumed == frozen_count + 1, "frame_count jumped over the pause: %d then %d" % (frozen_count, resumed))
+        check_resumed(game, paused_from, frozen_count)
 
-        game.x("xdotool", "windowsize", game.window, "800", "600")
-
-        def resized():
-            pic = game.screenshot()
-            return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
-        pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
-        check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
-              "no banner at its place above the bottom-left corner")
-        check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
-        check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
+        check_resize_keeps_picture(game, fixture)
 
         game.focus()
         game.x("xdotool", "key", "Escape")
@@ -491,7 +450,7 @@ def scenario_zip(args, folder, display):
     game = Game(os.path.join(game_folder, "vantor.exe"), game_folder, display, args.prefix)
     try:
         game.window = game.find_window()
-        wait_loading(game)
+        wait_loading(game, WINE_WAIT)
 
         def open_cave():
             pic = game.screenshot()

@@ -19,8 +19,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_e2e import FILE_BYTES, prepare_prefix, wine_env  # noqa: E402
-from e2e import Failure, check, make_fixture  # noqa: E402
+from wine_e2e import prepare_prefix, wine_env  # noqa: E402
+from e2e import FILE_BYTES, Failure, check, make_fixture  # noqa: E402
 
 FRAME_BYTES = 640 * 480 * 3
 
