@@ -3,6 +3,7 @@
 // scaled through OpenGL or the window surface, and the waits, which keep
 // taking the window's events.
 #include "platform/platform.h"
+#include "raster/frame.h"
 #include "shell/gamepad.h"
 #include "shell/present.h"
 #include "shell/window.h"
@@ -133,7 +134,7 @@ static void draw_frame(const unsigned char* frame, bool show_now)
     const bool moved = place.x != 0 || place.y != 0;
     if (moved)
         glBitmap(0, 0, 0.0f, 0.0f, dx, dy, nullptr);
-    glDrawPixels(640, 480, GL_RGB, GL_UNSIGNED_BYTE, frame);
+    glDrawPixels(frame_w, frame_h, GL_RGB, GL_UNSIGNED_BYTE, frame);
     if (moved)
         glBitmap(0, 0, 0.0f, 0.0f, -dx, -dy, nullptr);
     if (show_now)
