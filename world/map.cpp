@@ -136,11 +136,9 @@ void load_map(int n)
     print_text(100, 435, 0, 0, 255, "Loading Map ... (96MB)");
     platform_show_now(frame_buffer);
 
-    char name[256];
-    if (map_file_override.empty())
-        std::snprintf(name, sizeof name, "map/%d.map", n);
-    else
-        std::snprintf(name, sizeof name, "%s", map_file_override.c_str());
+    // A named file is opened by its whole path, however long.
+    const std::string path = map_file_override.empty() ? "map/" + std::to_string(n) + ".map" : map_file_override;
+    const char* name = path.c_str();
 
     int e = 0;
     int fd = open_for_reading(name, e);

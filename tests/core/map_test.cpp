@@ -13,6 +13,7 @@
 #include <csignal>
 #include <pthread.h>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -202,6 +203,27 @@ TEST_F(MapTest, UnreadableFileIsReported)
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("permission denied"), std::string::npos) << err;
     EXPECT_EQ(map_data[0], 1);
+}
+
+// A path longer than a file name's 255 bytes is opened whole: were it cut
+// short, another file (here at the cut) would be played as the map.
+TEST_F(MapTest, LongPathIsOpenedWhole)
+{
+    std::string folder = scratch.dir;
+    while (folder.size() < 300) {
+        folder += "/" + std::string(60, 'd');
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    }
+    const std::string path = folder + "/m.map";
+    ASSERT_EQ(rename(make_file(static_cast<off_t>(map_file_bytes)).c_str(), path.c_str()), 0);
+    const std::string cut = path.substr(0, 255);
+    { std::ofstream(cut) << "another file"; }
+    set_map_file(path.c_str());
+    testing::internal::CaptureStderr();
+    load_map(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(map_data[99999999], 0x5A);
+    EXPECT_EQ(bullet_count, 0x5A);
 }
 
 TEST_F(MapTest, EmptyFile)
