@@ -232,6 +232,42 @@ TEST_F(ReplayTest, AnOutputThatIsAnInputIsRefused)
     EXPECT_EQ(bytes_of(keys), "1 1 z\n");
 }
 
+// Two outputs of one run that are the same file (by the same name, another
+// name, a link, or a hard link when it exists) and an output whose folder is
+// not there are refused before the run: nothing is written, an existing file
+// is left as it was.
+TEST_F(ReplayTest, OutputsThatClashOrHaveNoFolderAreRefusedBeforeTheRun)
+{
+    const std::string map = write_map();
+    const std::string old_file = write_file("old", "what was there");
+    ASSERT_EQ(link(old_file.c_str(), scratch.path("old-hard").c_str()), 0);
+    ASSERT_EQ(symlink("old", scratch.path("old-link").c_str()), 0);
+    ASSERT_EQ(mkdir(scratch.path("sub").c_str(), 0755), 0);
+    const std::string named = "--map " + map + " --frames 2 ";
+    const struct {
+        std::string args, refused;
+    } cases[] = {
+        {"--trace new.rgb --frame 1:new.rgb", "cannot write new.rgb: the same file as the output new.rgb"},
+        {"--trace new --frame 1:./new.rgb --frame 2:sub/../new.rgb",
+         "cannot write sub/../new.rgb: the same file as the output ./new.rgb"},
+        {"--frame 1:a.rgb --tables 2:a.rgb", "cannot write a.rgb: the same file as the output a.rgb"},
+        {"--trace old --frame 1:old-hard.rgb --tables 2:old-hard", "cannot write old-hard: the same file as the output old"},
+        {"--trace old-link --tables 1:old", "cannot write old: the same file as the output old-link"},
+        {"--trace t --frame 2:no-such/f.rgb", "cannot write no-such/f.rgb: No such file or directory"},
+        {"--trace t --frame 2:old/f.rgb", "cannot write old/f.rgb: Not a directory"},
+    };
+    ASSERT_EQ(run("--version"), 0); // the run's own out and err files, there from now on
+    const std::vector<std::string> before = names_in(scratch.dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string err;
+        EXPECT_EQ(run(named + c.args, nullptr, &err, scratch.dir), 2);
+        EXPECT_EQ(err, "vantor-replay: " + c.refused + "\n");
+        EXPECT_EQ(names_in(scratch.dir), before) << "nothing written";
+        EXPECT_EQ(bytes_of(old_file), "what was there");
+    }
+}
+
 // A target that exists and is not a regular file (FIFO, folder, a link to
 // one or to nothing, a device) is refused before the run and left as it was.
 TEST_F(ReplayTest, OutputsThatAreNotRegularFilesAreRefused)

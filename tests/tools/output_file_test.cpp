@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,24 @@ TEST_F(OutputFile, ANewFileHasThePermissionsTheUmaskAllows)
     umask(old_mask);
     ASSERT_TRUE(finished) << error;
     EXPECT_EQ(mode_of(target), 0640u);
+}
+
+// Any name a file may have can be written, the longest ones too: the
+// temporary file's name, which adds to the target's, stays within the limit.
+TEST_F(OutputFile, NamesUpToTheLongestAreWritten)
+{
+    for (std::size_t length : {1u, 243u, 244u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string target = scratch.path(std::string(length, 'n'));
+        output_file out;
+        std::string error;
+        ASSERT_TRUE(begin_output(target.c_str(), out, error)) << error;
+        std::fputs("whole", out.stream);
+        ASSERT_TRUE(finish_output(out, error)) << error;
+        EXPECT_EQ(bytes_of(target), "whole");
+        EXPECT_EQ(names_in(scratch.dir), std::vector<std::string>{std::string(length, 'n')});
+        ASSERT_EQ(unlink(target.c_str()), 0);
+    }
 }
 
 } // namespace

@@ -18,6 +18,9 @@ namespace {
 // slot's path is complete before its flag is set, and the flag is cleared
 // before the path is reused. Both change only with that clean-up held off.
 constexpr int temp_slots = 8;
+
+// The bytes of the longest file name the file systems we write to allow.
+constexpr std::size_t longest_name = 255;
 char temp_path[temp_slots][PATH_MAX];
 volatile std::sig_atomic_t temp_used[temp_slots];
 
@@ -56,6 +59,25 @@ std::string failure(const std::string& path, const std::string& reason)
     return "cannot write " + path + ": " + reason;
 }
 
+// A path cut at its last separator: the folder as it is written in front of
+// a name ("", "/" or "dir/"), the folder to look at (".", "/" or "dir") and
+// the name.
+struct folder_and_name {
+    std::string prefix, folder, name;
+};
+
+folder_and_name split_path(const std::string& path)
+{
+    std::size_t slash = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (is_separator(path[i]))
+            slash = i;
+    if (slash == std::string::npos)
+        return {"", ".", path};
+    const std::string prefix = path.substr(0, slash + 1);
+    return {prefix, slash == 0 ? prefix : path.substr(0, slash), path.substr(slash + 1)};
+}
+
 } // namespace
 
 void prepare_outputs()
@@ -86,6 +108,39 @@ std::string output_refusal(const char* path)
     return "";
 }
 
+std::string refuse_outputs(const std::vector<std::string>& paths)
+{
+    // Each output's place: the file it replaces, or the name it will take in
+    // an existing folder.
+    struct place {
+        unsigned long long volume, index;
+        std::string name;
+    };
+    std::vector<place> places;
+    for (const std::string& path : paths) {
+        const std::string refusal = output_refusal(path.c_str());
+        if (!refusal.empty())
+            return failure(path, refusal);
+        place here{0, 0, ""};
+        const path_status st = status_of(path.c_str());
+        if (st.kind == path_kind::regular) {
+            here = {st.volume, st.index, ""};
+        } else {
+            const folder_and_name parts = split_path(path);
+            const path_status folder = status_of(parts.folder.c_str());
+            if (folder.kind != path_kind::folder)
+                return failure(path, std::strerror(folder.kind == path_kind::missing ? ENOENT : ENOTDIR));
+            here = {folder.volume, folder.index, parts.name};
+        }
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (here.index != 0 && places[i].volume == here.volume && places[i].index == here.index &&
+                places[i].name == here.name)
+                return failure(path, "the same file as the output " + paths[i]);
+        places.push_back(here);
+    }
+    return "";
+}
+
 bool begin_output(const char* path, output_file& out, std::string& error)
 {
     out = output_file{};
@@ -102,18 +157,15 @@ bool begin_output(const char* path, output_file& out, std::string& error)
         error = failure(path, reason);
         return false;
     }
-    std::size_t slash = std::string::npos;
-    for (std::size_t i = 0; i < target.size(); ++i)
-        if (is_separator(target[i]))
-            slash = i;
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (name.empty()) {
+    const folder_and_name place = split_path(target);
+    if (place.name.empty()) {
         error = failure(path, "no file name");
         return false;
     }
-    const std::string sep = slash == std::string::npos ? "" : std::string(1, target[slash]);
-    std::string temp = (dir.empty() ? "" : slash == 0 ? sep : dir + sep) + "." + name + ".tmp-XXXXXX";
+    // The temporary name carries the target's, cut so that it stays a valid
+    // file name when the target's is near the longest one.
+    const std::string name = place.name.substr(0, longest_name - std::strlen("..tmp-XXXXXX"));
+    std::string temp = place.prefix + "." + name + ".tmp-XXXXXX";
     if (temp.size() >= PATH_MAX) {
         error = failure(path, std::strerror(ENAMETOOLONG));
         return false;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // An output being written. stream is open on the temporary file until
 // finish_output or abandon_output.
@@ -29,6 +30,12 @@ void note_input(const char* path);
 // Why path may not be written (not a regular file, the same file as an
 // input, a link to nothing), or an empty string when it may.
 std::string output_refusal(const char* path);
+
+// Why the outputs of one run may not all be written, before any is begun: the
+// output_refusal of one, a folder that is not there, or two naming the same
+// file (also through links or another name). "cannot write <path>: <reason>",
+// or an empty string when they may.
+std::string refuse_outputs(const std::vector<std::string>& paths);
 
 // Starts writing path: checks it as output_refusal does and creates the
 // temporary file in the target's folder. False with "cannot write <path>:

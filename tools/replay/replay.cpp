@@ -199,11 +199,9 @@ int run(int argc, char** argv)
         targets.push_back(opts.trace);
     for (const step_output& out : opts.outputs)
         targets.push_back(out.path);
-    for (const std::string& t : targets) {
-        const std::string refusal = output_refusal(t.c_str());
-        if (!refusal.empty())
-            return fail("cannot write " + t + ": " + refusal);
-    }
+    const std::string refusal = refuse_outputs(targets);
+    if (!refusal.empty())
+        return fail(refusal);
     output_file trace_file;
     std::FILE* trace = nullptr;
     if (trace_to_stdout) {
