@@ -459,9 +459,13 @@ TEST_F(MapTool, DrawMakesAMapFromAPicture)
 TEST_F(MapTool, DrawRefusesMoreThan99Vantors)
 {
     std::string png = scratch->path("many.png");
-    picture(png, {std::string(100, 'r'), std::string(100, '.')});
-    run_result r = run_tool({"draw", png, "-o", scratch->path("many.map")});
-    EXPECT_EQ(r.code, 1) << r.out;
+    for (int reds : {100, 400}) {
+        picture(png, {std::string(static_cast<std::size_t>(reds), 'r'), std::string(static_cast<std::size_t>(reds), '.')});
+        run_result r = run_tool({"draw", png, "-o", scratch->path("many.map")});
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find("has " + std::to_string(reds) + " pure red pixels"), std::string::npos) << r.out;
+        EXPECT_EQ(kind(scratch->path("many.map")), '-');
+    }
     EXPECT_EQ(run_tool({"draw", scratch->path("no-such.png"), "-o", scratch->path("many.map")}).code, 1);
 }
 

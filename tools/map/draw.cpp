@@ -98,7 +98,8 @@ int draw_command(const char* png, const char* out, bool carve)
     const int ox = (map_size - iw * f) / 2, oy = (map_size - ih * f) / 2;
     std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);
     std::fill(grid.get(), grid.get() + map_cells, static_cast<unsigned char>(1));
-    std::vector<vantor_place> sites;
+    std::vector<vantor_place> sites; // the first max_map_vantors + 1 at most, however many there are
+    std::size_t reds = 0;
     // Bottom row of the picture first, each row left to right: the vantors' order.
     for (int r = ih - 1; r >= 0; --r) {
         int y0 = oy + (ih - 1 - r) * f;
@@ -108,14 +109,13 @@ int draw_command(const char* png, const char* out, bool carve)
             unsigned char cell = (red || dark(p)) ? 0 : 1;
             for (int y = y0; y < y0 + f; ++y)
                 std::fill_n(grid.get() + static_cast<std::size_t>(y) * map_size + ox + c * f, f, cell);
-            if (red)
+            if (red && ++reds <= static_cast<std::size_t>(max_map_vantors) + 1)
                 sites.push_back(vantor_place{static_cast<float>(ox + c * f) + static_cast<float>(f) * 0.5f,
                                              static_cast<float>(y0) + static_cast<float>(f) * 0.5f});
         }
     }
     if (sites.size() > static_cast<std::size_t>(max_map_vantors)) {
-        std::fprintf(stderr, "vantor-map: %s has %zu pure red pixels; the game uses at most 99 vantors\n", png,
-                     sites.size());
+        std::fprintf(stderr, "vantor-map: %s has %zu pure red pixels; the game uses at most 99 vantors\n", png, reds);
         return 1;
     }
     if (sites.empty()) {
