@@ -2,25 +2,28 @@
 """The Windows tools under Wine against the Linux tools, byte for byte: maps
 that vantor-map.exe generate writes, the reports of vantor-map.exe info, and
 the traces, tables and raw frames of vantor-replay.exe for a few key scripts
-on a generated map and on the e2e tests' small fixture map.
+on a generated map and on the e2e tests' small fixture map; and a Ctrl-C
+that leaves no temporary file.
 
     wine_tools.py SCENARIO --map-tool LINUX-VANTOR-MAP --replay LINUX-VANTOR-REPLAY
                   --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR
 
-Scenarios: generate, info, replay. Exit 0 on success. DIR is the scenario's
+Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the scenario's
 Wine prefix, made on the first run and kept. No display is needed.
 """
 import argparse
 import hashlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from wine_e2e import prepare_prefix, wine_env  # noqa: E402
-from e2e import FILE_BYTES, Failure, check, make_fixture  # noqa: E402
+from e2e import FILE_BYTES, Failure, check, make_fixture, wait_for  # noqa: E402
 
 FRAME_BYTES = 640 * 480 * 3
 
@@ -207,7 +210,36 @@ def scenario_replay(args, folder):
     print("vantor-replay.exe refuses a PNG frame: %s" % err.strip())
 
 
-SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "replay": scenario_replay}
+def scenario_interrupt(args, folder):
+    """Ctrl-C (Wine hands a SIGINT of its process to the console's control
+    handler) while vantor-replay.exe writes a trace: the temporary file being
+    written goes, the old trace stays as it was."""
+    generated_map(args, folder)
+    with open(os.path.join(folder, "t.json"), "w") as f:
+        f.write("the old trace")
+    game = subprocess.Popen(["wine", args.win_replay, "--map", "generated.map", "--frames", "2000000000",
+                             "--trace", "t.json"], cwd=folder, env=wine_env(args.prefix, None),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: any(n.startswith(".t.json.tmp-") for n in os.listdir(folder)), 60,
+                 what="the temporary trace")
+        time.sleep(1.0)
+        game.send_signal(signal.SIGINT)
+        rc = game.wait(30)
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+    # Wine's exit code for a process ended by Ctrl-C is not Windows's, so it is not checked.
+    stray = leftovers(folder, {"generated.map", "t.json"})
+    check(not stray, "files left after Ctrl-C: %r" % stray)
+    with open(os.path.join(folder, "t.json")) as f:
+        check(f.read() == "the old trace", "the old trace was changed")
+    print("Ctrl-C during a replay: exit %d, no temporary file left, the old trace as it was" % rc)
+
+
+SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "interrupt": scenario_interrupt,
+             "replay": scenario_replay}
 
 
 def main():

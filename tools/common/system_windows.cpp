@@ -164,7 +164,9 @@ std::FILE* make_temp_file(std::string& temp, const char*, std::string& reason)
         unsigned long long bits = seed >> 16;
         for (int k = 0; k < 6; ++k, bits /= 36)
             temp[at + static_cast<std::size_t>(k)] = digits[bits % 36];
-        HANDLE h = CreateFileW(wide(temp.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        // Others may delete it while it is open: so can the clean-up of a
+        // Ctrl-C, which runs while the stream is still being written.
+        HANDLE h = CreateFileW(wide(temp.c_str()).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD code = GetLastError();
