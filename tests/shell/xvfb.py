@@ -18,10 +18,12 @@ import time
 
 def start_xvfb(extra=(), screen="1024x768x24"):
     """Starts Xvfb with one screen of the size given on a display it picks
-    itself; returns (process, ':N')."""
+    itself; returns (process, ':N'). The server does not reset when its last
+    client leaves: a program connecting during a reset (one game ends, the
+    next starts) would find no display or lose its connection."""
     read_fd, write_fd = os.pipe()
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp", *extra],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset", *extra],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
