@@ -22,8 +22,8 @@ struct frame_place {
 };
 
 // In a window: the given scale at the bottom-left corner. Filling the area
-// (fullscreen): the largest whole scale that fits (1 when none does), centred,
-// never left of or below the corner.
+// (fullscreen): the largest whole scale that fits (1 when none does, at most
+// max_scale), centred, never left of or below the corner.
 frame_place place_frame(int width, int height, int scale, bool fill);
 
 // The 640 x 480 RGB frame (row 0 at the bottom) written into a surface of any

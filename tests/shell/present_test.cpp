@@ -75,7 +75,8 @@ TEST(Present, FramePlaces)
         {640, 480, 1, true, {1, 0, 0}},
         {600, 400, 1, true, {1, 0, 0}},    // smaller than the frame: scale 1 at the corner
         {5120, 3840, 1, true, {8, 0, 0}},
-        {7000, 5000, 1, true, {10, 300, 100}},
+        {7680, 4320, 1, true, {8, 1280, 240}}, // no larger than the largest --scale
+        {7000, 5000, 1, true, {8, 940, 580}},
     };
     for (const auto& c : cases) {
         const frame_place got = place_frame(c.width, c.height, c.scale, c.fill);
