@@ -2,6 +2,7 @@
 // value read by a small helper, so a new option is a few lines in one place.
 #include "shell/options.h"
 
+#include <climits>
 #include <cstring>
 
 // The lines both games' texts share, each written once and joined at compile
@@ -83,8 +84,8 @@ static const char* value_of(int argc, const char* const* argv, int& i)
     return i + 1 < argc ? argv[++i] : nullptr;
 }
 
-// A file name for option name: not empty, and short enough for the map
-// loader's 255-byte name. False with the reason in error.
+// A file name for option name: not empty, and no longer than a path may be.
+// False with the reason in error.
 static bool file_value(const std::string& name, const char* value, std::string& out, std::string& error)
 {
     if (!value) {
@@ -95,8 +96,8 @@ static bool file_value(const std::string& name, const char* value, std::string& 
         error = name + " needs a file name, not an empty one";
         return false;
     }
-    if (std::strlen(value) > 255) {
-        error = name + " takes a file name of at most 255 bytes";
+    if (std::strlen(value) >= PATH_MAX) {
+        error = name + " takes a path of at most " + std::to_string(PATH_MAX - 1) + " bytes";
         return false;
     }
     out = value;
@@ -111,7 +112,7 @@ static unsigned option_named(const std::string& name)
         unsigned bit;
     } names[] = {{"--present", option_present}, {"--map", option_map},   {"--scale", option_scale},
                  {"--fullscreen", option_fullscreen}, {"--record", option_record}, {"--help", option_help},
-                 {"-h", option_help},           {"--version", option_version}};
+                 {"-h", option_help},           {"--version", option_version}, {"--data-map", option_data_map}};
     for (const auto& n : names)
         if (name == n.name)
             return n.bit;

@@ -38,9 +38,11 @@ enum option_bit : unsigned {
     option_record = 1u << 4,
     option_help = 1u << 5,
     option_version = 1u << 6,
+    option_data_map = 1u << 7,
 };
-constexpr unsigned every_option = (1u << 7) - 1; // the desktop game's
-// The Windows game's: it has no scaled or fullscreen window and no recording.
+constexpr unsigned every_option = (1u << 8) - 1; // the desktop game's
+// The Windows game's: it has no scaled or fullscreen window, no recording and
+// no data folder.
 constexpr unsigned windows_options = option_present | option_map | option_help | option_version;
 
 // The Windows game's usage lines and its --help text, shown in message boxes.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ static shell_options given(present_request present = present_request::automatic,
 
 TEST(Options, ArgumentLists)
 {
-    const std::string long_name(256, 'm'), longest_name(255, 'm');
+    const std::string long_name(PATH_MAX, 'm'), longest_name(PATH_MAX - 1, 'm');
     struct {
         std::vector<const char*> args;
         bool ok;
@@ -46,7 +47,8 @@ TEST(Options, ArgumentLists)
         {{"--map"}, false, given(), "--map needs a value"},
         {{"--map", ""}, false, given(), "--map needs a file name, not an empty one"},
         {{"--map", longest_name.c_str()}, true, given(present_request::automatic, longest_name), ""},
-        {{"--map", long_name.c_str()}, false, given(), "--map takes a file name of at most 255 bytes"},
+        {{"--map", long_name.c_str()}, false, given(),
+         "--map takes a path of at most " + std::to_string(PATH_MAX - 1) + " bytes"},
         {{"--scale", "1"}, true, given(present_request::automatic, "", 1), ""},
         {{"--scale", "2"}, true, given(present_request::automatic, "", 2), ""},
         {{"--scale", "8"}, true, given(present_request::automatic, "", 8), ""},
@@ -127,6 +129,7 @@ TEST(Options, TheWindowsGameRefusesWhatItHasNot)
         {{"--scale"}, false, "this game takes no --scale"},
         {{"--fullscreen"}, false, "this game takes no --fullscreen"},
         {{"--map", "m", "--record", "bug.keys"}, false, "this game takes no --record"},
+        {{"--data-map"}, false, "this game takes no --data-map"},
         {{"--map"}, false, "--map needs a value"},
         {{"--bogus"}, false, "unknown argument --bogus"},
     };
