@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,7 +60,8 @@ bool record_open(const char* target, const char* map, std::string& error)
         return false;
     }
     temp_path = dir + "." + name + ".tmp-XXXXXX";
-    const int fd = mkstemp(&temp_path[0]);
+    // Not inherited by programs the game starts (the map tool of --data-map).
+    const int fd = mkostemp(&temp_path[0], O_CLOEXEC);
     if (fd < 0) {
         error = std::string("--record ") + target + ": cannot create a file in " + (dir.empty() ? "." : dir) + ": " +
                 std::strerror(errno);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -156,4 +158,24 @@ TEST_F(RecordTest, AbandonedRecordingLeavesNothing)
     record_abandon();
     EXPECT_EQ(names_in(scratch.dir), std::vector<std::string>{"kept.keys"});
     EXPECT_EQ(bytes_of(scratch.path("kept.keys")), "1 2 z\n");
+}
+
+// The recording's file is not handed on to programs the game starts (the map
+// tool of --data-map): its descriptor closes on exec.
+TEST_F(RecordTest, FileNotInheritedByProgramsStarted)
+{
+    std::string error;
+    ASSERT_TRUE(record_open(scratch.path("r.keys").c_str(), "m", error)) << error;
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (ec || target.rfind(scratch.path(".r.keys.tmp-"), 0) != 0)
+            continue;
+        ++found;
+        const int flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+        EXPECT_TRUE(flags >= 0 && (flags & FD_CLOEXEC)) << target;
+    }
+    EXPECT_EQ(found, 1) << "one descriptor open on the temporary file";
+    record_abandon();
 }
