@@ -8,6 +8,7 @@
 #include "raster/text.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,7 +119,8 @@ static std::string stages_of(const std::string& printed)
     return printed.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
 }
 
-bool make_default_map(const std::string& tool, const std::string& map, const std::string& home, std::string& error)
+bool make_default_map(const std::string& tool, const std::string& map, const std::string& home,
+                      bool (*stop_asked)(), std::string& error)
 {
     const std::string folder = map.substr(0, map.rfind('/'));
     const bool under_home = !home.empty() && folder.compare(0, home.size() + 1, home + "/") == 0;
@@ -147,6 +149,9 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     const char* const argv[] = {tool.c_str(), "generate", "-o", map.c_str(), nullptr};
     pid_t child = 0;
+    // The tool's end is waited for: an ignored SIGCHLD, inherited from
+    // whoever started the game, would make the system reap it unseen.
+    std::signal(SIGCHLD, SIG_DFL);
     const int spawned = posix_spawn(&child, tool.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -160,7 +165,12 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
 
     // The tool's stderr until it closes, the window's events in between.
     std::string printed, stages;
+    bool stopped = false;
     for (;;) {
+        if (!stopped && stop_asked()) {
+            kill(child, SIGTERM);
+            stopped = true;
+        }
         pollfd ready{out[0], POLLIN, 0};
         if (poll(&ready, 1, 10) > 0) {
             char chunk[512];
@@ -180,7 +190,18 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
     }
     close(out[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited < 0) {
+        error = "cannot learn how " + tool + " ended: " + std::strerror(errno);
+        show_making(shown, stages, "Map not made: the map tool's end is unknown");
+        platform_wait(3000);
+        return false;
+    }
+    if (stopped) {
+        error = "stopped, as the game was closed";
+        return false;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return true;

@@ -28,6 +28,9 @@ std::string map_tool_beside(const std::string& game_path, const char* relative_b
 // Runs `tool generate -o map` and waits for it, showing on the loading screen
 // that the default map is being made (the shown folder's home written as ~)
 // and the tool's stages as it prints them; its messages also go to stderr.
-// The window's events are taken meanwhile through platform_wait. True when the
-// tool wrote the map, else the reason in error, also shown on the screen.
-bool make_default_map(const std::string& tool, const std::string& map, const std::string& home, std::string& error);
+// The window's events are taken meanwhile through platform_wait; once
+// stop_asked() is true (the game is being closed) the tool is told to stop
+// (SIGTERM: it removes what it began) and waited for. True when the tool
+// wrote the map, else the reason in error, also shown on the screen.
+bool make_default_map(const std::string& tool, const std::string& map, const std::string& home,
+                      bool (*stop_asked)(), std::string& error);

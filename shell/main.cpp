@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     if (make_map) {
         const char* home = std::getenv("HOME");
         const std::string tool = map_tool_beside(own_program(), VANTOR_TOOLS_FROM_GAMES);
-        if (!make_default_map(tool, map_path, home ? home : "", error))
+        if (!make_default_map(tool, map_path, home ? home : "", [] { return quit_requested != 0; }, error))
             std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
     }
     if (!map_path.empty())

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -44,6 +45,12 @@ bool line_inked(int y)
         }
     return false;
 }
+
+bool never_stop() { return false; }
+
+// Asks the map tool to stop once it has been waited on a while.
+int polls_before_stop = 0;
+bool stop_after_polls() { return --polls_before_stop < 0; }
 
 } // namespace
 
@@ -141,7 +148,7 @@ TEST(DataMap, DefaultMapMadeBehindTheLoadingScreen)
     const std::string map = s.path("data/vantor/map/0.map");
     ASSERT_TRUE(make_folders(s.path("data/vantor/map"), error)) << error;
     headless_reset();
-    ASSERT_TRUE(make_default_map(VANTOR_MAP_TOOL, map, s.dir, error)) << error;
+    ASSERT_TRUE(make_default_map(VANTOR_MAP_TOOL, map, s.dir, never_stop, error)) << error;
     struct stat st;
     ASSERT_EQ(stat(map.c_str(), &st), 0);
     EXPECT_EQ(static_cast<std::size_t>(st.st_size), map_file_bytes);
@@ -170,11 +177,46 @@ TEST(DataMap, ToolThatFailsIsReported)
     for (const auto& c : cases) {
         std::string error;
         headless_reset();
-        EXPECT_FALSE(make_default_map(c.tool, s.path("0.map"), s.dir, error)) << c.tool;
+        EXPECT_FALSE(make_default_map(c.tool, s.path("0.map"), s.dir, never_stop, error)) << c.tool;
         EXPECT_EQ(error, c.error);
         EXPECT_TRUE(line_inked(390)) << "the failure is shown: " << c.tool;
         EXPECT_EQ(headless.last_wait_ms, 3000) << "and held on the screen: " << c.tool;
         EXPECT_NE(access(s.path("0.map").c_str(), F_OK), 0) << c.tool;
     }
+    free_run_buffers();
+}
+
+// A tool that prints its first stage and then never ends: a close of the game
+// stops it, and the game does not wait on it any longer.
+TEST(DataMap, ToolThatHangsIsStoppedWhenTheGameCloses)
+{
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    const scratch_dir s("data-map");
+    const std::string hanging = s.path("hanging-tool");
+    write_file(hanging, "#!/bin/sh\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\nexec sleep 1000\n", 0755);
+    headless_reset();
+    polls_before_stop = 20;
+    std::string error;
+    EXPECT_FALSE(make_default_map(hanging, s.path("0.map"), s.dir, stop_after_polls, error));
+    EXPECT_EQ(error, "stopped, as the game was closed");
+    EXPECT_TRUE(line_inked(405)) << "the stage it printed was shown";
+    EXPECT_NE(access(s.path("0.map").c_str(), F_OK), 0);
+    free_run_buffers();
+}
+
+// Started by a program that ignores SIGCHLD, the game still learns how the
+// tool ended: a failure is not taken for success.
+TEST(DataMap, ToolsEndSeenWhenSigchldWasIgnored)
+{
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    const scratch_dir s("data-map");
+    const std::string failing = s.path("failing-tool");
+    write_file(failing, "#!/bin/sh\nexit 3\n", 0755);
+    std::signal(SIGCHLD, SIG_IGN);
+    headless_reset();
+    std::string error;
+    EXPECT_FALSE(make_default_map(failing, s.path("0.map"), s.dir, never_stop, error));
+    EXPECT_EQ(error, failing + " ended with exit code 3");
+    std::signal(SIGCHLD, SIG_DFL);
     free_run_buffers();
 }
