@@ -83,7 +83,7 @@ void run_replay()
         return;
     }
     if (!fresh_program())
-        return;
+        return; // the page shows why and turns the request down
     set_map_file(page_request_has_map() ? replay_map_path : nullptr);
     web_use_script_keys(true);
     start_run();
@@ -122,7 +122,7 @@ void run_bench()
 bool serve_requests()
 {
     bool new_game = false;
-    for (int kind; (kind = page_request()) != no_request;) {
+    for (int kind; frame_buffer && (kind = page_request()) != no_request;) {
         if (kind == replay_request)
             run_replay();
         else if (kind == bench_request)
@@ -150,7 +150,7 @@ bool play_until_esc()
                 return false;
             page_tap_f2();
         }
-        for (std::uint64_t k = 0; k < max_backlog_ticks && take_due_tick(now, tick, next_due); ++k) {
+        for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
             const bool stepped = !page_hidden();
             if (stepped)
                 frame_step();
