@@ -76,7 +76,8 @@ async function defaultMapFile() {
     try {
       await mapStorage.put(db, 'default', made.map);
       vantor.storage = 'stored';
-      storageNote.textContent = 'Map kept in this browser\'s storage for later visits.';
+      if (!vantor.loadedMap) // else the note names the map being played
+        storageNote.textContent = 'Map kept in this browser\'s storage for later visits.';
     } catch (e) {
       vantor.storage = 'unavailable';
       storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
@@ -118,6 +119,7 @@ function generateMap(progress) {
 // The keyboard: held keys and the keys pressed since the last step (a tap
 // between two steps still counts for the next one), from the canvas only.
 const held = new Uint8Array(256), tapped = new Uint8Array(256);
+let newGameAsked = false;
 
 function onKey(event, down) {
   const vk = KEYS[event.code];
@@ -146,7 +148,13 @@ let runtimeReady = null;
 let defaultMap = null;
 
 // Queues a request for the game's loop; wakes the loop if the game has ended.
+// A game that has failed takes none.
 function ask(request) {
+  if (vantor.state === 'failed') {
+    if (request.reject)
+      request.reject(new Error('the game has stopped: ' + statusLine.textContent));
+    return;
+  }
   requests.push(request);
   if (wakeAfterEnd)
     wakeAfterEnd(0);
@@ -156,7 +164,13 @@ function ask(request) {
 const vantorPage = {
   request: null,
 
-  keyDown(vk) { return held[vk] | tapped[vk]; },
+  keyDown(vk) {
+    if (vk === KEYS.F2 && newGameAsked) { // read by a frame step, even after hidden ticks
+      newGameAsked = false;
+      return 1;
+    }
+    return held[vk] | tapped[vk];
+  },
 
   putPicture(at) {
     context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, FRAME_W * FRAME_H * 4), FRAME_W), 0, 0);
@@ -186,11 +200,14 @@ const vantorPage = {
     tapped.fill(0);
   },
 
-  tapF2() { tapped[KEYS.F2] = 1; },
+  // A new game, as F2 starts one, at the next frame step.
+  tapF2() { newGameAsked = true; },
 
   gameEnded() {
     vantor.state = 'ended';
     held.fill(0);
+    tapped.fill(0); // no key of the ended game reaches the next one
+    newGameAsked = false;
     say('The game has ended.');
     againButton.hidden = false;
   },
@@ -200,6 +217,7 @@ const vantorPage = {
     return new Promise((resolve) => {
       wakeAfterEnd = (again) => {
         wakeAfterEnd = null;
+        tapped.fill(0); // keys pressed while the game was over
         againButton.hidden = true;
         vantor.state = 'playing';
         say('Playing');
@@ -218,10 +236,18 @@ const vantorPage = {
     if (!r)
       return 0;
     if (r.kind === 1) {
-      FS.writeFile('/replay.keys', r.keys);
-      if (r.map)
-        FS.writeFile('/replay.map', new Uint8Array(r.map));
+      try {
+        FS.writeFile('/replay.keys', r.keys);
+        if (r.map)
+          FS.writeFile('/replay.map', r.map);
+      } catch (e) {
+        // The map's bytes are gone (its buffer handed elsewhere) or memory ran out.
+        this.request = null;
+        r.reject(new Error('map: ' + e.message));
+        return this.takeRequest();
+      }
       r.hasMap = !!r.map;
+      r.map = null;
     }
     return r.kind;
   },
@@ -243,17 +269,27 @@ const vantorPage = {
 
   benchDone(ms) { this.request.resolve(ms); },
 
+  // The game cannot go on: the words on the page, and every request waiting
+  // for it turned down.
   failed(text) {
     vantor.state = 'failed';
     showFailure(text);
+    const waiting = [this.request, ...requests.splice(0)];
+    this.request = null;
+    for (const r of waiting)
+      if (r && r.reject)
+        r.reject(new Error(text));
   },
 };
+
+let mapsChosen = 0; // the last choice stands, however long the files take to read
 
 // A map file the player chose or dropped: into the game's file system, then a
 // new game on it, as F2 starts one; the stored default map stays as it is.
 // A file the browser cannot read is put there unreadable, so the game reports
 // it on the loading screen as the desktop game reports an unreadable file.
 async function playMapFile(file) {
+  const choice = ++mapsChosen;
   let bytes = null;
   try {
     bytes = new Uint8Array(await file.arrayBuffer());
@@ -261,6 +297,9 @@ async function playMapFile(file) {
     console.warn('vantor: map ' + file.name + ': ' + e.message);
   }
   await runtimeReady;
+  if (choice !== mapsChosen)
+    return;
+  vantor.loadedMap = file.name;
   try {
     FS.unlink('/loaded.map');
   } catch (e) {
@@ -301,6 +340,7 @@ const vantor = {
   state: 'loading',   // loading, playing, ended, failed
   storage: 'unknown', // kept, stored, unavailable
   steps: 0,           // real-time frame steps taken
+  loadedMap: null,    // the name of the map file played instead of the default one
   mapStages: [],      // the generator's stages as the progress bar showed them
 
   // The game as vantor-replay runs it: keys a key script, frames the steps,
@@ -311,8 +351,17 @@ const vantor = {
       throw new Error('frames: not a whole number of steps: ' + frames);
     if (typeof keys !== 'string')
       throw new Error('keys: a key script as text');
+    if (map !== undefined && !(map instanceof ArrayBuffer))
+      throw new Error('map: an ArrayBuffer of a map file');
+    // Its bytes seen now: a buffer handed elsewhere (detached) is refused here.
+    let bytes;
+    try {
+      bytes = map === undefined ? undefined : new Uint8Array(map);
+    } catch (e) {
+      throw new Error('map: ' + e.message);
+    }
     await defaultMap;
-    return new Promise((resolve, reject) => ask({kind: 1, keys, count: frames, map, resolve, reject}));
+    return new Promise((resolve, reject) => ask({kind: 1, keys, count: frames, map: bytes, resolve, reject}));
   },
 
   // Milliseconds per frame step of the typical scene (bench/step_timing.h).

@@ -195,6 +195,15 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
         check(False, "a key script with an unknown key is refused")
     except Failure as e:
         check("unknown key 'jump'" in str(e), "a key script with an unknown key is refused as vantor-replay refuses it")
+    # A map whose buffer was handed elsewhere (detached) is refused, and the game goes on.
+    try:
+        page.eval("(() => { const b = new ArrayBuffer(1000); structuredClone(b, {transfer: [b]});"
+                  "return vantor.replay({keys: '', frames: 5, map: b}); })()")
+        check(False, "a replay of a detached map buffer is refused")
+    except Failure as e:
+        check("map" in str(e), "a replay of a detached map buffer is refused: %s" % e)
+    frame0_again, _ = page_replay(page, "", 0)
+    check(frame0_again == want0, "after a refused replay the next one runs")
 
 
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name):
@@ -269,8 +278,12 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     check(page.eval("vantor.steps") == s0, "after Esc the loop has stopped")
     check(page.eval("document.getElementById('status').textContent") == "The game has ended." and
           page.eval("!document.getElementById('again').hidden"), "the page says the game has ended and offers another")
+    # An Esc pressed while the game is over is not carried into the next game.
+    hold(page, "esc", 0.1)
     page.eval("document.getElementById('again').click(), 0")
     check(wait_canvas(page, loading_default, 5, "loading"), "Play again starts a fresh game at its loading screen")
+    page.wait_for("vantor.steps > %d" % (s0 + 30), 20, "steps of the new game")
+    check(page.eval("vantor.state") == "playing", "a key pressed after the end does not end the next game")
 
     # A dropped short file: the loader's report on the loading screen.
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
@@ -293,6 +306,15 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     # Load map: the file chooser given the fixture through DOM.setFileInputFiles.
     doc = page.call("DOM.getDocument")
     node = page.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#file")
+    # Two choices in quick succession: the last one chosen plays, though the
+    # first (the larger file) is read last.
+    page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
+    page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
+              "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
+    check(wait_canvas(page, loading_short, 10, "short"), "of two maps chosen in quick succession the last one plays")
+    time.sleep(2.0)
+    check(page.eval("FS.stat('/loaded.map').size") == 1000 and page.eval("vantor.loadedMap") == "short.map",
+          "the map chosen first does not replace the last one when its reading ends later")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
     check(wait_canvas(page, loading_fixture, 15, "fixture"), "Load map plays the chosen file through the same loader")
     page.wait_for("vantor.steps > 0", 10)
