@@ -198,7 +198,8 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
     # A map whose buffer was handed elsewhere (detached) is refused, and the game goes on.
     try:
         page.eval("(() => { const b = new ArrayBuffer(1000); structuredClone(b, {transfer: [b]});"
-                  "return vantor.replay({keys: '', frames: 5, map: b}); })()")
+                  "return Promise.race([vantor.replay({keys: '', frames: 5, map: b}),"
+                  "new Promise((_, no) => setTimeout(() => no(new Error('no answer in 20 s')), 20000))]); })()")
         check(False, "a replay of a detached map buffer is refused")
     except Failure as e:
         check("map" in str(e), "a replay of a detached map buffer is refused: %s" % e)
@@ -245,9 +246,13 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     hold(page, "comma", 0.3)
     check(page.eval("window.seenDown") > 0, "the same key with the canvas focused does")
     page.eval("vantorPage.keyDown = window.plainKeyDown, 0")
+    # (The game does not read this F2 while it is checked, so no new game
+    # starts in the middle of what follows.)
     scrolled = page.eval("(() => { const c = document.querySelector('canvas'); let all = true;"
+                         "const f = vantorPage.keyDown; vantorPage.keyDown = (vk) => vk === 0x71 ? 0 : f(vk);"
                          "for (const type of ['keydown', 'keyup']) { const e = new KeyboardEvent(type, {code: 'F2', key: 'F2', cancelable: true});"
-                         "c.dispatchEvent(e); all = all && e.defaultPrevented; } return all; })()")
+                         "c.dispatchEvent(e); all = all && e.defaultPrevented; }"
+                         "return new Promise((r) => setTimeout(() => { vantorPage.keyDown = f; r(all); }, 200)); })()")
     check(scrolled, "the game's keys have the browser's default action suppressed")
 
     # Hidden: the page's visibility is overridden (headless Chromium never

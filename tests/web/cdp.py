@@ -127,7 +127,10 @@ class Page:
         self.next_id += 1
         self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
         while True:
-            message = json.loads(self.ws.recv())
+            try:
+                message = json.loads(self.ws.recv())
+            except websocket.WebSocketTimeoutException:
+                raise Failure("%s: no answer from the page within %d s" % (method, self.ws.gettimeout()))
             if message.get("id") == self.next_id:
                 if "error" in message:
                     raise Failure("%s: %s" % (method, message["error"]))
