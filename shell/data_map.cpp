@@ -86,7 +86,9 @@ static bool is_program(const std::string& path)
 std::string map_tool_beside(const std::string& game_path, const char* relative_bin)
 {
     const std::size_t slash = game_path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : game_path.substr(0, slash);
+    if (slash == std::string::npos) // the game's own file unknown: no program is run from the current folder
+        return "";
+    const std::string folder = game_path.substr(0, slash);
     for (const std::string& tool : {folder + "/" + relative_bin + "/vantor-map", folder + "/../tools/map/vantor-map"})
         if (is_program(tool))
             return tool;

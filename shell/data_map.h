@@ -22,7 +22,8 @@ bool make_folders(const std::string& path, std::string& error);
 // The map tool that ships with the game whose program is at game_path: the
 // installed layout first (relative_bin: the tools' folder seen from the
 // game's, e.g. "../bin"), then the build tree's (../tools/map). Empty when
-// neither is an executable file.
+// neither is an executable file, or when game_path names no folder (the
+// game's own file is unknown).
 std::string map_tool_beside(const std::string& game_path, const char* relative_bin);
 
 // Runs `tool generate -o map` and waits for it, showing on the loading screen

@@ -138,6 +138,13 @@ TEST(DataMap, MapToolBesideTheGame)
     };
     for (const auto& c : cases)
         EXPECT_EQ(map_tool_beside(c.game, "../bin"), c.want) << c.game;
+    // When the game cannot tell where its own file is, no tool is taken from
+    // wherever the current folder happens to be.
+    char* here = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(s.path("usr/games").c_str()), 0);
+    EXPECT_EQ(map_tool_beside("", "../bin"), "");
+    ASSERT_EQ(chdir(here), 0);
+    std::free(here);
 }
 
 TEST(DataMap, DefaultMapMadeBehindTheLoadingScreen)
