@@ -97,7 +97,8 @@ def scenario_info(args, folder):
     """vantor-map.exe info prints the Linux tool's report, byte for byte, with
     its exit code, for a generated map, the fixture, short, empty, missing and
     overlong files (line ends and Ctrl-Z in the short ones: read in text mode
-    they would count other bytes than the file holds)."""
+    they would count other bytes than the file holds), and files of 3 GiB and
+    of 4 GiB and a map, whose sizes need more than 32 bits."""
     generated_map(args, folder)
     make_fixture(folder, "fixture.map")
 
@@ -112,10 +113,17 @@ def scenario_info(args, folder):
             f.write(b"\r\n" * 5)
         return name
 
+    def huge(name, size):
+        """A sparse file of size bytes (more than 32 bits count)."""
+        with open(os.path.join(folder, name), "wb") as f:
+            f.truncate(size)
+        return name
+
     cases = [("generated", "generated.map", 0), ("fixture", "fixture.map", 0),
              ("short", filled("short.map", 5000), 1), ("empty", filled("empty.map", 0), 1),
              ("grid only", filled("grid.map", 100000000), 1), ("missing", "missing.map", 1),
-             ("overlong", overlong("overlong.map"), 0)]
+             ("overlong", overlong("overlong.map"), 0), ("3 GiB", huge("3gib.map", 3 << 30), 0),
+             ("4 GiB and a map", huge("4gib.map", (1 << 32) + FILE_BYTES), 0)]
     for name, path, want_rc in cases:
         linux = run(args, [args.map_tool, "info", path], folder, False)
         windows = run(args, [args.win_map, "info", path], folder, True)
@@ -208,6 +216,14 @@ def scenario_replay(args, folder):
     check(rc == 2 and "N:FILE.rgb" in err and not os.path.exists(os.path.join(folder, "f.png")),
           "a PNG frame on Windows: exit %d: %s" % (rc, err))
     print("vantor-replay.exe refuses a PNG frame: %s" % err.strip())
+    # Names that differ in letter case only are one file on Windows: refused
+    # before the run, nothing written.
+    os.mkdir(os.path.join(folder, "case"))
+    rc, _, err = run(args, [args.win_replay, "--map", "fixture.map", "--frames", "3", "--frame", "1:case/f.rgb",
+                            "--frame", "2:case/F.rgb"], folder, True)
+    check(rc == 2 and "the same file as the output case/f.rgb" in err and not os.listdir(os.path.join(folder, "case")),
+          "two frames named f.rgb and F.rgb: exit %d: %s" % (rc, err))
+    print("vantor-replay.exe refuses two outputs that differ in letter case only: %s" % err.strip())
 
 
 def scenario_interrupt(args, folder):

@@ -134,7 +134,7 @@ std::string refuse_outputs(const std::vector<std::string>& paths)
         }
         for (std::size_t i = 0; i < places.size(); ++i)
             if (here.index != 0 && places[i].volume == here.volume && places[i].index == here.index &&
-                places[i].name == here.name)
+                same_name(places[i].name, here.name))
                 return failure(path, "the same file as the output " + paths[i]);
         places.push_back(here);
     }

@@ -26,6 +26,10 @@ path_status status_of(const char* path);
 // Whether a character separates folders in a path ('/', and '\\' on Windows).
 bool is_separator(char c);
 
+// Whether two names in one folder name the same file: byte for byte on
+// POSIX, regardless of letter case on Windows.
+bool same_name(const std::string& a, const std::string& b);
+
 // The path a symbolic link finally leads to; false with the reason when it cannot be found.
 bool resolve_links(const char* path, std::string& real, std::string& reason);
 

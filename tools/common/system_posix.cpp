@@ -57,6 +57,8 @@ path_status status_of(const char* path)
 
 bool is_separator(char c) { return c == '/'; }
 
+bool same_name(const std::string& a, const std::string& b) { return a == b; }
+
 bool resolve_links(const char* path, std::string& real, std::string& reason)
 {
     char* found = realpath(path, nullptr);

@@ -28,15 +28,18 @@ std::wstring wide(const char* path)
     return w;
 }
 
-std::string narrow(const wchar_t* text)
+// text in the ANSI code page; false when a character has no exact match there
+// (a look-alike would name another file).
+bool narrow(const wchar_t* text, std::string& out)
 {
-    const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
-        return std::string();
-    std::string s(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text, -1, &s[0], n, nullptr, nullptr);
-    s.resize(static_cast<std::size_t>(n - 1));
-    return s;
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy)
+        return false;
+    out.assign(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return true;
 }
 
 // The system's text for an error code, without its closing period and line end.
@@ -104,6 +107,11 @@ path_status status_of(const char* path)
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
+bool same_name(const std::string& a, const std::string& b)
+{
+    return CompareStringOrdinal(wide(a.c_str()).c_str(), -1, wide(b.c_str()).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 bool resolve_links(const char* path, std::string& real, std::string& reason)
 {
     HANDLE h = open_for_attributes(wide(path));
@@ -120,13 +128,17 @@ bool resolve_links(const char* path, std::string& real, std::string& reason)
         return false;
     }
     const wchar_t* name = buffer;
-    if (std::wcsncmp(name, L"\\\\?\\UNC\\", 8) == 0) {
-        real = "\\" + narrow(name + 7);
-        return true;
-    }
-    if (std::wcsncmp(name, L"\\\\?\\", 4) == 0)
+    const bool unc = std::wcsncmp(name, L"\\\\?\\UNC\\", 8) == 0;
+    if (unc)
+        name += 7;
+    else if (std::wcsncmp(name, L"\\\\?\\", 4) == 0)
         name += 4;
-    real = narrow(name);
+    std::string ansi;
+    if (!narrow(name, ansi)) {
+        reason = "the link leads to a name the ANSI code page cannot hold";
+        return false;
+    }
+    real = unc ? "\\" + ansi : ansi;
     return true;
 }
 
