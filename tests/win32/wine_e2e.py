@@ -39,15 +39,23 @@ def wine_env(prefix, display):
 
 
 def prepare_prefix(prefix):
-    """Makes the Wine prefix once, without a display (no installer boxes)."""
-    if os.path.exists(os.path.join(prefix, "system.reg")):
-        return
+    """Makes the Wine prefix once, without a display (no installer boxes).
+    A wineboot that ends at once without making it (seen now and then while
+    other prefixes start beside it) is tried again."""
+    made = os.path.join(prefix, "system.reg")
     os.makedirs(prefix, exist_ok=True)
     env = wine_env(prefix, None)
-    subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=180)
-    subprocess.run(["wineserver", "-w"], env=env, timeout=180)
-    check(os.path.exists(os.path.join(prefix, "system.reg")), "the Wine prefix was not made")
+    said = b""
+    for attempt in range(3):
+        if os.path.exists(made):
+            return
+        if attempt:
+            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL, timeout=60)
+            time.sleep(1.0)
+        said = subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, timeout=180).stderr
+        subprocess.run(["wineserver", "-w"], env=env, timeout=180)
+    check(os.path.exists(made), "the Wine prefix was not made: " + said.decode(errors="replace").strip()[-500:])
 
 
 def cpu_seconds(pid):
