@@ -18,11 +18,11 @@ namespace {
 // slot's path is complete before its flag is set, and the flag is cleared
 // before the path is reused. Both change only with that clean-up held off.
 constexpr int temp_slots = 8;
+char temp_path[temp_slots][PATH_MAX];
+volatile std::sig_atomic_t temp_used[temp_slots];
 
 // The bytes of the longest file name the file systems we write to allow.
 constexpr std::size_t longest_name = 255;
-char temp_path[temp_slots][PATH_MAX];
-volatile std::sig_atomic_t temp_used[temp_slots];
 
 struct input_file {
     unsigned long long volume, index;
