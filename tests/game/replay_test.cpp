@@ -3,6 +3,7 @@
 #include "world/entity.h"
 #include "world/map.h"
 
+#include "tests/common/child.h"
 #include "tests/common/scratch_dir.h"
 
 #include <algorithm>
@@ -328,16 +329,9 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         const std::string trace = write_file("trace", "the old trace");
-        pid_t pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            alarm(120);
-            execl(VANTOR_REPLAY, VANTOR_REPLAY, "--map", map.c_str(), "--frames", "2147483647", "--trace",
-                  trace.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        child_run run;
+        ASSERT_TRUE(start_child({VANTOR_REPLAY, "--map", map, "--frames", "2147483647", "--trace", trace}, "/dev/null",
+                                "/dev/null", run));
         bool seen = false;
         for (int tries = 0; tries < 20000 && !seen; ++tries) {
             seen = names_in(scratch.dir).size() > 2;
@@ -345,11 +339,10 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
                 usleep(1000);
         }
         usleep(100000); // well into the run
-        kill(pid, sig);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        kill(run.pid, sig);
+        wait_child(run, 120);
         EXPECT_TRUE(seen) << "the temporary file never appeared";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(!run.timed_out && WIFSIGNALED(run.status) && WTERMSIG(run.status) == sig) << run.status;
         EXPECT_EQ(bytes_of(trace), "the old trace");
         const std::vector<std::string> want = {"test.map", "trace"};
         EXPECT_EQ(names_in(scratch.dir), want);

@@ -2,7 +2,7 @@
 // 2,000 frame steps by vantor-replay (the sanitized one in the sanitized
 // tree): it must exit 0 having run every step, with no sanitizer report, and
 // must report a short file as short. A hang runs into the test's timeout.
-#include "spawn.h"
+#include "tests/common/child.h"
 #include "world/entity.h"
 #include "world/map.h"
 

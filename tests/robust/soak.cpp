@@ -9,7 +9,7 @@
 // build's leak check takes memory of its own; that figure is only shown.)
 // A line of progress goes to stdout every 15 seconds.
 //   soak REPLAY MAP STEPS WORKDIR
-#include "spawn.h"
+#include "tests/common/child.h"
 
 #include <chrono>
 #include <cmath>

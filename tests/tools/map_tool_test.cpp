@@ -4,6 +4,7 @@
 #include "reach_check.h"
 #include "tools/common/png_file.h"
 
+#include "tests/common/child.h"
 #include "tests/common/scratch_dir.h"
 
 #include "world/map.h"
@@ -613,15 +614,8 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
         mkdir(box.c_str(), 0755);
         const std::string target = box + "/0.map";
         { std::ofstream(target) << "the old map"; }
-        pid_t pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            alarm(120);
-            execl(VANTOR_MAP_TOOL, VANTOR_MAP_TOOL, "generate", "-o", target.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        child_run run;
+        ASSERT_TRUE(start_child({VANTOR_MAP_TOOL, "generate", "-o", target}, "/dev/null", "/dev/null", run));
         // Signalled as soon as the temporary file is there.
         bool seen = false;
         for (int tries = 0; tries < 200000 && !seen; ++tries) {
@@ -629,11 +623,10 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
             if (!seen)
                 usleep(100);
         }
-        kill(pid, sig);
-        int status = 0;
-        waitpid(pid, &status, 0);
+        kill(run.pid, sig);
+        wait_child(run, 120);
         EXPECT_TRUE(seen) << "the temporary file never appeared";
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(!run.timed_out && WIFSIGNALED(run.status) && WTERMSIG(run.status) == sig) << run.status;
         EXPECT_EQ(bytes_of(target), "the old map");
         EXPECT_EQ(names_in(box).size(), 1u) << "the temporary file is removed";
     }

@@ -1,6 +1,6 @@
-// Running a tool as a child process for the robustness tests: its standard
-// output to a file or a pipe, its standard error to a file, a deadline after
-// which it is killed, and what it used (peak resident memory).
+// Running a tool as a child process for the tests: its standard output to a
+// file or a pipe, its standard error to a file, a deadline after which it is
+// killed, and what it used (peak resident memory).
 #pragma once
 
 #include <string>

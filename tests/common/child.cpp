@@ -1,5 +1,5 @@
-// Child processes for the robustness tests: fork, exec, deadline, rusage.
-#include "spawn.h"
+// Child processes for the tests: fork, exec, deadline, rusage.
+#include "tests/common/child.h"
 
 #include <cerrno>
 #include <csignal>
