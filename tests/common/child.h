@@ -30,6 +30,3 @@ bool exited_zero(const child_run& run);
 
 // One field of /proc/<pid>/status in kB (VmHWM, VmRSS ...), or -1.
 long proc_status_kb(pid_t pid, const char* field);
-
-// The whole content of a file (empty if it cannot be read).
-std::string slurp(const std::string& path);

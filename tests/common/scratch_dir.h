@@ -1,7 +1,9 @@
 // The tests' scratch folder: made under /tmp when the object is made, removed
 // with everything in it when it goes (a folder left behind fails the test);
-// a file's bytes read whole, a folder's names listed, what lies at a path.
+// a file's bytes read whole (file_bytes.h), a folder's names listed, what lies at a path.
 #pragma once
+
+#include "tests/common/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,6 @@
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -42,12 +42,6 @@ struct scratch_dir {
     std::string path(const std::string& name) const { return dir + "/" + name; }
 };
 
-// The whole contents of the file at path, empty when it cannot be read.
-inline std::string bytes_of(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The names in folder ("." and ".." left out), sorted; none when it cannot be read.
 inline std::vector<std::string> names_in(const std::string& folder)

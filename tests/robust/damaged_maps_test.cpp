@@ -3,6 +3,7 @@
 // tree): it must exit 0 having run every step, with no sanitizer report, and
 // must report a short file as short. A hang runs into the test's timeout.
 #include "tests/common/child.h"
+#include "tests/common/file_bytes.h"
 #include "world/entity.h"
 #include "world/map.h"
 
@@ -307,13 +308,13 @@ TEST_P(DamagedMap, ReplaysTwoThousandStepsCleanly)
     wait_child(run, 240);
     unlink(map.c_str());
 
-    const std::string errors = slurp(err);
+    const std::string errors = bytes_of(err);
     EXPECT_FALSE(run.timed_out) << "no end after 240 s: a hang";
     EXPECT_TRUE(exited_zero(run)) << "status " << run.status << "\n" << errors;
     for (const char* report : {"runtime error", "AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer"})
         EXPECT_EQ(errors.find(report), std::string::npos) << errors;
 
-    const std::string steps = slurp(trace);
+    const std::string steps = bytes_of(trace);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), '\n'), replay_steps);
     const std::string last = last_line(steps);
     EXPECT_NE(last.find("\"step\":" + std::to_string(replay_steps) + ","), std::string::npos) << last;

@@ -10,6 +10,7 @@
 // A line of progress goes to stdout every 15 seconds.
 //   soak REPLAY MAP STEPS WORKDIR
 #include "tests/common/child.h"
+#include "tests/common/file_bytes.h"
 
 #include <chrono>
 #include <cmath>
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
     run.out_pipe = -1;
     wait_child(run, 24 * 3600);
 
-    const std::string errors = slurp(err);
+    const std::string errors = bytes_of(err);
     bool reported = errors.find("runtime error") != std::string::npos ||
                     errors.find("Sanitizer") != std::string::npos;
     long growth = hwm_late - hwm_settled;
