@@ -64,7 +64,7 @@ play:
 	@$(call compile,$(BUILD),--target vantor vantor-map)
 	@$(MAKE_MAP)
 	@echo "play: starting the game; keys: Z thrust, comma and period turn, X fire, F2 new game, F11 fullscreen, Esc quit"
-	@$(BUILD)/shell/vantor
+	@$(BUILD)/desktop/vantor
 
 # $(call generate,FILE): the default map into FILE, the tool's output shown only when it fails.
 generate = out=$$($(BUILD)/tools/map/vantor-map generate -o $(1) 2>&1) || { echo "$$out"; exit 1; }
@@ -144,7 +144,8 @@ bench:
 	@$(call compile,$(BENCH_DIR))
 	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
-	@$(MAKE) web && $(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/site --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
+	@$(MAKE) web && $(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD),--target vantor-measure)
+	@$(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/measure --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
 
 # The browser build with Debian's Emscripten, whose tools find Debian's
 # node-acorn only through NODE_PATH. The tests drive it in headless Chromium

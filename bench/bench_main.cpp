@@ -8,6 +8,7 @@
 
 #include "game/start.h"
 #include "math/trig.h"
+#include "game/load_map.h"
 #include "world/map.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 // surface, each row copied from a picture held in the surface's own pixel
 // format: the least any changing picture costs on that path.
 #include "platform/pace.h"
-#include "shell/present.h"
+#include "desktop/present.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>

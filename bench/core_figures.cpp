@@ -7,6 +7,7 @@
 #include "math/trig.h"
 #include "raster/frame.h"
 #include "tests/reference/reference_rules.h"
+#include "game/load_map.h"
 #include "world/map.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 set -eu
 build=${1:-build-bench}
 seconds=${2:-15}
-game=$build/shell/vantor
+game=$build/desktop/vantor
 floor=$build/bench/vantor-blit-floor
 map=$build/work/generated.map
 cores=$(nproc)

@@ -67,9 +67,9 @@ static bool same_frame_both_ways()
 
 static void typical_ours(benchmark::State& state)
 {
-    headless_set_key(VK_X, true);
+    set_script_key(VK_X, true);
     step_from(state, typical, frame_step);
-    headless_release_keys();
+    release_script_keys();
 }
 
 static void worst_ours(benchmark::State& state) { step_from(state, worst, frame_step); }
@@ -102,20 +102,20 @@ std::string scene_label(bool worst_case)
 
 long count_play_allocations()
 {
-    headless_release_keys();
+    release_script_keys();
     restore_scene(typical);
     start_counting_allocations();
     for (int n = 0; n < 10000; ++n) {
         // The keys of a player at work: fire held, thrust and turns in turn.
-        headless_set_key(VK_X, true);
-        headless_set_key(VK_Z, n % 50 < 20);
-        headless_set_key(VK_OEM_COMMA, n % 300 < 40);
-        headless_set_key(VK_OEM_PERIOD, n % 300 >= 150 && n % 300 < 190);
+        set_script_key(VK_X, true);
+        set_script_key(VK_Z, n % 50 < 20);
+        set_script_key(VK_OEM_COMMA, n % 300 < 40);
+        set_script_key(VK_OEM_PERIOD, n % 300 >= 150 && n % 300 < 190);
         frame_step();
         if (n % 1000 == 999)
             restore_scene(typical);
     }
     long seen = stop_counting_allocations();
-    headless_release_keys();
+    release_script_keys();
     return seen;
 }

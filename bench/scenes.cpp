@@ -5,6 +5,7 @@
 #include "game/start.h"
 #include "game/state.h"
 #include "math/trig.h"
+#include "game/load_map.h"
 #include "world/map.h"
 
 #include <cstring>

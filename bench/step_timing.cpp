@@ -9,7 +9,7 @@
 double typical_step_ms(int rounds, int steps, double (*now_ms)())
 {
     const scene typical = typical_scene();
-    headless_set_key(VK_X, true);
+    set_script_key(VK_X, true);
     double best = 1e30;
     for (int r = 0; r < rounds; ++r) {
         double t0 = now_ms();
@@ -25,6 +25,6 @@ double typical_step_ms(int rounds, int steps, double (*now_ms)())
         if (per_step < best)
             best = per_step;
     }
-    headless_release_keys();
+    release_script_keys();
     return best;
 }

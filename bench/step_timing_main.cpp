@@ -2,6 +2,7 @@
 // figure; prints the milliseconds per typical frame step.
 #include "bench/step_timing.h"
 #include "game/start.h"
+#include "game/load_map.h"
 #include "world/map.h"
 
 #include <chrono>

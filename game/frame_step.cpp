@@ -10,6 +10,7 @@
 #include "game/start.h"
 #include "game/state.h"
 #include "game/vantors.h"
+#include "game/keys.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
 #include "raster/text.h"

@@ -8,6 +8,7 @@
 #include "game/state.h"
 #include "math/convert.h"
 #include "math/trig.h"
+#include "game/keys.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
 #include "world/tables.h"

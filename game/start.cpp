@@ -4,6 +4,7 @@
 #include "math/trig.h"
 #include "raster/frame.h"
 #include "raster/text.h"
+#include "game/load_map.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -37,6 +38,8 @@ const char* allocate_run_buffers()
         free_run_buffers();
     return failed;
 }
+
+std::string allocation_message(const char* failed) { return std::string("Can't Allocate The ") + failed + "."; }
 
 void begin_game()
 {

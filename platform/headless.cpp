@@ -9,19 +9,19 @@ static bool keys[256];
 
 void headless_reset() { headless = headless_record{}; }
 
-void headless_set_key(int vk, bool down)
+void set_script_key(int vk, bool down)
 {
     if (vk >= 0 && vk < 256)
         keys[vk] = down;
 }
 
-void headless_release_keys()
+void release_script_keys()
 {
     for (bool& k : keys)
         k = false;
 }
 
-int key_down(int vk) { return vk >= 0 && vk < 256 && keys[vk] ? 1 : 0; }
+int platform_key_down(int vk) { return vk >= 0 && vk < 256 && keys[vk] ? 1 : 0; }
 
 void platform_begin_frame() { ++headless.frames_begun; }
 void platform_show_frame(const unsigned char*) { ++headless.frames_shown; }

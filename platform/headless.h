@@ -2,6 +2,8 @@
 // tests and the replay tool press. Only tests and tools include this.
 #pragma once
 
+#include "platform/script_keys.h"
+
 struct headless_record {
     long frames_begun;   // platform_begin_frame calls
     long frames_shown;   // platform_show_frame calls (the frame steps' pictures)
@@ -16,8 +18,4 @@ extern headless_record headless;
 // Zeroes the record.
 void headless_reset();
 
-// Presses (down = true) or releases one key.
-void headless_set_key(int vk, bool down);
 
-// Releases every key.
-void headless_release_keys();

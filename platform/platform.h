@@ -1,19 +1,33 @@
 // The seam between the game and the machine: what the game asks of whatever
-// it runs on. Each platform implements these calls (the desktop window in
-// shell/, the null platform in platform/headless.cpp for tests and tools);
-// the core calls nothing else of the machine.
+// it runs on. Each front-end implements these calls (desktop/ on SDL2,
+// win32/ on Win32, web/ in the browser), and platform/headless.cpp is the null
+// implementation for the tests and the tools; the core calls nothing else of
+// the machine but the system layer (platform/system.h).
 #pragma once
 
-// Key codes the game polls (the classic virtual-key numbers).
+// Key codes the game polls (the classic virtual-key numbers). <windows.h>
+// defines the same names as macros of the same values: whichever comes
+// first, the other leaves them be.
+#ifndef VK_ESCAPE
 constexpr int VK_ESCAPE = 0x1B;
+#endif
+#ifndef VK_F2
 constexpr int VK_F2 = 0x71;
+#endif
+#ifndef VK_OEM_COMMA
+constexpr int VK_OEM_COMMA = 0xBC;
+#endif
+#ifndef VK_OEM_PERIOD
+constexpr int VK_OEM_PERIOD = 0xBE;
+#endif
+// Letters have no VK_ names in <windows.h>: their codes are their capitals.
 constexpr int VK_X = 0x58;
 constexpr int VK_Z = 0x5A;
-constexpr int VK_OEM_COMMA = 0xBC;
-constexpr int VK_OEM_PERIOD = 0xBE;
 
-// 1 while the key is down at the moment of the call, else 0.
-int key_down(int vk);
+// 1 while the key is down at the moment of the call (or, where the platform
+// latches taps, went down since its last poll), else 0. The game reads it
+// through key_down (game/keys.h), once per key and tick.
+int platform_key_down(int vk);
 
 // A frame step begins: the window's own picture is cleared and its view
 // reset before the frame is drawn.

@@ -1,7 +1,7 @@
 // The page's map generator, run in a worker (web/generate_worker.js): the
 // default map as `vantor-map generate` makes it, on one thread, into memory.
-#include "tools/map/generate.h"
-#include "tools/map/map_file.h"
+#include "generator/generate.h"
+#include "generator/map_file.h"
 #include "world/map.h"
 
 #include <cstdlib>

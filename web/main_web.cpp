@@ -2,17 +2,15 @@
 // system, then the main loop on the browser's animation frames, and the
 // requests of the page (a replay, a benchmark, a map to play) served between
 // two animation frames, never inside a frame step.
-#include "bench/step_timing.h"
-#include "game/frame_step.h"
+#include "common/key_script.h"
+#include "common/tables_image.h"
+#include "game/load_map.h"
 #include "game/start.h"
 #include "game/state.h"
+#include "game/tick.h"
 #include "platform/pace.h"
-#include "platform/platform.h"
 #include "raster/frame.h"
-#include "tools/replay/key_script.h"
-#include "tools/replay/tables_image.h"
 #include "web/page.h"
-#include "world/map.h"
 
 #include <cstdint>
 #include <emscripten.h>
@@ -36,6 +34,8 @@ EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* 
 });
 EM_JS(void, page_replay_failed, (const char* text), { vantorPage.replayFailed(UTF8ToString(text)); });
 EM_JS(void, page_bench_done, (double ms), { vantorPage.benchDone(ms); });
+
+double (*page_step_timing)(int rounds) = nullptr;
 
 namespace {
 
@@ -61,7 +61,7 @@ bool fresh_program()
 {
     free_run_buffers();
     if (const char* failed = allocate_run_buffers()) {
-        page_failed((std::string("Can't Allocate The ") + failed + ".").c_str());
+        page_failed(allocation_message(failed).c_str());
         return false;
     }
     restore_run(program_start);
@@ -89,12 +89,8 @@ void run_replay()
     start_run();
     long long step = 0;
     bool ended = false;
-    while (step < frames && !ended) {
-        ++step;
-        press_keys_for_step(keys, step);
-        frame_step();
-        ended = key_down(VK_ESCAPE) != 0;
-    }
+    while (step < frames && !ended)
+        ended = scripted_tick(keys, ++step).quit;
     web_use_script_keys(false);
     if (step < frames) {
         error = "the run ended (Esc) at step " + std::to_string(step) + " before step " + std::to_string(frames);
@@ -106,13 +102,17 @@ void run_replay()
     play_map_file();
 }
 
-// The benchmark's frame steps of the typical scene, on the default map.
+// The benchmark's frame steps of the typical scene, on the default map, in
+// the measuring build; -1 in the game players download.
 void run_bench()
 {
+    if (!page_step_timing) {
+        page_bench_done(-1);
+        return;
+    }
     set_map_file(nullptr);
     web_use_script_keys(true);
-    const int rounds = static_cast<int>(page_request_count());
-    page_bench_done(typical_step_ms(rounds, 200, emscripten_get_now));
+    page_bench_done(page_step_timing(static_cast<int>(page_request_count())));
     web_use_script_keys(false);
     play_map_file();
 }
@@ -151,17 +151,14 @@ bool play_until_esc()
             page_tap_f2();
         }
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
-            const bool stepped = !page_hidden();
-            if (stepped)
-                frame_step();
-            const bool esc = key_down(VK_ESCAPE) != 0;
-            page_after_tick(stepped);
-            if (esc) {
-                web_present();
+            const tick_result result = run_tick(!page_hidden());
+            page_after_tick(result.stepped);
+            if (result.quit) {
+                present_tick();
                 return true;
             }
         }
-        web_present();
+        present_tick();
     }
 }
 

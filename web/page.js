@@ -267,7 +267,13 @@ const vantorPage = {
       FS.unlink('/replay.map');
   },
 
-  benchDone(ms) { this.request.resolve(ms); },
+  // A negative figure: the game players download measures nothing.
+  benchDone(ms) {
+    if (ms < 0)
+      this.request.reject(new Error('this page is not the measuring build (make bench builds that one)'));
+    else
+      this.request.resolve(ms);
+  },
 
   // The game cannot go on: the words on the page, and every request waiting
   // for it turned down.

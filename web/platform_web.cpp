@@ -1,7 +1,7 @@
 // The platform seam in the browser: the keys of the focused canvas (or of a
 // replay's script), the frame converted to RGBA and put on the 2-D canvas,
 // and the waits as real waits that hand the page back to the browser.
-#include "platform/headless.h"
+#include "platform/script_keys.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
 #include "web/page.h"
@@ -21,24 +21,24 @@ static unsigned char rgba[frame_w * frame_h * 4];
 void web_use_script_keys(bool on)
 {
     scripted = on;
-    headless_release_keys();
+    release_script_keys();
     presented = nullptr;
 }
 
-// The keyboard a replay's key script presses (tools/replay/key_script.h).
-void headless_set_key(int vk, bool down)
+// The keyboard a replay's key script presses (common/key_script.h).
+void set_script_key(int vk, bool down)
 {
     if (vk >= 0 && vk < 256)
         script_keys[vk] = down;
 }
 
-void headless_release_keys()
+void release_script_keys()
 {
     for (bool& k : script_keys)
         k = false;
 }
 
-int key_down(int vk)
+int platform_key_down(int vk)
 {
     if (vk < 0 || vk >= 256)
         return 0;
@@ -70,7 +70,7 @@ void platform_show_frame(const unsigned char* frame)
         presented = frame;
 }
 
-void web_present()
+void present_tick()
 {
     if (presented)
         put_picture(presented);

@@ -4,10 +4,13 @@
 #include "win32/present.h"
 #include "win32/window.h"
 
-#include "game/frame_step.h"
+#include "common/record.h"
+#include "game/load_map.h"
 #include "game/start.h"
+#include "game/tick.h"
 #include "platform/pace.h"
-#include "shell/options.h"
+#include "common/options.h"
+#include "platform/system.h"
 #include "version.h"
 #include "win32/probe.h"
 #include "world/map.h"
@@ -25,8 +28,9 @@ static std::uint64_t counter_now()
     return static_cast<std::uint64_t>(now.QuadPart);
 }
 
-// One message per pass; a pass that finds none runs the due tick (frame step
-// while active, Esc poll, swap) or waits for a message or the next tick.
+// One message per pass; a pass that finds none runs the due tick and shows
+// its frame, or waits for a message or the next tick. The keys each frame
+// step read go to the recording.
 static void main_loop()
 {
     LARGE_INTEGER freq;
@@ -34,6 +38,7 @@ static void main_loop()
     const std::uint64_t hz = static_cast<std::uint64_t>(freq.QuadPart);
     const std::uint64_t tick = hz / step_hz;
     std::uint64_t next_due = counter_now();
+    long long steps = 0;
     MSG message;
     while (!quit_requested) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -51,23 +56,23 @@ static void main_loop()
             MsgWaitForMultipleObjects(0, nullptr, FALSE, ms_until(now, next_due, hz), QS_ALLINPUT);
             continue;
         }
-        const bool stepped = window_active != 0;
-        if (stepped)
-            frame_step();
-        if (key_down(VK_ESCAPE))
+        const tick_result done = run_tick(window_active != 0);
+        if (done.quit)
             quit_requested = 1;
+        if (done.stepped)
+            record_step(++steps, done.keys);
         present_tick();
-        probe_tick(stepped);
+        probe_tick(done.stepped);
     }
 }
 
-// The command line is read by the desktop game's parser (shell/options.h)
+// The command line is read by the desktop game's parser (common/options.h)
 // from the C runtime's argument list, with the options the Windows game has;
 // as there is no console, the help, the version and a bad argument are shown
 // in a box captioned "Vantor".
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    shell_options options;
+    game_options options;
     std::string error;
     if (!parse_options(__argc, __argv, options, error, windows_options)) {
         const std::string text = "vantor: " + error + "\n" + windows_usage_text;
@@ -82,13 +87,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         show_message("Vantor", "vantor " VANTOR_VERSION, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
+    const char* map = options.map.empty() ? "map\\0.map" : options.map.c_str();
+    if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
+        show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return 2;
+    }
     if (const char* failed = allocate_run_buffers()) {
-        const std::string text = std::string("Can't Allocate The ") + failed + ".";
-        show_message("ERROR", text.c_str(), MB_OK | MB_ICONEXCLAMATION);
+        record_abandon();
+        show_message("ERROR", allocation_message(failed).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
-    if (!create_window("Vantor", 640, 480, 16))
+    if (!create_window("Vantor", 640, 480, 16)) {
+        record_abandon();
         return 1;
+    }
     // Waits for a message or the next tick end on time to the millisecond.
     timeBeginPeriod(1);
     choose_presentation(options.present);
@@ -96,8 +108,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         set_map_file(options.map.c_str());
     start_run();
     main_loop();
+    const bool recorded = record_close(error);
+    if (!recorded)
+        show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
     free_run_buffers();
     kill_window();
     timeEndPeriod(1);
-    return 0;
+    return recorded ? 0 : 1;
 }

@@ -16,7 +16,7 @@
 // GetAsyncKeyState reads the keyboard of the whole desktop: a key counts only
 // while the game's window is the foreground window. A press latched since the
 // previous poll of the key reads as down once, even if the key is up again.
-int key_down(int vk)
+int platform_key_down(int vk)
 {
     const bool pressed = take_latched_press(vk);
     if (!window_handle || GetForegroundWindow() != window_handle)

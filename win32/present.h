@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "shell/options.h"
+#include "common/options.h"
 
 // Picks the path once the context is current: the one asked for, or when
 // none is, the GDI copy if GL_RENDERER names a software rasterizer.

@@ -1,5 +1,5 @@
 // The 10000 x 10000 cave grid and the map file, a raw image of the grid and
-// three of the object tables. Cell (x, y) is byte x + y * 10000, row 0 at the
+// three of the object tables, and the reading of such a file. Cell (x, y) is byte x + y * 10000, row 0 at the
 // bottom; 1 is rock, 0 open, anything else is drawn black and lets bullets by.
 #pragma once
 
@@ -59,31 +59,23 @@ struct map_sections {
 };
 map_sections map_file_sections(unsigned char* grid);
 
-// Reads into dest until size bytes are in, the file ends or a read fails,
-// retrying interrupted reads. Returns the bytes read; a failure's errno goes to error.
-std::size_t read_full(int fd, void* dest, std::size_t size, int& error);
+// What read_map found: whether the file opened, why not (errno's value, or
+// not_a_regular_file of platform/system.h), and how much of it was read.
+struct map_read {
+    bool opened = false;        // opened, and not a folder
+    bool folder = false;        // path names a folder
+    int open_error = 0;         // why it did not open (0 when it did)
+    int read_error = 0;         // errno of a failed read, 0 when the file simply ended
+    long long file_size = -1;   // the size of a regular file, else -1
+    std::size_t bytes_read = 0; // bytes read into the sections, at most map_file_bytes
+};
 
-// The error open_for_reading gives, besides errno's values, for a file that
-// is neither a regular file, a block device nor a folder: a FIFO, a socket,
-// a terminal or another character device, whose reads may wait for ever.
-constexpr int not_a_regular_file = -1;
-
-// Opens path read-only without waiting for a writer, then keeps it (in
-// blocking mode) only when it is a regular file, a block device or a folder
-// (whose reads fail at once). The descriptor, or -1 with errno's value or
-// not_a_regular_file in error.
-int open_for_reading(const char* path, int& error);
+// Reads the map file at path into grid (map_cells bytes) and the ships,
+// vantors and bullets tables, section after section, each until full, the
+// file ends or a read fails; whatever the file does not supply keeps its
+// contents. Never waits on a FIFO or a device: those are refused.
+map_read read_map(const char* path, unsigned char* grid);
 
 // v in decimal with a comma between groups of three digits: 100080812 as "100,080,812".
 std::string digits_grouped(long long v);
 
-// Reads map file n ("map/<n>.map" under the current directory, or the file set
-// with set_map_file) into the grid and the ships, vantors and bullets tables,
-// behind the loading screen, then waits 3 seconds. The tables are not reset
-// here. A missing, unreadable or short file is reported on stderr and on the
-// loading screen, and so is a FIFO or device that is not a regular file;
-// whatever it did not supply keeps its previous contents.
-void load_map(int n);
-
-// Makes load_map read this file whatever n is (the tools' --map); null undoes it.
-void set_map_file(const char* path);

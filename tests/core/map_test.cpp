@@ -3,6 +3,8 @@
 // FIFO or device; the complete-read routine and the size text behind it.
 #include "world_fixture.h"
 #include "platform/headless.h"
+#include "game/load_map.h"
+#include "platform/system.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -239,11 +241,24 @@ TEST_F(MapTest, EmptyFile)
 
 TEST_F(MapTest, ReadErrorIsReportedWithTheFullSize)
 {
-    set_map_file(scratch.dir.c_str()); // a folder opens, but reading it fails
+    // A file that opens but whose first read fails: this process's memory at
+    // address 0, which is never mapped.
+    set_map_file("/proc/self/mem");
     testing::internal::CaptureStderr();
     load_map(0);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "vantor: map " + scratch.dir + ": read error (Is a directory) after 0 of 100,080,812 bytes\n");
+    EXPECT_EQ(err, "vantor: map /proc/self/mem: read error (" + std::string(std::strerror(EIO)) +
+                       ") after 0 of 100,080,812 bytes\n");
+    EXPECT_EQ(map_data[0], 1);
+}
+
+TEST_F(MapTest, FolderIsReportedAsAFolder)
+{
+    set_map_file(scratch.dir.c_str());
+    testing::internal::CaptureStderr();
+    load_map(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "vantor: map " + scratch.dir + ": is a folder\n");
     EXPECT_EQ(map_data[0], 1);
 }
 

@@ -1,5 +1,6 @@
 // The frame step as a whole: the map view, the camera clamp, the win text,
 // the player's shot within its own frame and the new game on F2.
+#include "game/load_map.h"
 #include "game_fixture.h"
 
 #include "tests/reference/reference_rules.h"
@@ -105,7 +106,7 @@ TEST_F(FrameStepTest, PlayersShotMovesInItsOwnFrame)
     ships[1].x = 300;
     ships[1].y = 300;
     map_sx = map_sy = 100; // inside the band: the camera stays
-    headless_set_key(VK_X, true);
+    set_script_key(VK_X, true);
     frame_step();
     const bullet_entity& b = bullets[999];
     ASSERT_EQ(b.active, 1);
@@ -120,7 +121,7 @@ TEST_F(FrameStepTest, FrameCountWrapsAfter2To31StepsAndTheGunGoesOn)
         bases[i].active = 0; // only the ship's shots
     frame_count = 2147483647;
     fire_stamp = 2147483640;
-    headless_set_key(VK_X, true);
+    set_script_key(VK_X, true);
     frame_step();
     EXPECT_EQ(frame_count, -2147483647 - 1);
     EXPECT_EQ(active_bullets(), 0) << "7 frames after the last shot";
@@ -137,7 +138,7 @@ TEST_F(FrameStepTest, F2StartsANewGameAfterTheFrame)
     ships[1].x = 9000;
     ships[1].hp = 3;
     bases[3].active = 0;
-    headless_set_key(VK_F2, true);
+    set_script_key(VK_F2, true);
     set_map_file("/nonexistent/vantor.map");
     frame_step();
     set_map_file(nullptr);

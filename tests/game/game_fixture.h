@@ -23,9 +23,9 @@ struct GameTest : WorldTest {
         reset_world(0);
         vantor_count = bullet_count = ship_count = base_count = 0;
         reset_run_clocks();
-        headless_release_keys();
+        release_script_keys();
     }
-    void TearDown() override { headless_release_keys(); }
+    void TearDown() override { release_script_keys(); }
 
     // The four count scans, as the frame step runs them.
     static void count_all()

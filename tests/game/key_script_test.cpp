@@ -2,7 +2,7 @@
 // and a lookup whose time per step does not grow with the script.
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "tools/replay/key_script.h"
+#include "common/key_script.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(KeyScript, EveryStepHoldsExactlyTheKeysOfItsRanges)
             bool held = false;
             for (const range& r : ranges)
                 held |= r.key == k && step >= r.from && step <= r.to;
-            ASSERT_EQ(key_down(named_keys[k].vk) != 0, held) << named_keys[k].name << " at step " << step;
+            ASSERT_EQ(platform_key_down(named_keys[k].vk) != 0, held) << named_keys[k].name << " at step " << step;
         }
     }
 }
@@ -76,7 +76,7 @@ TEST(KeyScript, LookupTimeDoesNotGrowWithTheScript)
     long long held = 0;
     for (long long step = 1; step <= 10000; ++step) {
         press_keys_for_step(script, step);
-        held += key_down(VK_Z);
+        held += platform_key_down(VK_Z);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_GT(held, 9000) << "z is held on nearly every step";

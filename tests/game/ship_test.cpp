@@ -28,7 +28,7 @@ TEST_F(ShipTest, HeldFireShootsEvery21FramesFromItsFirstShot)
     for (const auto& c : cases) {
         SetUp();
         frame_count = c.start;
-        headless_set_key(VK_X, true);
+        set_script_key(VK_X, true);
         std::vector<int> fired;
         for (int k = 0; k < 50; ++k) {
             int before = active_bullets();
@@ -55,8 +55,8 @@ TEST_F(ShipTest, TurnKeysWrapAtZeroAnd360)
     for (const auto& c : cases) {
         SetUp();
         ships[1].angle = c.angle;
-        headless_set_key(VK_OEM_COMMA, c.comma);
-        headless_set_key(VK_OEM_PERIOD, c.period);
+        set_script_key(VK_OEM_COMMA, c.comma);
+        set_script_key(VK_OEM_PERIOD, c.period);
         control_ship();
         EXPECT_EQ(ships[1].angle, c.expect) << c.angle << (c.comma ? " comma" : "") << (c.period ? " period" : "");
     }
@@ -65,9 +65,9 @@ TEST_F(ShipTest, TurnKeysWrapAtZeroAnd360)
 TEST_F(ShipTest, ThrustTakesTheAngleBeforeTheTurnAndTheShotTheAngleAfter)
 {
     ships[1].angle = 85.9f; // counts as whole degree 85
-    headless_set_key(VK_Z, true);
-    headless_set_key(VK_OEM_COMMA, true);
-    headless_set_key(VK_X, true);
+    set_script_key(VK_Z, true);
+    set_script_key(VK_OEM_COMMA, true);
+    set_script_key(VK_X, true);
     frame_count = 7;
     control_ship();
     EXPECT_EQ(ships[1].vx, static_cast<float>(sin_table[85] * 0.12));
@@ -118,9 +118,9 @@ TEST_F(ShipTest, DragAndGravitySettleAndThrustOutrunsThem)
 TEST_F(ShipTest, InactiveShipIgnoresThrustAndShotsButStillFallsAndTurns)
 {
     ships[1].active = 0;
-    headless_set_key(VK_Z, true);
-    headless_set_key(VK_OEM_COMMA, true);
-    headless_set_key(VK_X, true);
+    set_script_key(VK_Z, true);
+    set_script_key(VK_OEM_COMMA, true);
+    set_script_key(VK_X, true);
     frame_count = 50;
     control_ship();
     ship_physics();

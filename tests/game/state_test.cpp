@@ -23,8 +23,8 @@ TEST_F(StateTest, RestoreUndoesAWholeFrameStep)
 {
     place_vantor(3, 400, 300);
     ships[1].x = ships[1].y = 320;
-    headless_set_key(VK_X, true);
-    headless_set_key(VK_Z, true);
+    set_script_key(VK_X, true);
+    set_script_key(VK_Z, true);
     static run_snapshot before, after, again;
     save_run(before);
     frame_step();

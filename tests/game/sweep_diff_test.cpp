@@ -30,9 +30,9 @@ void save(world_state& w)
 // One whole frame step with the given bullet pass and keys.
 void scene_frame(void (*pass)(), bool fire, bool thrust)
 {
-    headless_set_key(VK_X, fire);
-    headless_set_key(VK_Z, thrust);
-    headless_set_key(VK_OEM_COMMA, thrust);
+    set_script_key(VK_X, fire);
+    set_script_key(VK_Z, thrust);
+    set_script_key(VK_OEM_COMMA, thrust);
     bullet_pass_routine = pass;
     frame_step();
     bullet_pass_routine = bullet_pass;

@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from e2e import BLACK, WHITE, BLUE, Failure, Game, check, runs_of, wait_for  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 

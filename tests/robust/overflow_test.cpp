@@ -44,13 +44,13 @@ struct FarEnd : ::testing::Test {
         vantors[1].active = 1;
         vantors[1].x = 10;
         vantors[1].y = 510;
-        headless_release_keys();
-        headless_set_key(VK_X, true);
+        release_script_keys();
+        set_script_key(VK_X, true);
         fire_stamp = 0;
         random_state = 1;
         map_sx = map_sy = 200;
     }
-    void TearDown() override { headless_release_keys(); }
+    void TearDown() override { release_script_keys(); }
 
     // The ship held at its start, at rest, with hp 5 of 10 before each step.
     static void hold_ship()

@@ -3,7 +3,7 @@
 // vantor reachable with room for the ship, the same cave for the same seed
 // whatever the threads, another cave for another seed.
 #include "reach_check.h"
-#include "tools/map/cave.h"
+#include "generator/cave.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The tools' output rule on its own: a file replaced only when complete and
 // keeping its permissions, a new one with the umask's, and an abandoned
 // output leaving the target and the folder as they were.
-#include "tools/common/output_file.h"
+#include "platform/output_file.h"
 
 #include "tests/common/scratch_dir.h"
 

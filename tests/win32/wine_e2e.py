@@ -24,7 +24,7 @@ import tempfile
 import time
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "shell"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame, check, check_pace,  # noqa: E402
                  check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
                  is_loading_screen, make_fixture, read_ppm, ticks, wait_for, wait_loading, wait_map_view)
@@ -332,13 +332,13 @@ def scenario_options(args, folder, display):
     desktop game's --scale, --fullscreen and --record): a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version and --help: the version or the help in that box, exit 0."""
-    usage = "usage: vantor [--map FILE] [--present gl|surface]\\n       vantor --help | --version"  # the helper's \n
+    usage = "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\\n       vantor --help | --version"  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
              (["--scale", "2"], "this game takes no --scale"),
              (["--fullscreen"], "this game takes no --fullscreen"),
-             (["--map", "map/0.map", "--record", "bug.keys"], "this game takes no --record")]
+             (["--map", "map/0.map", "--data-map"], "this game takes no --data-map")]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.prefix, words)
         try:

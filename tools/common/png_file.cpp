@@ -3,7 +3,8 @@
 // leaves colour types, bit depths, palettes and interlacing to libpng.
 #include "tools/common/png_file.h"
 
-#include "tools/common/output_file.h"
+#include "platform/output_file.h"
+#include "platform/system.h"
 #include "world/map.h"
 
 #include <cerrno>
@@ -81,7 +82,7 @@ bool write_png(const char* path, int w, int h, const unsigned char* top, std::pt
 bool read_png(const char* path, int& w, int& h, std::vector<unsigned char>& rgb, std::string& error)
 {
     int open_error = 0;
-    const int fd = open_for_reading(path, open_error);
+    const int fd = open_for_reading(path, open_kinds::files, open_error);
     std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
     if (!f) {
         if (fd >= 0) {

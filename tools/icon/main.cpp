@@ -1,8 +1,8 @@
 // `vantor-icon`: writes the game's icon at one size, drawn with the game's own
 // raster code (see icon.h). The build runs it for each size of the hicolor
 // theme that make install puts in place.
-#include "tools/common/arguments.h"
-#include "tools/common/output_file.h"
+#include "common/arguments.h"
+#include "platform/output_file.h"
 #include "tools/icon/icon.h"
 #include "version.h"
 

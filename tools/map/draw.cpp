@@ -3,11 +3,11 @@
 // whole factor that fits and centred in rock. Reports (and with --carve
 // opens) the bases, the start and the vantors that the ship could not reach,
 // and an edge of the grid left open.
-#include "tools/map/cave.h"
+#include "generator/cave.h"
 #include "tools/map/commands.h"
-#include "tools/map/map_file.h"
-#include "tools/map/parallel.h"
-#include "tools/common/output_file.h"
+#include "generator/map_file.h"
+#include "generator/parallel.h"
+#include "platform/output_file.h"
 #include "tools/common/png_file.h"
 
 #include "world/map.h"

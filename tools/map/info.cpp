@@ -2,7 +2,7 @@
 // the sections it covers, the share of each cell value, the records in play,
 // and warnings for whatever the game treats surprisingly.
 #include "tools/map/commands.h"
-#include "tools/map/map_file.h"
+#include "generator/map_file.h"
 
 #include "world/map.h"
 #include "world/tables.h"
@@ -62,7 +62,7 @@ int info_command(const char* path)
     std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);
     map_read r = read_map_as_game(path, grid.get());
     if (!r.opened) {
-        std::printf("%s: cannot be read (%s): the game starts with solid rock and no vantors\n", path, r.error.c_str());
+        std::printf("%s: cannot be read (%s): the game starts with solid rock and no vantors\n", path, map_read_problem(r).c_str());
         return 1;
     }
     const long long got = r.bytes_read;
@@ -76,8 +76,8 @@ int info_command(const char* path)
     if (r.file_size > static_cast<long long>(map_file_bytes))
         std::printf("  %s bytes after the map are never read\n",
                     digits_grouped(r.file_size - static_cast<long long>(map_file_bytes)).c_str());
-    if (!r.error.empty())
-        std::printf("  read error after %s bytes: %s\n", digits_grouped(got).c_str(), r.error.c_str());
+    if (!map_read_problem(r).empty())
+        std::printf("  read error after %s bytes: %s\n", digits_grouped(got).c_str(), map_read_problem(r).c_str());
 
     long long cells_read = std::min<long long>(got, static_cast<long long>(map_cells));
     long long counts[256] = {};

@@ -1,10 +1,10 @@
 // `vantor-map`: makes, inspects, previews and draws map files. Parses the
 // command line and hands over to the command.
-#include "tools/common/arguments.h"
-#include "tools/common/output_file.h"
+#include "common/arguments.h"
+#include "platform/output_file.h"
 #include "tools/common/png_file.h"
 #include "tools/map/commands.h"
-#include "tools/map/map_file.h"
+#include "generator/map_file.h"
 #include "version.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // white, open black (each block of scale x scale cells by majority), vantors
 // red, bases yellow rings (the home base with a second ring), the start blue.
 #include "tools/map/commands.h"
-#include "tools/map/map_file.h"
-#include "tools/common/output_file.h"
+#include "generator/map_file.h"
+#include "platform/output_file.h"
 #include "tools/common/png_file.h"
 
 #include "math/convert.h"
@@ -71,11 +71,11 @@ int preview_command(const char* path, const char* png, int scale)
     std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);
     map_read r = read_map_as_game(path, grid.get());
     if (!r.opened) {
-        std::fprintf(stderr, "vantor-map: cannot read %s: %s\n", path, r.error.c_str());
+        std::fprintf(stderr, "vantor-map: cannot read %s: %s\n", path, map_read_problem(r).c_str());
         return 1;
     }
-    if (r.bytes_read < static_cast<long long>(map_file_bytes))
-        std::fprintf(stderr, "vantor-map: %s is short (%lld of %s bytes); drawn as the game would load it\n", path,
+    if (r.bytes_read < map_file_bytes)
+        std::fprintf(stderr, "vantor-map: %s is short (%zu of %s bytes); drawn as the game would load it\n", path,
                      r.bytes_read, digits_grouped(static_cast<long long>(map_file_bytes)).c_str());
     picture p;
     p.w = p.h = (map_size + scale - 1) / scale;

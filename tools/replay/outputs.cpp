@@ -1,11 +1,11 @@
 // Trace lines, PNG and raw frames and table images of a replay.
 #include "tools/replay/outputs.h"
 
-#include "tools/replay/tables_image.h"
+#include "common/tables_image.h"
 
 #include "game/state.h"
 #include "raster/frame.h"
-#include "tools/common/output_file.h"
+#include "platform/output_file.h"
 #include "tools/common/png_file.h"
 #include "world/tables.h"
 

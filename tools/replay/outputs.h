@@ -10,13 +10,13 @@ void write_trace_line(std::FILE* out, long long step);
 
 // The frame buffer as a 640 x 480 RGB PNG, screen row 479 as the image's top
 // row. False with a one-line error on failure. Both files are written as
-// every output is (tools/common/output_file.h).
+// every output is (platform/output_file.h).
 bool write_frame_png(const std::string& path, std::string& error);
 
 // The frame buffer's 921,600 bytes as they lie in memory: 640 x 480 RGB,
 // screen row 0 (the bottom) first. False with a one-line error on failure.
 bool write_frame_raw(const std::string& path, std::string& error);
 
-// The tables image (tools/replay/tables_image.h) into the file at path.
+// The tables image (common/tables_image.h) into the file at path.
 // False with a one-line error on failure.
 bool write_tables(const std::string& path, std::string& error);

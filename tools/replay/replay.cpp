@@ -1,14 +1,14 @@
 // vantor-replay: runs the game's start-up and N frame steps on the null
 // platform, with the keys of a script, writing a trace, frames and table
 // images on request. Nothing waits: the waits asked for are only recorded.
-#include "game/frame_step.h"
+#include "common/arguments.h"
+#include "common/key_script.h"
+#include "game/load_map.h"
 #include "game/start.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "tools/common/arguments.h"
-#include "tools/common/output_file.h"
+#include "game/tick.h"
+#include "platform/output_file.h"
+#include "platform/system.h"
 #include "tools/common/png_file.h"
-#include "tools/replay/key_script.h"
 #include "tools/replay/outputs.h"
 #include "version.h"
 #include "world/map.h"
@@ -150,7 +150,7 @@ bool write_outputs(std::vector<step_output>& outputs, long long step, std::strin
 std::string unreadable_map(const char* path)
 {
     int error = 0;
-    int fd = open_for_reading(path, error);
+    int fd = open_for_reading(path, open_kinds::files, error);
     struct stat st;
     if (fd >= 0) {
         const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
@@ -227,14 +227,13 @@ int run(int argc, char** argv)
         status = fail(error);
     while (status == 0 && step < opts.frames) {
         ++step;
-        press_keys_for_step(keys, step);
-        frame_step();
+        const tick_result tick = scripted_tick(keys, step);
         if (trace)
             write_trace_line(trace, step);
         if (!write_outputs(opts.outputs, step, error))
             status = fail(error);
         // Esc ends the run after the step, as the game's main loop does.
-        if (key_down(VK_ESCAPE))
+        if (tick.quit)
             break;
     }
     if (trace_file.stream) {

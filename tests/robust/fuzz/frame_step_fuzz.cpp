@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "raster/frame.h"
 #include "tests/reference/reference_rules.h"
+#include "game/load_map.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     // Every input starts as a run does.
     reset_run_clocks();
     headless_reset();
-    headless_release_keys();
+    release_script_keys();
 
     reset_tables();
     // The map file's sections after the grid, filled as a short file fills them.
@@ -139,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         std::size_t at = tables_bytes + static_cast<std::size_t>(step);
         unsigned char keys = at < size ? data[at] : 0;
         for (int k = 0; k < 5; ++k)
-            headless_set_key(key_bits[k], keys & (1u << k));
+            set_script_key(key_bits[k], keys & (1u << k));
         checked_frame_step();
         if (keys & esc_bit)
             break;

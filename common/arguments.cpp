@@ -1,0 +1,29 @@
+// Number parsing and the bad-argument line shared by vantor-map and vantor-replay.
+#include "common/arguments.h"
+
+#include <cstdio>
+
+bool parse_whole(const std::string& text, unsigned long long lo, unsigned long long hi, unsigned long long& value)
+{
+    if (text.empty())
+        return false;
+    unsigned long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        const unsigned d = static_cast<unsigned>(c - '0');
+        if (v > (~0ull - d) / 10)
+            return false;
+        v = v * 10 + d;
+    }
+    if (v < lo || v > hi)
+        return false;
+    value = v;
+    return true;
+}
+
+int bad_argument(const char* tool, const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s (%s --help for usage)\n", tool, message.c_str(), tool);
+    return 2;
+}

@@ -1,0 +1,113 @@
+// The recording of --record: an output of the one output rule
+// (platform/output_file.h) kept open while the game goes, the run of steps
+// whose keys are the same so far, and the careful end. A write that fails is
+// remembered and reported at the end, and the temporary file then stays.
+#include "common/record.h"
+
+#include "common/key_script.h"
+#include "platform/output_file.h"
+#include "platform/system.h"
+#include "version.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+static output_file out;
+static long long run_from = 0, last_step = 0; // the open run: steps run_from..last_step
+static unsigned run_keys = 0;
+static int write_errno = 0; // the first failed write's errno, 0 while all went well
+
+// Notes the errno of a failed write or flush, once.
+static void note_failure(bool ok)
+{
+    if (!ok && write_errno == 0)
+        write_errno = errno ? errno : EIO;
+}
+
+// The open run as its script line (none when no key is held in it), flushed.
+static void write_run()
+{
+    if (run_from > 0)
+        note_failure(std::fputs(key_script_line(run_from, last_step, run_keys).c_str(), out.stream) >= 0);
+    note_failure(std::fflush(out.stream) == 0);
+}
+
+// A name for a comment line: its control characters (a newline would end the
+// comment) shown as '?'.
+static std::string one_line(const char* text)
+{
+    std::string shown = text;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    return shown;
+}
+
+bool record_open(const char* target, const char* map, std::string& error)
+{
+    const std::string name = std::string("--record ") + target;
+    const path_status st = status_of(target);
+    if (st.kind != path_kind::missing && (st.link || st.kind != path_kind::regular)) {
+        error = name + ": exists and is not a regular file";
+        return false;
+    }
+    // The map is never written over, whatever name reaches it.
+    if (same_file_place(target, map)) {
+        error = name + ": the same file as the map " + map;
+        return false;
+    }
+    std::string failure;
+    if (!begin_output(target, out, failure)) {
+        error = name + ": " + output_reason(failure, target);
+        return false;
+    }
+    run_from = last_step = 0;
+    run_keys = 0;
+    write_errno = 0;
+    const std::string shown_map = one_line(map), shown_target = one_line(target);
+    note_failure(std::fprintf(out.stream, "# vantor %s: the keys of each frame step of a game on %s\n", VANTOR_VERSION,
+                              shown_map.c_str()) > 0);
+    note_failure(std::fprintf(out.stream,
+                              "# vantor-replay --map %s --keys %s --frames N replays it, N the steps below\n",
+                              shown_map.c_str(), shown_target.c_str()) > 0);
+    note_failure(std::fflush(out.stream) == 0);
+    return true;
+}
+
+void record_step(long long step, unsigned keys)
+{
+    if (!out.stream)
+        return;
+    if (run_from == 0 || keys != run_keys) {
+        if (run_from > 0)
+            write_run();
+        run_from = step;
+        run_keys = keys;
+    }
+    last_step = step;
+}
+
+bool record_close(std::string& error)
+{
+    if (!out.stream)
+        return true;
+    write_run();
+    note_failure(std::fprintf(out.stream, "# %lld steps\n", last_step) > 0);
+    note_failure(std::fflush(out.stream) == 0);
+    const std::string target = out.path, temp = out.temp;
+    std::string failure;
+    if (write_errno == 0 && finish_output(out, failure, keep_on_failure))
+        return true;
+    if (write_errno != 0)
+        keep_output(out);
+    const std::string reason = write_errno != 0 ? std::strerror(write_errno) : output_reason(failure, target.c_str());
+    error = "cannot write the recording " + target + ": " + reason;
+    if (status_of(temp.c_str()).kind == path_kind::regular)
+        error += "; the keys written so far are in " + temp;
+    else
+        error += "; its temporary file " + temp + " is gone";
+    return false;
+}
+
+void record_abandon() { abandon_output(out); }

@@ -1,0 +1,23 @@
+// --record: the keys each frame step read, written as the game goes as a key
+// script of vantor-replay to a temporary file beside the target, which is
+// renamed to the target when the game ends.
+#pragma once
+
+#include <string>
+
+// Starts the recording of a game on map (as given, for the script's first
+// lines): refuses a target that exists and is not a regular file, creates the
+// temporary file beside it. False with a one-line reason in error.
+bool record_open(const char* target, const char* map, std::string& error);
+
+// The keys frame step number step (1, 2, ...) read, as bits of game_keys.
+// A change of the keys writes the line of the keys before it and flushes.
+void record_step(long long step, unsigned keys);
+
+// The game is over: the last line and the number of steps written, the file
+// synced, closed and renamed to the target. False with a one-line reason when
+// anything of the recording could not be written (the temporary file stays).
+bool record_close(std::string& error);
+
+// The game did not start: the temporary file removed, the target untouched.
+void record_abandon();

@@ -1,0 +1,162 @@
+// The player's data folder and its default map: the XDG rule, the folders
+// made when missing, the map tool found beside the game and run behind a
+// loading screen that shows its stages.
+#include "desktop/data_map.h"
+
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "raster/frame.h"
+#include "raster/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string data_folder(const char* xdg_data_home, const char* home)
+{
+    if (xdg_data_home && xdg_data_home[0] == '/')
+        return std::string(xdg_data_home) + "/vantor";
+    if (home && *home)
+        return std::string(home) + "/.local/share/vantor";
+    return "";
+}
+
+// HOME, or the password entry's home when HOME is unset or empty.
+static std::string home_folder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+std::string data_map_path(std::string& error)
+{
+    const std::string home = home_folder();
+    const std::string folder = data_folder(std::getenv("XDG_DATA_HOME"), home.c_str());
+    if (folder.empty()) {
+        error = "no data folder: XDG_DATA_HOME and HOME are unset and the user has no home";
+        return "";
+    }
+    return folder + "/map/0.map";
+}
+
+static bool is_program(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string map_tool_beside(const std::string& game_path, const char* relative_bin)
+{
+    const std::size_t slash = game_path.rfind('/');
+    if (slash == std::string::npos) // the game's own file unknown: no program is run from the current folder
+        return "";
+    const std::string folder = game_path.substr(0, slash);
+    for (const std::string& tool : {folder + "/" + relative_bin + "/vantor-map", folder + "/../tools/map/vantor-map"})
+        if (is_program(tool))
+            return tool;
+    return "";
+}
+
+// The loading screen of the map's making: what is made where, the stages so
+// far, and a failure's reason.
+static void show_making(const std::string& shown_folder, const std::string& stages, const std::string& failure)
+{
+    clear_frame();
+    print_text(100, 465, 0, 0, 255, "%s", product_banner);
+    print_text(100, 435, 0, 0, 255, "Making the default map (first start) ...");
+    print_text(100, 420, 0, 0, 255, "in %s", shown_folder.c_str());
+    if (!stages.empty())
+        print_text(100, 405, 0, 0, 255, "%s", stages.c_str());
+    if (!failure.empty())
+        print_text(100, 390, 0, 0, 255, "%s", failure.c_str());
+    platform_show_now(frame_buffer);
+}
+
+// The tool's stages: what it printed after "(seed ..., ... vantors): " on its
+// first line.
+static std::string stages_of(const std::string& printed)
+{
+    const std::size_t start = printed.find("): ");
+    if (start == std::string::npos)
+        return "";
+    const std::size_t end = printed.find('\n', start);
+    return printed.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
+}
+
+bool make_default_map(const std::string& tool, const std::string& map, const std::string& home,
+                      bool (*stop_asked)(), std::string& error)
+{
+    const std::string folder = map.substr(0, map.rfind('/'));
+    const bool under_home = !home.empty() && folder.compare(0, home.size() + 1, home + "/") == 0;
+    const std::string shown = under_home ? "~" + folder.substr(home.size()) : folder;
+    std::fprintf(stderr, "vantor: making the default map %s with %s\n", map.c_str(),
+                 tool.empty() ? "(no map tool found)" : tool.c_str());
+    show_making(shown, "", "");
+    if (tool.empty()) {
+        error = "no vantor-map found beside the game";
+        show_making(shown, "", "Map not made: no map tool beside the game");
+        platform_wait(3000);
+        return false;
+    }
+
+    // The tool's progress comes on its stderr, into the pipe.
+    child_setup setup;
+    setup.pipe_err = true;
+    child_process child;
+    if (!start_child({tool, "generate", "-o", map}, setup, child, error)) {
+        show_making(shown, "", "Map not made: the map tool did not start");
+        platform_wait(3000);
+        return false;
+    }
+
+    // The tool's stderr until it closes, the window's events in between.
+    std::string printed, stages;
+    bool stopped = false;
+    for (;;) {
+        if (!stopped && stop_asked()) {
+            stop_child(child, false);
+            stopped = true;
+        }
+        pollfd ready{child.pipe, POLLIN, 0};
+        if (poll(&ready, 1, 10) > 0) {
+            char chunk[512];
+            const ssize_t got = read(child.pipe, chunk, sizeof chunk);
+            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
+                break;
+            if (got > 0) {
+                std::fwrite(chunk, 1, static_cast<std::size_t>(got), stderr);
+                printed.append(chunk, static_cast<std::size_t>(got));
+                if (stages_of(printed) != stages) {
+                    stages = stages_of(printed);
+                    show_making(shown, stages, "");
+                }
+            }
+        }
+        platform_wait(10);
+    }
+    close(child.pipe);
+    if (!wait_child(child, -1)) {
+        error = "cannot learn how " + tool + " ended";
+        show_making(shown, stages, "Map not made: the map tool's end is unknown");
+        platform_wait(3000);
+        return false;
+    }
+    if (stopped) {
+        error = "stopped, as the game was closed";
+        return false;
+    }
+    if (child_succeeded(child))
+        return true;
+    const std::string how = child_end_text(child);
+    error = tool + " ended with " + how;
+    show_making(shown, stages, "Map not made: the map tool ended with " + how);
+    platform_wait(3000);
+    return false;
+}

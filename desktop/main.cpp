@@ -1,0 +1,142 @@
+// The game's entry: its options, the run's buffers, the recording, the
+// window, the first map, then the main loop until the window is closed or Esc
+// is seen, then the take-down.
+#include "game/load_map.h"
+#include "game/start.h"
+#include "game/tick.h"
+#include "platform/platform.h"
+#include "platform/pace.h"
+#include "desktop/data_map.h"
+#include "common/options.h"
+#include "desktop/present.h"
+#include "desktop/probe.h"
+#include "common/record.h"
+#include "desktop/window.h"
+#include "platform/system.h"
+#include "version.h"
+#include "world/map.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The folder of the tools seen from the game's (installed layout), set by the build.
+#ifndef VANTOR_TOOLS_FROM_GAMES
+#define VANTOR_TOOLS_FROM_GAMES "../bin"
+#endif
+
+// This program's own file, for the map tool installed beside it.
+static std::string own_program()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "";
+}
+
+// --data-map: the data folder's map, its folders made; make is set when the
+// map is missing and must be made first. False after showing the reason.
+static bool prepare_data_map(std::string& map, bool& make)
+{
+    std::string error;
+    map = data_map_path(error);
+    const std::string folder = map.substr(0, map.rfind('/'));
+    std::string reason;
+    if (!map.empty() && !make_folders(folder, private_folder_mode, reason))
+        error = "cannot make the folder " + folder + ": " + reason;
+    if (map.empty() || !reason.empty()) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        show_message("ERROR", error.c_str(), true);
+        return false;
+    }
+    struct stat st;
+    make = lstat(map.c_str(), &st) != 0 && errno == ENOENT;
+    return true;
+}
+
+// One event per pass; a pass with none runs the due tick and shows its frame,
+// or waits for an event or the next tick. The keys each frame step read, with
+// the Esc poll after it, go to the recording.
+static void main_loop()
+{
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t tick = freq / step_hz;
+    std::uint64_t next_due = SDL_GetPerformanceCounter();
+    long long steps = 0;
+    while (!quit_requested) {
+        SDL_Event event;
+        if (SDL_PollEvent(&event)) {
+            window_proc(event);
+            continue;
+        }
+        std::uint64_t now = SDL_GetPerformanceCounter();
+        if (!take_due_tick(now, tick, next_due)) {
+            probe_wait();
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(ms_until(now, next_due, freq)));
+            continue;
+        }
+        const tick_result done = run_tick(window_active != 0);
+        if (done.quit)
+            quit_requested = 1;
+        if (done.stepped)
+            record_step(++steps, done.keys);
+        present_tick();
+        probe_tick(done.stepped);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    game_options options;
+    std::string error;
+    if (!parse_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), usage_text);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(help_text, stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::puts("vantor " VANTOR_VERSION);
+        return 0;
+    }
+    std::string map_path = options.map;
+    bool make_map = false;
+    if (options.data_map && !prepare_data_map(map_path, make_map))
+        return 1;
+    const char* map = map_path.empty() ? "map/0.map" : map_path.c_str();
+    if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return 2;
+    }
+    if (const char* failed = allocate_run_buffers()) {
+        record_abandon();
+        show_message("ERROR", allocation_message(failed).c_str(), true);
+        return 1;
+    }
+    window_scale = options.scale;
+    if (!create_window("Vantor", 640 * options.scale, 480 * options.scale, 16, options.present, options.fullscreen)) {
+        record_abandon();
+        return 1;
+    }
+    if (make_map) {
+        const char* home = std::getenv("HOME");
+        const std::string tool = map_tool_beside(own_program(), VANTOR_TOOLS_FROM_GAMES);
+        if (!make_default_map(tool, map_path, home ? home : "", [] { return quit_requested != 0; }, error))
+            std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
+    }
+    if (!map_path.empty())
+        set_map_file(map_path.c_str());
+    start_run();
+    main_loop();
+    const bool recorded = record_close(error);
+    if (!recorded)
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+    free_run_buffers();
+    kill_window();
+    return recorded ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+// The game's one window and its OpenGL context on SDL2: creation with its
+// failure boxes, the event handler and the orderly take-down; the latched
+// keys, fullscreen and the presentation it calls into. The viewport and the
+// fixed GL state are platform/gl_scene.h's.
+#pragma once
+
+#include "platform/gl_scene.h" // resize_scene, init_gl
+#include "common/options.h"
+
+#include <SDL.h>
+
+extern SDL_Window* window_handle;      // null until created
+extern SDL_GLContext render_context;   // null until created, and on the surface path
+extern unsigned char window_active;    // 0 while the window is minimised or hidden
+extern int quit_requested;             // the main loop ends when it is not 0
+
+// Opens the window with a current double-buffered OpenGL context, shows and
+// raises it, on the whole display when fullscreen is set; starts the gamepads;
+// then, asked for automatic presentation on a software renderer,
+// turns it over to its SDL surface. Asked for the surface, opens the window
+// without OpenGL. On a failure everything is released, the failure is shown
+// in a box (and on stderr with SDL's reason), and false comes back.
+bool create_window(const char* title, int width, int height, int bits, present_request present, bool fullscreen);
+
+// Releases the gamepads, the context, the window and SDL, in that order; a failing release
+// is shown in a box and the take-down goes on.
+void kill_window();
+
+// Handles one event the loop or a wait took: activation, close, size, key
+// presses, latched for the game's next key_down of that key, F11, and the
+// gamepads' arrivals, departures and presses.
+void window_proc(const SDL_Event& event);
+
+// The SDL scancode of each key the game polls, or SDL_SCANCODE_UNKNOWN.
+SDL_Scancode scancode_of(int vk);
+
+// Switches between the window and the whole display (F11).
+void toggle_fullscreen();
+
+// Notes that a key went down: key_down reports it at its next poll of the key
+// even when it is up again by then.
+void latch_key_press(SDL_Scancode code);
+
+// The window's surface has a new size: cleared to black before the next frame.
+void surface_resized();
+
+// Shows the finished frame: the end of every tick of the main loop (the back
+// buffer swapped, or the surface's new frame sent to the screen).
+void present_tick();
+
+// Shows a modal box with caption and text and writes "caption: text" as one
+// line to stderr, followed by " SDL: reason" when a reason is given; warning
+// marks an error box, otherwise an information box.
+void show_message(const char* caption, const char* text, bool warning, const char* reason = nullptr);

@@ -1,0 +1,299 @@
+// The tools' one rule for writing files: temporary file, complete, synced,
+// renamed; the temporary files of the run kept in a fixed table that a fatal
+// signal's handler can walk with async-signal-safe calls only. The system
+// calls themselves are in platform/system.h.
+#include "platform/output_file.h"
+
+#include "platform/system.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The temporary files that exist now, for the clean-up at a forced end: a
+// slot's path is complete before its flag is set, and the flag is cleared
+// before the path is reused. Both change only with that clean-up held off.
+constexpr int temp_slots = 8;
+char temp_path[temp_slots][PATH_MAX];
+volatile std::sig_atomic_t temp_used[temp_slots];
+
+// The bytes of the longest file name the file systems we write to allow.
+constexpr std::size_t longest_name = 255;
+
+struct input_file {
+    unsigned long long volume, index;
+    std::string path;
+};
+std::vector<input_file> inputs;
+
+// Removes the run's temporary files (async-signal-safe on POSIX).
+void remove_temp_files()
+{
+    for (int i = 0; i < temp_slots; ++i)
+        if (temp_used[i])
+            remove_temp_file(temp_path[i]);
+}
+
+int slot_of(const std::string& temp)
+{
+    for (int i = 0; i < temp_slots; ++i)
+        if (temp_used[i] && temp == temp_path[i])
+            return i;
+    return -1;
+}
+
+// Takes the temporary file out of the table; called with the clean-up held off.
+void forget_temp(const std::string& temp)
+{
+    int i = slot_of(temp);
+    if (i >= 0)
+        temp_used[i] = 0;
+}
+
+std::string failure(const std::string& path, const std::string& reason)
+{
+    return "cannot write " + path + ": " + reason;
+}
+
+// A path cut at its last separator: the folder as it is written in front of
+// a name ("", "/" or "dir/"), the folder to look at (".", "/" or "dir") and
+// the name.
+struct folder_and_name {
+    std::string prefix, folder, name;
+};
+
+folder_and_name split_path(const std::string& path)
+{
+    std::size_t slash = std::string::npos;
+    for (std::size_t i = 0; i < path.size(); ++i)
+        if (is_separator(path[i]))
+            slash = i;
+    if (slash == std::string::npos)
+        return {"", ".", path};
+    const std::string prefix = path.substr(0, slash + 1);
+    return {prefix, slash == 0 ? prefix : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+} // namespace
+
+void prepare_outputs()
+{
+    prepare_standard_streams();
+    on_forced_end(remove_temp_files);
+}
+
+void note_input(const char* path)
+{
+    const path_status st = status_of(path);
+    if (st.kind != path_kind::missing && !st.dangling)
+        inputs.push_back(input_file{st.volume, st.index, path});
+}
+
+std::string output_refusal(const char* path)
+{
+    const path_status st = status_of(path);
+    if (st.kind == path_kind::missing)
+        return ""; // nothing there yet, or a reason the temporary file will tell
+    if (st.dangling)
+        return "a symbolic link to nothing (" + st.dangling_reason + ")";
+    if (st.kind != path_kind::regular)
+        return st.kind == path_kind::folder ? "is a folder" : "not a regular file";
+    for (const input_file& in : inputs)
+        if (in.index != 0 && in.volume == st.volume && in.index == st.index)
+            return "the same file as the input " + in.path;
+    return "";
+}
+
+namespace {
+
+// A file's place: the file itself when it exists, or the name it will take
+// in an existing folder.
+struct place {
+    unsigned long long volume, index;
+    std::string name;
+};
+
+// The place of path; false with the reason when its folder is not there.
+bool place_of(const std::string& path, place& here, std::string& reason)
+{
+    const path_status st = status_of(path.c_str());
+    if (st.kind == path_kind::regular) {
+        here = {st.volume, st.index, ""};
+        return true;
+    }
+    const folder_and_name parts = split_path(path);
+    const path_status folder = status_of(parts.folder.c_str());
+    if (folder.kind != path_kind::folder) {
+        reason = std::strerror(folder.kind == path_kind::missing ? ENOENT : ENOTDIR);
+        return false;
+    }
+    here = {folder.volume, folder.index, parts.name};
+    return true;
+}
+
+bool same_place(const place& a, const place& b)
+{
+    return a.index != 0 && a.volume == b.volume && a.index == b.index && same_name(a.name, b.name);
+}
+
+} // namespace
+
+std::string refuse_outputs(const std::vector<std::string>& paths)
+{
+    std::vector<place> places;
+    for (const std::string& path : paths) {
+        const std::string refusal = output_refusal(path.c_str());
+        if (!refusal.empty())
+            return failure(path, refusal);
+        place here{0, 0, ""};
+        std::string reason;
+        if (!place_of(path, here, reason))
+            return failure(path, reason);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (same_place(places[i], here))
+                return failure(path, "the same file as the output " + paths[i]);
+        places.push_back(here);
+    }
+    return "";
+}
+
+bool same_file_place(const char* a, const char* b)
+{
+    place pa{0, 0, ""}, pb{0, 0, ""};
+    std::string reason;
+    return place_of(a, pa, reason) && place_of(b, pb, reason) && same_place(pa, pb);
+}
+
+std::string output_reason(const std::string& error, const char* path)
+{
+    const std::string head = failure(path, "");
+    return error.compare(0, head.size(), head) == 0 ? error.substr(head.size()) : error;
+}
+
+bool begin_output(const char* path, output_file& out, std::string& error)
+{
+    out = output_file{};
+    const std::string refusal = output_refusal(path);
+    if (!refusal.empty()) {
+        error = failure(path, refusal);
+        return false;
+    }
+    // Through symbolic links to the regular file they lead to, which is replaced.
+    std::string target = path, reason;
+    const path_status st = status_of(path);
+    const bool exists = st.kind != path_kind::missing;
+    if (exists && st.link && !resolve_links(path, target, reason)) {
+        error = failure(path, reason);
+        return false;
+    }
+    const folder_and_name place = split_path(target);
+    if (place.name.empty()) {
+        error = failure(path, "no file name");
+        return false;
+    }
+    // The temporary name carries the target's, cut so that it stays a valid
+    // file name when the target's is near the longest one.
+    const std::string name = place.name.substr(0, longest_name - std::strlen("..tmp-XXXXXX"));
+    std::string temp = place.prefix + "." + name + ".tmp-XXXXXX";
+    if (temp.size() >= PATH_MAX) {
+        error = failure(path, std::strerror(ENAMETOOLONG));
+        return false;
+    }
+    int slot = 0;
+    while (slot < temp_slots && temp_used[slot])
+        ++slot;
+    if (slot == temp_slots) {
+        error = failure(path, "too many files written at once");
+        return false;
+    }
+    hold_forced_end();
+    std::FILE* stream = make_temp_file(temp, exists ? target.c_str() : nullptr, reason);
+    if (stream) {
+        std::memcpy(temp_path[slot], temp.c_str(), temp.size() + 1);
+        temp_used[slot] = 1;
+    }
+    release_forced_end();
+    if (!stream) {
+        error = failure(path, reason);
+        return false;
+    }
+    out.path = path;
+    out.target = target;
+    out.temp = temp;
+    out.stream = stream;
+    return true;
+}
+
+bool finish_output(output_file& out, std::string& error, failed_output failed)
+{
+    std::string reason;
+    bool ok = std::fflush(out.stream) == 0 && !std::ferror(out.stream);
+    if (!ok)
+        reason = std::strerror(errno ? errno : EIO);
+    // On disk before the rename, so even a crash leaves the old file or the whole new one.
+    if (ok && !sync_file(out.stream, reason))
+        ok = false;
+    if (std::fclose(out.stream) != 0 && ok) {
+        ok = false;
+        reason = std::strerror(errno);
+    }
+    out.stream = nullptr;
+    if (ok) {
+        hold_forced_end();
+        const bool renamed = replace_file(out.temp, out.target, reason);
+        if (renamed) {
+            forget_temp(out.temp);
+            out.temp.clear();
+        }
+        release_forced_end();
+        if (renamed)
+            return true;
+    }
+    if (failed == keep_on_failure)
+        keep_output(out);
+    else
+        abandon_output(out);
+    error = failure(out.path, reason);
+    return false;
+}
+
+void keep_output(output_file& out)
+{
+    if (out.stream) {
+        std::fclose(out.stream);
+        out.stream = nullptr;
+    }
+    hold_forced_end();
+    forget_temp(out.temp);
+    release_forced_end();
+}
+
+void abandon_output(output_file& out)
+{
+    if (out.stream) {
+        std::fclose(out.stream);
+        out.stream = nullptr;
+    }
+    if (out.temp.empty())
+        return;
+    hold_forced_end();
+    if (slot_of(out.temp) >= 0) // only a file this run made and has not renamed
+        remove_temp_file(out.temp.c_str());
+    forget_temp(out.temp);
+    release_forced_end();
+    out.temp.clear();
+}
+
+int checked_stdout(const char* tool, int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return status;
+    const int e = errno;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", tool, e ? std::strerror(e) : "write error");
+    return 2;
+}

@@ -1,0 +1,72 @@
+// Every file the tools write goes through here: a temporary file beside the
+// target, renamed over it only when complete and removed on any failure or on
+// a fatal signal; targets that are not regular files, or that are an input of
+// the run, are refused. Also the check of standard output at the end of a run.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// An output being written. stream is open on the temporary file until
+// finish_output or abandon_output.
+struct output_file {
+    std::string path;   // as given, for messages
+    std::string target; // the file replaced: the path given, or where its symbolic links lead
+    std::string temp;   // the temporary file beside target
+    std::FILE* stream = nullptr;
+};
+
+// Makes sure descriptors 0, 1 and 2 are open (a closed one gets /dev/null,
+// read-only, so writes to it fail and are reported), then sets the handlers
+// that remove the run's temporary files on SIGINT, SIGTERM, SIGHUP, SIGPIPE
+// and SIGXFSZ before the signal ends the process. A signal ignored at start
+// stays ignored. Call once at the start of main.
+void prepare_outputs();
+
+// Remembers path as an input of the run (by device and inode), when it exists.
+void note_input(const char* path);
+
+// Why path may not be written (not a regular file, the same file as an
+// input, a link to nothing), or an empty string when it may.
+std::string output_refusal(const char* path);
+
+// Why the outputs of one run may not all be written, before any is begun: the
+// output_refusal of one, a folder that is not there, or two naming the same
+// file (also through links or another name). "cannot write <path>: <reason>",
+// or an empty string when they may.
+std::string refuse_outputs(const std::vector<std::string>& paths);
+
+// Starts writing path: checks it as output_refusal does and creates the
+// temporary file in the target's folder. False with "cannot write <path>:
+// <reason>" in error when it cannot.
+bool begin_output(const char* path, output_file& out, std::string& error);
+
+// What finish_output does with the temporary file when it fails.
+enum failed_output { remove_on_failure, keep_on_failure };
+
+// Flushes, syncs and closes the temporary file and renames it over the
+// target. On failure removes the temporary file (or keeps it, as written so
+// far), leaves the target as it was and returns false with "cannot write
+// <path>: <reason>" in error.
+bool finish_output(output_file& out, std::string& error, failed_output failed = remove_on_failure);
+
+// Closes and removes the temporary file of an output that is not wanted.
+void abandon_output(output_file& out);
+
+// Closes the temporary file of an output that failed on the way and leaves it
+// on the disk with what was written, for whoever wants it; no clean-up
+// removes it any more.
+void keep_output(output_file& out);
+
+// The reason of an error of begin_output or finish_output for path: what
+// follows "cannot write <path>: ".
+std::string output_reason(const std::string& error, const char* path);
+
+// True when a and b name the same file: the same existing file (also through
+// links or another name), or the same name in the same folder.
+bool same_file_place(const char* a, const char* b);
+
+// status, unless what was printed on standard output could not all be
+// written: then a line on stderr naming tool and the reason, and 2.
+int checked_stdout(const char* tool, int status);

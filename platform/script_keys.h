@@ -1,0 +1,10 @@
+// The keyboard a key script presses instead of the player: the null
+// platform's (the replay, the tests, the benchmarks) or the page's (a replay
+// in the browser). platform_key_down answers from it there.
+#pragma once
+
+// Presses (down = true) or releases one key.
+void set_script_key(int vk, bool down);
+
+// Releases every key.
+void release_script_keys();

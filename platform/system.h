@@ -1,0 +1,139 @@
+// The system layer: every call the game, the tools and the tests make into
+// the operating system beyond the window, one header for both builds: files
+// as the output rule needs them (identity, kind, links, temporary files,
+// sync, replace), the one opening of a file for reading, folders, child
+// processes, the standard streams, the end-of-run clean-up hook and the
+// cores. system_posix.cpp implements it for Linux (and the browser's POSIX
+// layer), system_windows.cpp for Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// What a path names: nothing, a regular file, a folder or something else (a
+// device, a FIFO), seen through symbolic links; link is set for a symbolic
+// link (or Windows reparse point), dangling when it leads nowhere.
+enum class path_kind { missing, regular, folder, other };
+struct path_status {
+    path_kind kind = path_kind::missing;
+    bool link = false;
+    bool dangling = false;
+    std::string dangling_reason;       // why the link's target cannot be reached
+    unsigned long long volume = 0, index = 0; // the file's identity (device and inode, or
+                                              // volume serial number and file index)
+};
+
+// The status of path, never waiting on it (no FIFO or device is opened for reading).
+path_status status_of(const char* path);
+
+// Whether a character separates folders in a path ('/', and '\\' on Windows).
+bool is_separator(char c);
+
+// Whether two names in one folder name the same file: byte for byte on
+// POSIX, regardless of letter case on Windows.
+bool same_name(const std::string& a, const std::string& b);
+
+// The path a symbolic link finally leads to; false with the reason when it cannot be found.
+bool resolve_links(const char* path, std::string& real, std::string& reason);
+
+// The modes make_folders gives the folders it makes (the umask applies):
+// the player's own folders, which the XDG rule asks to be private, and the
+// folders of what the tools write, as any program's.
+constexpr unsigned private_folder_mode = 0700;
+constexpr unsigned shared_folder_mode = 0777;
+
+// Makes dir and its missing parents with mode (ignored on Windows); true when
+// dir is a folder afterwards, else false with the reason.
+bool make_folders(const std::string& dir, unsigned mode, std::string& reason);
+
+// Creates a new file from pattern (ending in XXXXXX, replaced by a name no file
+// has) for writing in binary mode, with the permissions of the file like (when
+// not null and present) or those a new file gets. The stream, or null with
+// the reason; when the file was created but could not be set up it is
+// removed again and temp is left empty.
+std::FILE* make_temp_file(std::string& temp, const char* like, std::string& reason);
+
+// Flushes stream's file to the disk; false with the reason.
+bool sync_file(std::FILE* stream, std::string& reason);
+
+// Renames from over to in one step; false with the reason, both left as they were.
+bool replace_file(const std::string& from, const std::string& to, std::string& reason);
+
+// Removes a file this run created. Safe in the clean-up hook.
+void remove_temp_file(const char* path);
+
+// Makes the standard streams usable: on POSIX closed descriptors 0 to 2
+// opened on the null device (read-only); on Windows stdout and stderr put in
+// binary mode, so every text line ends in \n as on Linux.
+void prepare_standard_streams();
+
+// Has clean_up called when the run is ended from outside (SIGINT, SIGTERM,
+// SIGHUP, SIGPIPE, SIGXFSZ; on Windows Ctrl-C, Ctrl-Break and the console
+// closing) before the process ends as it would have without it. A signal
+// ignored at start stays ignored.
+void on_forced_end(void (*clean_up)());
+
+// Holds off clean_up while the table of temporary files changes; not nested.
+void hold_forced_end();
+void release_forced_end();
+
+// The cores this process may run on (its affinity, so `taskset` counts), at least 1.
+int usable_cores();
+
+// The error open_for_reading gives, besides errno's values, for what the
+// caller did not take: a FIFO, a socket, a terminal or another character
+// device, whose reads may wait for ever.
+constexpr int not_a_regular_file = -1;
+
+// What open_for_reading takes: files only (regular files, block devices and
+// folders, whose reads fail at once), or streams too (pipes, FIFOs, devices).
+enum class open_kinds { files, streams_too };
+
+// Opens path for reading in binary mode, never inherited by a child and
+// without waiting for a writer; with open_kinds::files anything else is
+// refused. The descriptor, or -1 with errno's value or not_a_regular_file in
+// error.
+int open_for_reading(const char* path, open_kinds kinds, int& error);
+
+// Reads into dest until size bytes are in, the file ends or a read fails,
+// retrying interrupted reads. Returns the bytes read; a failure's errno goes to error.
+std::size_t read_full(int fd, void* dest, std::size_t size, int& error);
+
+// A child process (POSIX only): its standard input on the null device, its
+// standard output and error each on the null device, a file, or one pipe the
+// parent reads; optionally limited to the first cores of this process's.
+struct child_setup {
+    std::string out_file;      // standard output into this file; empty: the null device
+    std::string err_file;      // standard error into this file; empty: the null device
+    bool pipe_out = false;     // standard output into the pipe instead
+    bool pipe_err = false;     // standard error into the pipe instead
+    int cores = 0;             // > 0: only the first `cores` CPUs this process may use
+};
+struct child_process {
+    long pid = -1;
+    int pipe = -1;         // the read end of the child's piped output, -1 when none
+    bool ended = false;    // reaped
+    int status = 0;        // as waitpid gives it, once ended
+    long max_rss_kb = 0;   // the child's peak resident memory, once ended
+};
+
+// Starts argv[0] (a path, not looked up in PATH) with its arguments. False
+// with the reason when it could not be started.
+bool start_child(const std::vector<std::string>& argv, const child_setup& setup, child_process& child,
+                 std::string& reason);
+
+// Waits up to ms milliseconds (-1: as long as it takes) for the child to
+// end, reaping it; true once it has ended. A SIGCHLD ignored by whoever
+// started this process does not hide the end.
+bool wait_child(child_process& child, int ms);
+
+// Sends the child SIGTERM (hard: SIGKILL) unless it has ended.
+void stop_child(child_process& child, bool hard);
+
+// How a child ended, for messages: "exit code N" or "signal N".
+std::string child_end_text(const child_process& child);
+
+// True when the child ended by itself with exit code 0.
+bool child_succeeded(const child_process& child);

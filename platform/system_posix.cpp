@@ -1,0 +1,364 @@
+// The system layer on Linux (and the other POSIX systems the core builds
+// on): stat and lstat, realpath, mkostemp, fchmod, fsync, rename, the opening
+// of a file for reading, mkdir, posix_spawn and waitpid, the fatal signals
+// and the affinity mask.
+#include "platform/system.h"
+
+#include <algorithm>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <thread>
+#include <sched.h>
+#include <unistd.h>
+
+namespace {
+
+const int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+void (*forced_end_hook)() = nullptr;
+sigset_t held_mask;
+
+// Runs the hook, then ends the process by the same signal with its default action.
+void on_fatal_signal(int sig)
+{
+    if (forced_end_hook)
+        forced_end_hook();
+    struct sigaction dfl = {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    raise(sig); // delivered when the handler returns, the signal being blocked until then
+}
+
+} // namespace
+
+path_status status_of(const char* path)
+{
+    path_status s;
+    struct stat st;
+    if (lstat(path, &st) != 0)
+        return s;
+    if (S_ISLNK(st.st_mode)) {
+        s.link = true;
+        if (stat(path, &st) != 0) {
+            s.dangling = true;
+            s.dangling_reason = std::strerror(errno);
+            s.kind = path_kind::other;
+            return s;
+        }
+    }
+    s.kind = S_ISREG(st.st_mode) ? path_kind::regular : S_ISDIR(st.st_mode) ? path_kind::folder : path_kind::other;
+    s.volume = static_cast<unsigned long long>(st.st_dev);
+    s.index = static_cast<unsigned long long>(st.st_ino);
+    return s;
+}
+
+bool is_separator(char c) { return c == '/'; }
+
+bool same_name(const std::string& a, const std::string& b) { return a == b; }
+
+bool resolve_links(const char* path, std::string& real, std::string& reason)
+{
+    char* found = realpath(path, nullptr);
+    if (!found) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    real = found;
+    std::free(found);
+    return true;
+}
+
+static bool is_folder(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool make_folders(const std::string& dir, unsigned mode, std::string& reason)
+{
+    if (dir.empty() || is_folder(dir))
+        return true;
+    std::size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash), mode, reason))
+        return false;
+    if (mkdir(dir.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    if (is_folder(dir))
+        return true;
+    reason = std::strerror(ENOTDIR);
+    return false;
+}
+
+std::FILE* make_temp_file(std::string& temp, const char* like, std::string& reason)
+{
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        temp.clear();
+        return nullptr;
+    }
+    // A file replaced keeps its permissions; a new one gets what the umask allows.
+    struct stat st;
+    mode_t mode;
+    if (like && stat(like, &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    std::FILE* stream = fchmod(fd, mode) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        reason = std::strerror(errno);
+        close(fd);
+        unlink(temp.c_str());
+        temp.clear();
+    }
+    return stream;
+}
+
+bool sync_file(std::FILE* stream, std::string& reason)
+{
+    if (fsync(fileno(stream)) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+bool replace_file(const std::string& from, const std::string& to, std::string& reason)
+{
+    if (rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
+void remove_temp_file(const char* path) { unlink(path); }
+
+void prepare_standard_streams()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int opened = open("/dev/null", O_RDONLY);
+            if (opened >= 0 && opened != fd) {
+                dup2(opened, fd);
+                close(opened);
+            }
+        }
+}
+
+void on_forced_end(void (*clean_up)())
+{
+    forced_end_hook = clean_up;
+    for (int s : fatal_signals) {
+        struct sigaction old = {};
+        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction act = {};
+        act.sa_handler = on_fatal_signal;
+        sigemptyset(&act.sa_mask);
+        for (int other : fatal_signals)
+            sigaddset(&act.sa_mask, other);
+        sigaction(s, &act, nullptr);
+    }
+}
+
+void hold_forced_end()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : fatal_signals)
+        sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &held_mask);
+}
+
+void release_forced_end() { sigprocmask(SIG_SETMASK, &held_mask, nullptr); }
+
+int usable_cores()
+{
+    cpu_set_t set;
+    const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
+                                                              : static_cast<int>(std::thread::hardware_concurrency());
+    return n < 1 ? 1 : n;
+}
+
+int open_for_reading(const char* path, open_kinds kinds, int& error)
+{
+    // A FIFO is opened without waiting for a writer only when it will be refused.
+    const int wait_flag = kinds == open_kinds::files ? O_NONBLOCK : 0;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | wait_flag);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = errno;
+        close(fd);
+        return -1;
+    }
+    if (kinds == open_kinds::files && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        error = not_a_regular_file;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const std::size_t want = std::min<std::size_t>(size - done, std::size_t{1} << 30);
+        const ssize_t got = read(fd, static_cast<char*>(dest) + done, want);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+extern char** environ;
+
+// Narrows this process to the first `cores` CPUs it may run on now; the mask
+// before goes to old.
+static bool pin_to_first_cores(int cores, cpu_set_t& old)
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof old, &old) != 0)
+        return false;
+    CPU_ZERO(&set);
+    for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c)
+        if (CPU_ISSET(c, &old)) {
+            CPU_SET(c, &set);
+            ++taken;
+        }
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+bool start_child(const std::vector<std::string>& argv, const child_setup& setup, child_process& child,
+                 std::string& reason)
+{
+    child = child_process{};
+    int ends[2] = {-1, -1};
+    if ((setup.pipe_out || setup.pipe_err) && pipe2(ends, O_CLOEXEC) != 0) {
+        reason = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    const struct {
+        int fd;
+        bool piped;
+        const std::string& file;
+    } outputs[] = {{1, setup.pipe_out, setup.out_file}, {2, setup.pipe_err, setup.err_file}};
+    for (const auto& o : outputs) {
+        if (o.piped)
+            posix_spawn_file_actions_adddup2(&actions, ends[1], o.fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, o.fd, o.file.empty() ? "/dev/null" : o.file.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    // The child's end is waited for: an ignored SIGCHLD, inherited from whoever
+    // started this process, would make the system reap it unseen.
+    std::signal(SIGCHLD, SIG_DFL);
+    cpu_set_t old;
+    const bool pinned = setup.cores > 0 && pin_to_first_cores(setup.cores, old);
+    pid_t pid = 0;
+    int spawned = setup.cores > 0 && !pinned ? errno : 0;
+    if (spawned == 0)
+        spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    if (pinned)
+        sched_setaffinity(0, sizeof old, &old);
+    posix_spawn_file_actions_destroy(&actions);
+    if (ends[1] >= 0)
+        close(ends[1]);
+    if (spawned != 0) {
+        if (ends[0] >= 0)
+            close(ends[0]);
+        reason = "cannot start " + argv[0] + ": " + std::strerror(spawned);
+        return false;
+    }
+    child.pid = pid;
+    child.pipe = ends[0];
+    return true;
+}
+
+// Reaps the child if it has ended (or waits for it when block is set).
+static bool reap(child_process& child, bool block)
+{
+    int status = 0;
+    struct rusage use = {};
+    pid_t got;
+    while ((got = wait4(static_cast<pid_t>(child.pid), &status, block ? 0 : WNOHANG, &use)) < 0 && errno == EINTR) {
+    }
+    if (got != static_cast<pid_t>(child.pid))
+        return false;
+    child.ended = true;
+    child.status = status;
+    child.max_rss_kb = use.ru_maxrss;
+    return true;
+}
+
+bool wait_child(child_process& child, int ms)
+{
+    if (child.ended || child.pid < 0)
+        return true;
+    if (ms < 0)
+        return reap(child, true);
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (reap(child, false))
+            return true;
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long passed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (passed >= ms)
+            return false;
+        const timespec pause = {0, 2000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void stop_child(child_process& child, bool hard)
+{
+    if (!child.ended && child.pid > 0)
+        kill(static_cast<pid_t>(child.pid), hard ? SIGKILL : SIGTERM);
+}
+
+std::string child_end_text(const child_process& child)
+{
+    return WIFEXITED(child.status) ? "exit code " + std::to_string(WEXITSTATUS(child.status))
+                                   : "signal " + std::to_string(WTERMSIG(child.status));
+}
+
+bool child_succeeded(const child_process& child)
+{
+    return child.ended && WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
+}

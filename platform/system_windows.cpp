@@ -1,0 +1,299 @@
+// The tools' system calls on Windows: CreateFileW and GetFileInformationByHandle
+// for a file's kind and identity, GetFinalPathNameByHandleW for links,
+// CREATE_NEW temporary files, FlushFileBuffers, MoveFileExW, the console's
+// control handler and the affinity mask. Paths are in the ANSI code page, as
+// the C library's own narrow calls take them.
+#include "platform/system.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+namespace {
+
+void (*forced_end_hook)() = nullptr;
+SRWLOCK table_lock = SRWLOCK_INIT;
+
+std::wstring wide(const char* path)
+{
+    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (n <= 0)
+        return std::wstring();
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, &w[0], n);
+    w.resize(static_cast<std::size_t>(n - 1));
+    return w;
+}
+
+// text in the ANSI code page; false when a character has no exact match there
+// (a look-alike would name another file).
+bool narrow(const wchar_t* text, std::string& out)
+{
+    BOOL lossy = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy)
+        return false;
+    out.assign(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return true;
+}
+
+// The system's text for an error code, without its closing period and line end.
+std::string error_text(DWORD code)
+{
+    char buffer[512];
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, sizeof buffer, nullptr);
+    while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r' || buffer[n - 1] == ' ' || buffer[n - 1] == '.'))
+        --n;
+    if (n == 0)
+        return "error " + std::to_string(code);
+    return std::string(buffer, n);
+}
+
+// Opens path for its attributes only (no data read, so never waits), through links.
+HANDLE open_for_attributes(const std::wstring& path)
+{
+    return CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+BOOL WINAPI on_console_control(DWORD)
+{
+    // Held until the process ends, so no temporary file is made after the clean-up.
+    AcquireSRWLockExclusive(&table_lock);
+    if (forced_end_hook)
+        forced_end_hook();
+    return FALSE; // the default handler ends the process
+}
+
+} // namespace
+
+path_status status_of(const char* path)
+{
+    path_status s;
+    const std::wstring w = wide(path);
+    const DWORD attributes = GetFileAttributesW(w.c_str());
+    s.link = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    HANDLE h = open_for_attributes(w);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (s.link) {
+            s.dangling = true;
+            s.dangling_reason = error_text(code);
+            s.kind = path_kind::other;
+        } else if (attributes != INVALID_FILE_ATTRIBUTES) {
+            s.kind = attributes & FILE_ATTRIBUTE_DIRECTORY ? path_kind::folder : path_kind::regular;
+        }
+        return s;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        s.kind = path_kind::other;
+    } else if (GetFileInformationByHandle(h, &info)) {
+        s.kind = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? path_kind::folder : path_kind::regular;
+        s.volume = info.dwVolumeSerialNumber;
+        s.index = (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    } else {
+        s.kind = path_kind::other;
+    }
+    CloseHandle(h);
+    return s;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool same_name(const std::string& a, const std::string& b)
+{
+    return CompareStringOrdinal(wide(a.c_str()).c_str(), -1, wide(b.c_str()).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+bool resolve_links(const char* path, std::string& real, std::string& reason)
+{
+    HANDLE h = open_for_attributes(wide(path));
+    if (h == INVALID_HANDLE_VALUE) {
+        reason = error_text(GetLastError());
+        return false;
+    }
+    wchar_t buffer[32768];
+    const DWORD n = GetFinalPathNameByHandleW(h, buffer, 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    const DWORD code = GetLastError();
+    CloseHandle(h);
+    if (n == 0 || n >= 32768) {
+        reason = error_text(code);
+        return false;
+    }
+    const wchar_t* name = buffer;
+    const bool unc = std::wcsncmp(name, L"\\\\?\\UNC\\", 8) == 0;
+    if (unc)
+        name += 7;
+    else if (std::wcsncmp(name, L"\\\\?\\", 4) == 0)
+        name += 4;
+    std::string ansi;
+    if (!narrow(name, ansi)) {
+        reason = "the link leads to a name the ANSI code page cannot hold";
+        return false;
+    }
+    real = unc ? "\\" + ansi : ansi;
+    return true;
+}
+
+bool make_folders(const std::string& dir, unsigned mode, std::string& reason)
+{
+    if (dir.empty())
+        return true;
+    const DWORD attributes = GetFileAttributesW(wide(dir.c_str()).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return true;
+        reason = std::strerror(ENOTDIR);
+        return false;
+    }
+    std::size_t slash = std::string::npos;
+    for (std::size_t i = 0; i < dir.size(); ++i)
+        if (is_separator(dir[i]))
+            slash = i;
+    if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash), mode, reason))
+        return false;
+    if (CreateDirectoryW(wide(dir.c_str()).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS)
+        return true;
+    reason = error_text(GetLastError());
+    return false;
+}
+
+std::FILE* make_temp_file(std::string& temp, const char*, std::string& reason)
+{
+    // The folder's permissions are inherited, as for any new file on Windows.
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::size_t at = temp.size() - 6;
+    unsigned long long seed = GetTickCount64() * 2654435761ull ^ GetCurrentProcessId() * 40503ull;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        unsigned long long bits = seed >> 16;
+        for (int k = 0; k < 6; ++k, bits /= 36)
+            temp[at + static_cast<std::size_t>(k)] = digits[bits % 36];
+        // Others may delete it while it is open: so can the clean-up of a
+        // Ctrl-C, which runs while the stream is still being written.
+        HANDLE h = CreateFileW(wide(temp.c_str()).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+                continue;
+            reason = error_text(code);
+            temp.clear();
+            return nullptr;
+        }
+        const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+        std::FILE* stream = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+        if (!stream) {
+            reason = std::strerror(errno);
+            if (fd >= 0)
+                _close(fd);
+            else
+                CloseHandle(h);
+            DeleteFileW(wide(temp.c_str()).c_str());
+            temp.clear();
+        }
+        return stream;
+    }
+    reason = error_text(ERROR_FILE_EXISTS);
+    temp.clear();
+    return nullptr;
+}
+
+bool sync_file(std::FILE* stream, std::string& reason)
+{
+    HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (h != INVALID_HANDLE_VALUE && FlushFileBuffers(h))
+        return true;
+    reason = error_text(GetLastError());
+    return false;
+}
+
+bool replace_file(const std::string& from, const std::string& to, std::string& reason)
+{
+    if (MoveFileExW(wide(from.c_str()).c_str(), wide(to.c_str()).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    reason = error_text(GetLastError());
+    return false;
+}
+
+void remove_temp_file(const char* path) { DeleteFileW(wide(path).c_str()); }
+
+void prepare_standard_streams()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+void on_forced_end(void (*clean_up)())
+{
+    forced_end_hook = clean_up;
+    SetConsoleCtrlHandler(on_console_control, TRUE);
+}
+
+void hold_forced_end() { AcquireSRWLockExclusive(&table_lock); }
+
+void release_forced_end() { ReleaseSRWLockExclusive(&table_lock); }
+
+int usable_cores()
+{
+    DWORD_PTR process = 0, system = 0;
+    int n = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process; process &= process - 1)
+            ++n;
+    return n < 1 ? 1 : n;
+}
+
+// Windows has no FIFO that an open could wait on: the file is opened in binary
+// mode (the C library's default is text) and, for open_kinds::files, refused
+// unless it is a regular file.
+int open_for_reading(const char* path, open_kinds kinds, int& error)
+{
+    const int fd = _wopen(wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    struct _stat64 st;
+    if (_fstat64(fd, &st) != 0) {
+        error = errno;
+        _close(fd);
+        return -1;
+    }
+    if (kinds == open_kinds::files && (st.st_mode & _S_IFMT) != _S_IFREG) {
+        error = not_a_regular_file;
+        _close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        // At most 1 GiB a call: _read takes an unsigned int count.
+        const std::size_t want = std::min<std::size_t>(size - done, std::size_t{1} << 30);
+        const int got = _read(fd, static_cast<char*>(dest) + done, static_cast<unsigned>(want));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}

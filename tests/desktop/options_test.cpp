@@ -1,0 +1,162 @@
+// The game's command line: what each argument list gives, and which are refused.
+#include "common/options.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+// The options a list must give, the defaults for what it leaves out.
+static game_options given(present_request present = present_request::automatic, const std::string& map = "",
+                           int scale = 1, bool fullscreen = false, const std::string& record = "", bool help = false,
+                           bool version = false, bool data_map = false)
+{
+    game_options o;
+    o.present = present;
+    o.map = map;
+    o.scale = scale;
+    o.fullscreen = fullscreen;
+    o.record = record;
+    o.help = help;
+    o.version = version;
+    o.data_map = data_map;
+    return o;
+}
+
+TEST(Options, ArgumentLists)
+{
+    const std::string long_name(PATH_MAX, 'm'), longest_name(PATH_MAX - 1, 'm');
+    struct {
+        std::vector<const char*> args;
+        bool ok;
+        game_options want;
+        std::string error;
+    } cases[] = {
+        {{}, true, given(), ""},
+        {{"--present", "gl"}, true, given(present_request::gl), ""},
+        {{"--present", "surface"}, true, given(present_request::surface), ""},
+        {{"--present", "gl", "--present", "surface"}, true, given(present_request::surface), ""}, // the last one counts
+        {{"--present"}, false, given(), "--present needs a value"},
+        {{"--present", "vulkan"}, false, given(), "--present takes gl or surface, not vulkan"},
+        {{"--present", "GL"}, false, given(), "--present takes gl or surface, not GL"},
+        {{"--presentgl"}, false, given(), "unknown argument --presentgl"},
+        {{"map.map"}, false, given(), "unknown argument map.map"},
+        {{"--map", "caves/7.map"}, true, given(present_request::automatic, "caves/7.map"), ""},
+        {{"--map", "a.map", "--map", "b.map"}, true, given(present_request::automatic, "b.map"), ""},
+        {{"--map"}, false, given(), "--map needs a value"},
+        {{"--map", ""}, false, given(), "--map needs a file name, not an empty one"},
+        {{"--map", longest_name.c_str()}, true, given(present_request::automatic, longest_name), ""},
+        {{"--map", long_name.c_str()}, false, given(),
+         "--map takes a path of at most " + std::to_string(PATH_MAX - 1) + " bytes"},
+        {{"--scale", "1"}, true, given(present_request::automatic, "", 1), ""},
+        {{"--scale", "2"}, true, given(present_request::automatic, "", 2), ""},
+        {{"--scale", "8"}, true, given(present_request::automatic, "", 8), ""},
+        {{"--scale", "0"}, false, given(), "--scale takes a whole number from 1 to 8, not 0"},
+        {{"--scale", "9"}, false, given(), "--scale takes a whole number from 1 to 8, not 9"},
+        {{"--scale", "02"}, false, given(), "--scale takes a whole number from 1 to 8, not 02"},
+        {{"--scale", "2x"}, false, given(), "--scale takes a whole number from 1 to 8, not 2x"},
+        {{"--scale", "-1"}, false, given(), "--scale takes a whole number from 1 to 8, not -1"},
+        {{"--scale", ""}, false, given(), "--scale takes a whole number from 1 to 8, not "},
+        {{"--scale"}, false, given(), "--scale needs a value"},
+        {{"--fullscreen"}, true, given(present_request::automatic, "", 1, true), ""},
+        {{"--fullscreen", "yes"}, false, given(), "unknown argument yes"},
+        {{"--record", "bug.keys"}, true, given(present_request::automatic, "", 1, false, "bug.keys"), ""},
+        {{"--record"}, false, given(), "--record needs a value"},
+        {{"--record", ""}, false, given(), "--record needs a file name, not an empty one"},
+        {{"--help"}, true, given(present_request::automatic, "", 1, false, "", true), ""},
+        {{"--version"}, true, given(present_request::automatic, "", 1, false, "", false, true), ""},
+        {{"--help", "--bogus"}, false, given(), "unknown argument --bogus"},
+        {{"-h"}, true, given(present_request::automatic, "", 1, false, "", true), ""}, // as the tools take it
+        {{"--data-map"}, true, given(present_request::automatic, "", 1, false, "", false, false, true), ""},
+        {{"--data-map", "--scale", "2"}, true, given(present_request::automatic, "", 2, false, "", false, false, true), ""},
+        {{"--data-map", "--map", "m"}, false, given(), "--map and --data-map name two maps: give one"},
+        {{"--map", "m", "--data-map"}, false, given(), "--map and --data-map name two maps: give one"},
+        {{"--data-map=yes"}, false, given(), "unknown argument --data-map=yes"},
+        {{"--scale", "3", "--fullscreen", "--map", "m", "--record", "r", "--present", "gl"},
+         true,
+         given(present_request::gl, "m", 3, true, "r"),
+         ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vantor"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        game_options options;
+        std::string error;
+        const bool ok = parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
+        std::string shown;
+        for (const char* a : c.args)
+            shown += std::string(a).substr(0, 20) + " ";
+        EXPECT_EQ(ok, c.ok) << shown;
+        EXPECT_EQ(error, c.error) << shown;
+        if (ok) {
+            EXPECT_EQ(options.present, c.want.present) << shown;
+            EXPECT_EQ(options.map, c.want.map) << shown;
+            EXPECT_EQ(options.scale, c.want.scale) << shown;
+            EXPECT_EQ(options.fullscreen, c.want.fullscreen) << shown;
+            EXPECT_EQ(options.record, c.want.record) << shown;
+            EXPECT_EQ(options.help, c.want.help) << shown;
+            EXPECT_EQ(options.version, c.want.version) << shown;
+            EXPECT_EQ(options.data_map, c.want.data_map) << shown;
+        }
+    }
+}
+
+// The help names every key, every option and where the map is read.
+TEST(Options, HelpNamesKeysOptionsAndMap)
+{
+    for (const char* word : {"Z ", "comma", "period", "X ", "F2", "F11", "Esc", "--map FILE", "--scale N",
+                             "--fullscreen", "--data-map", "--record FILE", "--present gl|surface", "--help", "--version",
+                             "map/0.map", "Start", "Back", "stick"})
+        EXPECT_NE(std::string(help_text).find(word), std::string::npos) << word;
+    EXPECT_EQ(std::string(help_text).rfind(usage_text, 0), 0u) << "the help starts with the usage";
+}
+
+// The Windows game's set: the options it has are read as on the desktop, the
+// others refused by name, whatever follows them.
+TEST(Options, TheWindowsGameRefusesWhatItHasNot)
+{
+    struct {
+        std::vector<const char*> args;
+        bool ok;
+        std::string error;
+    } cases[] = {
+        {{"--map", "caves.map", "--present", "surface"}, true, ""},
+        {{"--help"}, true, ""},
+        {{"-h"}, true, ""},
+        {{"--version"}, true, ""},
+        {{"--scale", "2"}, false, "this game takes no --scale"},
+        {{"--scale"}, false, "this game takes no --scale"},
+        {{"--fullscreen"}, false, "this game takes no --fullscreen"},
+        {{"--map", "m", "--record", "bug.keys"}, true, ""},
+        {{"--data-map"}, false, "this game takes no --data-map"},
+        {{"--map"}, false, "--map needs a value"},
+        {{"--bogus"}, false, "unknown argument --bogus"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vantor"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        game_options options;
+        std::string error;
+        const bool ok = parse_options(static_cast<int>(argv.size()), argv.data(), options, error, windows_options);
+        EXPECT_EQ(ok, c.ok) << c.args[0];
+        EXPECT_EQ(error, c.error) << c.args[0];
+    }
+    game_options options;
+    std::string error;
+    const char* argv[] = {"vantor", "--map", "caves.map"};
+    ASSERT_TRUE(parse_options(3, argv, options, error, windows_options));
+    EXPECT_EQ(options.map, "caves.map");
+}
+
+// The Windows help names what the Windows game takes and nothing it refuses.
+TEST(Options, TheWindowsHelpNamesOnlyWhatTheWindowsGameTakes)
+{
+    const std::string help = windows_help_text;
+    for (const char* word : {"Z ", "comma", "period", "X ", "F2", "Esc", "--map FILE", "--record FILE",
+                             "--present gl|surface", "--help", "--version", "map\\0.map"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    for (const char* word : {"--scale", "--fullscreen", "--data-map", "F11", "Gamepad", "map/0.map"})
+        EXPECT_EQ(help.find(word), std::string::npos) << word;
+    EXPECT_EQ(help.rfind(windows_usage_text, 0), 0u) << "the help starts with the usage";
+}
