@@ -1,87 +1,44 @@
-// Child processes for the tests: fork, exec, deadline, rusage.
+// Child processes for the tests: the system layer's start and wait, with a
+// deadline and the kernel's accounting.
 #include "tests/common/child.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-bool start_child(const std::vector<std::string>& argv, const std::string& out_path, const std::string& err_path,
-                 child_run& run)
+bool start_tool(const std::vector<std::string>& argv, const std::string& out_path, const std::string& err_path,
+                child_run& run)
 {
-    int fds[2] = {-1, -1};
-    if (out_path.empty() && pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        int out = out_path.empty() ? fds[1] : open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-            _exit(126);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    if (out_path.empty()) {
-        close(fds[1]);
-        run.out_pipe = fds[0];
-    }
-    run.pid = pid;
-    return true;
+    child_setup setup;
+    setup.out_file = out_path;
+    setup.pipe_out = out_path.empty();
+    setup.err_file = err_path;
+    std::string reason;
+    run.timed_out = false;
+    return start_child(argv, setup, run, reason);
 }
 
-static double now_s()
+void wait_tool(child_run& run, double deadline_s)
 {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-void wait_child(child_run& run, double deadline_s)
-{
-    double end = now_s() + deadline_s;
-    rusage use{};
-    for (;;) {
-        pid_t got = wait4(run.pid, &run.status, WNOHANG, &use);
-        if (got == run.pid)
-            break;
-        if (got < 0 && errno != EINTR)
-            return;
-        if (now_s() > end && !run.timed_out) {
-            run.timed_out = true;
-            kill(run.pid, SIGKILL);
-        }
-        usleep(20000);
+    if (!wait_child(run, static_cast<int>(deadline_s * 1000))) {
+        run.timed_out = true;
+        stop_child(run, true);
+        wait_child(run, -1);
     }
-    run.finished = true;
-    run.max_rss_kb = use.ru_maxrss;
-    if (run.out_pipe >= 0) {
-        close(run.out_pipe);
-        run.out_pipe = -1;
+    if (run.pipe >= 0) {
+        close(run.pipe);
+        run.pipe = -1;
     }
 }
 
-bool exited_zero(const child_run& run)
-{
-    return run.finished && !run.timed_out && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
-}
+bool exited_zero(const child_run& run) { return !run.timed_out && child_succeeded(run); }
 
-long proc_status_kb(pid_t pid, const char* field)
+long proc_status_kb(long pid, const char* field)
 {
     char path[64];
-    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    std::snprintf(path, sizeof path, "/proc/%ld/status", pid);
     std::ifstream in(path);
     std::string line;
     std::size_t n = std::strlen(field);

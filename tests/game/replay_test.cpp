@@ -330,7 +330,7 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
         SCOPED_TRACE(sig);
         const std::string trace = write_file("trace", "the old trace");
         child_run run;
-        ASSERT_TRUE(start_child({VANTOR_REPLAY, "--map", map, "--frames", "2147483647", "--trace", trace}, "/dev/null",
+        ASSERT_TRUE(start_tool({VANTOR_REPLAY, "--map", map, "--frames", "2147483647", "--trace", trace}, "/dev/null",
                                 "/dev/null", run));
         bool seen = false;
         for (int tries = 0; tries < 20000 && !seen; ++tries) {
@@ -339,8 +339,8 @@ TEST_F(ReplayTest, AnInterruptedRunLeavesNoTemporaryFile)
                 usleep(1000);
         }
         usleep(100000); // well into the run
-        kill(run.pid, sig);
-        wait_child(run, 120);
+        kill(static_cast<pid_t>(run.pid), sig);
+        wait_tool(run, 120);
         EXPECT_TRUE(seen) << "the temporary file never appeared";
         EXPECT_TRUE(!run.timed_out && WIFSIGNALED(run.status) && WTERMSIG(run.status) == sig) << run.status;
         EXPECT_EQ(bytes_of(trace), "the old trace");

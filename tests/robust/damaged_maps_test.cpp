@@ -302,10 +302,10 @@ TEST_P(DamagedMap, ReplaysTwoThousandStepsCleanly)
     const long long size = st.st_size;
 
     child_run run;
-    ASSERT_TRUE(start_child({VANTOR_REPLAY, "--map", map, "--frames", std::to_string(replay_steps), "--keys", keys,
+    ASSERT_TRUE(start_tool({VANTOR_REPLAY, "--map", map, "--frames", std::to_string(replay_steps), "--keys", keys,
                              "--trace", trace},
                             "/dev/null", err, run));
-    wait_child(run, 240);
+    wait_tool(run, 240);
     unlink(map.c_str());
 
     const std::string errors = bytes_of(err);

@@ -107,7 +107,7 @@ int main(int argc, char** argv)
     }
 
     child_run run;
-    if (!start_child({replay, "--map", map, "--frames", std::to_string(steps), "--keys", keys, "--trace", "-"}, "",
+    if (!start_tool({replay, "--map", map, "--frames", std::to_string(steps), "--keys", keys, "--trace", "-"}, "",
                      err, run)) {
         std::fprintf(stderr, "soak: cannot start %s\n", replay.c_str());
         return 2;
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     const steady::time_point start = steady::now();
     auto elapsed_s = [&start]() { return std::chrono::duration<double>(steady::now() - start).count(); };
     double next_progress_s = progress_every_s;
-    FILE* trace = fdopen(run.out_pipe, "r");
+    FILE* trace = fdopen(run.pipe, "r");
     long seen = 0, bad = 0, destroyed_steps = 0, hwm_settled = -1, hwm_late = -1;
     char line[4096];
     while (std::fgets(line, sizeof line, trace)) {
@@ -144,8 +144,8 @@ int main(int argc, char** argv)
         }
     }
     std::fclose(trace);
-    run.out_pipe = -1;
-    wait_child(run, 24 * 3600);
+    run.pipe = -1;
+    wait_tool(run, 24 * 3600);
 
     const std::string errors = bytes_of(err);
     bool reported = errors.find("runtime error") != std::string::npos ||

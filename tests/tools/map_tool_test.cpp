@@ -615,7 +615,7 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
         const std::string target = box + "/0.map";
         { std::ofstream(target) << "the old map"; }
         child_run run;
-        ASSERT_TRUE(start_child({VANTOR_MAP_TOOL, "generate", "-o", target}, "/dev/null", "/dev/null", run));
+        ASSERT_TRUE(start_tool({VANTOR_MAP_TOOL, "generate", "-o", target}, "/dev/null", "/dev/null", run));
         // Signalled as soon as the temporary file is there.
         bool seen = false;
         for (int tries = 0; tries < 200000 && !seen; ++tries) {
@@ -623,8 +623,8 @@ TEST_F(MapTool, AnInterruptedGenerationLeavesNoTemporaryFile)
             if (!seen)
                 usleep(100);
         }
-        kill(run.pid, sig);
-        wait_child(run, 120);
+        kill(static_cast<pid_t>(run.pid), sig);
+        wait_tool(run, 120);
         EXPECT_TRUE(seen) << "the temporary file never appeared";
         EXPECT_TRUE(!run.timed_out && WIFSIGNALED(run.status) && WTERMSIG(run.status) == sig) << run.status;
         EXPECT_EQ(bytes_of(target), "the old map");
