@@ -9,6 +9,7 @@
 #include "raster/text.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -65,8 +66,9 @@ std::string map_tool_beside(const std::string& game_path, const char* relative_b
 }
 
 // The loading screen of the map's making: what is made where, the stages so
-// far, and a failure's reason.
-static void show_making(const std::string& shown_folder, const std::string& stages, const std::string& failure)
+// far, and a failure's reason with the tool's last words.
+static void show_making(const std::string& shown_folder, const std::string& stages, const std::string& failure,
+                        const std::string& tool_said = "")
 {
     clear_frame();
     print_text(100, 465, 0, 0, 255, "%s", product_banner);
@@ -76,7 +78,28 @@ static void show_making(const std::string& shown_folder, const std::string& stag
         print_text(100, 405, 0, 0, 255, "%s", stages.c_str());
     if (!failure.empty())
         print_text(100, 390, 0, 0, 255, "%s", failure.c_str());
+    if (!tool_said.empty())
+        print_text(100, 375, 0, 0, 255, "%s", tool_said.c_str());
     platform_show_now(frame_buffer);
+}
+
+// The last line the tool printed that is not empty, without the tool's name
+// in front ("vantor-map: "), at most 70 characters (the screen's width).
+static std::string last_line(const std::string& printed)
+{
+    std::size_t end = printed.size();
+    while (end > 0 && (printed[end - 1] == '\n' || printed[end - 1] == '\r'))
+        --end;
+    const std::size_t start = printed.rfind('\n', end == 0 ? 0 : end - 1);
+    std::string line = printed.substr(start == std::string::npos ? 0 : start + 1,
+                                      end - (start == std::string::npos ? 0 : start + 1));
+    const std::string prefix = "vantor-map: ";
+    if (line.compare(0, prefix.size(), prefix) == 0)
+        line.erase(0, prefix.size());
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = '?';
+    return line.size() > 70 ? line.substr(0, 67) + "..." : line;
 }
 
 // The tool's stages: what it printed after "(seed ..., ... vantors): " on its
@@ -116,13 +139,24 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
         return false;
     }
 
-    // The tool's stderr until it closes, the window's events in between.
+    // The tool's stderr until it closes, the window's events in between. A
+    // tool told to stop that is still there after tool_stop_grace_ms is killed.
     std::string printed, stages;
-    bool stopped = false;
+    bool stopped = false, killed = false;
+    std::chrono::steady_clock::time_point stop_time;
     for (;;) {
         if (!stopped && stop_asked()) {
             stop_child(child, false);
             stopped = true;
+            stop_time = std::chrono::steady_clock::now();
+        }
+        if (stopped && !killed &&
+            std::chrono::steady_clock::now() - stop_time >= std::chrono::milliseconds(tool_stop_grace_ms)) {
+            std::fprintf(stderr, "vantor: %s did not stop within %d s of SIGTERM: killed (SIGKILL); "
+                                 "it may have left a temporary file beside %s\n",
+                         tool.c_str(), tool_stop_grace_ms / 1000, map.c_str());
+            stop_child(child, true);
+            killed = true;
         }
         pollfd ready{child.pipe, POLLIN, 0};
         if (poll(&ready, 1, 10) > 0) {
@@ -149,14 +183,14 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
         return false;
     }
     if (stopped) {
-        error = "stopped, as the game was closed";
+        error = killed ? "killed, as it did not stop when the game was closed" : "stopped, as the game was closed";
         return false;
     }
     if (child_succeeded(child))
         return true;
-    const std::string how = child_end_text(child);
-    error = tool + " ended with " + how;
-    show_making(shown, stages, "Map not made: the map tool ended with " + how);
+    const std::string how = child_end_text(child), said = last_line(printed);
+    error = tool + " ended with " + how + (said.empty() ? "" : ": " + said);
+    show_making(shown, stages, "Map not made: the map tool ended with " + how, said);
     platform_wait(3000);
     return false;
 }

@@ -27,7 +27,11 @@ std::string map_tool_beside(const std::string& game_path, const char* relative_b
 // and the tool's stages as it prints them; its messages also go to stderr.
 // The window's events are taken meanwhile through platform_wait; once
 // stop_asked() is true (the game is being closed) the tool is told to stop
-// (SIGTERM: it removes what it began) and waited for. True when the tool
-// wrote the map, else the reason in error, also shown on the screen.
+// (SIGTERM: it removes what it began) and waited for, and killed when it has
+// not ended tool_stop_grace_ms later. True when the tool wrote the map, else
+// the reason in error (with the tool's last line), also shown on the screen.
+// How long a map tool told to stop (SIGTERM) may take before it is killed.
+constexpr int tool_stop_grace_ms = 5000;
+
 bool make_default_map(const std::string& tool, const std::string& map, const std::string& home,
                       bool (*stop_asked)(), std::string& error);

@@ -90,6 +90,9 @@ static void main_loop()
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file or a connection: a closed stderr must not
+    // become the display's connection, or the map file.
+    prepare_standard_streams();
     game_options options;
     std::string error;
     if (!parse_options(argc, argv, options, error)) {
@@ -104,6 +107,8 @@ int main(int argc, char** argv)
         std::puts("vantor " VANTOR_VERSION);
         return 0;
     }
+    // From here on the recording is finished whichever way the game ends.
+    end_on_signals([] { quit_requested = 1; });
     std::string map_path = options.map;
     bool make_map = false;
     if (options.data_map && !prepare_data_map(map_path, make_map))

@@ -3,6 +3,7 @@
 // asked, the window shows its frames through its SDL surface instead. Every
 // failure of creation or take-down has its own fixed text.
 #include "desktop/window.h"
+#include "platform/system.h"
 #include "desktop/gamepad.h"
 #include "desktop/present.h"
 
@@ -24,7 +25,12 @@ void show_message(const char* caption, const char* text, bool warning, const cha
     else
         std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
+    // A box ended from outside (SIGTERM, Ctrl-C, the terminal closed) ends the
+    // game with exit code 1, as the failures the boxes report do, and takes
+    // the box (drawn by a child process) along.
+    exit_on_signals_during_box(1);
     SDL_ShowSimpleMessageBox(warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr);
+    until_box_closed();
 }
 
 // Releases what is held, then shows the creation failure with SDL's reason,

@@ -75,6 +75,22 @@ void prepare_standard_streams();
 // ignored at start stays ignored.
 void on_forced_end(void (*clean_up)());
 
+// The game's own signals (POSIX): SIGHUP (the terminal closed), SIGQUIT and
+// SIGPIPE (stderr piped into a program that quit) call request, which asks
+// the game to end as its window's close does, so that it ends as always and
+// finishes what it writes. After SIGPIPE standard output and error are
+// pointed at the null device: nothing more is written to a broken pipe. A
+// signal ignored at start stays ignored. SIGINT and SIGTERM are left to the
+// window system's layer, which turns them into a close of the window.
+void end_on_signals(void (*request)());
+
+// While a box is shown before the game runs (POSIX): SIGINT, SIGTERM, SIGHUP
+// and SIGQUIT end the process at once with exit code status, after a SIGTERM
+// to each child process (a box may be drawn by one). until_box_closed()
+// puts back the handlers that were there before.
+void exit_on_signals_during_box(int status);
+void until_box_closed();
+
 // Holds off clean_up while the table of temporary files changes; not nested.
 void hold_forced_end();
 void release_forced_end();

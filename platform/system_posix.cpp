@@ -176,6 +176,102 @@ void on_forced_end(void (*clean_up)())
     }
 }
 
+namespace {
+
+void (*end_request)() = nullptr;
+
+void on_end_signal(int sig)
+{
+    if (sig == SIGPIPE) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, 1);
+            dup2(null, 2);
+            close(null);
+        }
+    }
+    if (end_request)
+        end_request();
+}
+
+const int box_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct sigaction before_box[4];
+volatile std::sig_atomic_t box_status = 1;
+
+// Sends SIGTERM to every child of the main thread (which shows the boxes), as
+// /proc/self/task/<pid>/children lists them, then ends the process;
+// async-signal-safe.
+void on_signal_during_box(int)
+{
+    char path[64] = "/proc/self/task/";
+    const pid_t self = getpid();
+    char number[24];
+    int n = 0;
+    for (pid_t v = self; v > 0; v /= 10)
+        number[n++] = static_cast<char>('0' + v % 10);
+    std::size_t at = std::strlen(path);
+    while (n > 0)
+        path[at++] = number[--n];
+    const char tail[] = "/children";
+    for (const char c : tail)
+        path[at++] = c;
+    const int list = open(path, O_RDONLY);
+    if (list >= 0) {
+        char buffer[512];
+        const ssize_t got = read(list, buffer, sizeof buffer - 1);
+        close(list);
+        long pid = 0;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] >= '0' && buffer[i] <= '9') {
+                pid = pid * 10 + (buffer[i] - '0');
+            } else {
+                if (pid > 0)
+                    kill(static_cast<pid_t>(pid), SIGTERM);
+                pid = 0;
+            }
+        }
+        if (pid > 0)
+            kill(static_cast<pid_t>(pid), SIGTERM);
+    }
+    _exit(box_status);
+}
+
+} // namespace
+
+void end_on_signals(void (*request)())
+{
+    end_request = request;
+    for (int s : {SIGHUP, SIGQUIT, SIGPIPE}) {
+        struct sigaction old = {};
+        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction act = {};
+        act.sa_handler = on_end_signal;
+        sigemptyset(&act.sa_mask);
+        sigaction(s, &act, nullptr);
+    }
+}
+
+void exit_on_signals_during_box(int status)
+{
+    box_status = status;
+    for (int i = 0; i < 4; ++i) {
+        sigaction(box_signals[i], nullptr, &before_box[i]);
+        if (before_box[i].sa_handler == SIG_IGN)
+            continue;
+        struct sigaction act = {};
+        act.sa_handler = on_signal_during_box;
+        sigemptyset(&act.sa_mask);
+        sigaction(box_signals[i], &act, nullptr);
+    }
+}
+
+void until_box_closed()
+{
+    for (int i = 0; i < 4; ++i)
+        sigaction(box_signals[i], &before_box[i], nullptr);
+}
+
 void hold_forced_end()
 {
     sigset_t set;

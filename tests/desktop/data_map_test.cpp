@@ -19,6 +19,7 @@
 #include <pwd.h>
 #include <string>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,8 +180,12 @@ TEST(DataMap, ToolThatFailsIsReported)
 {
     ASSERT_EQ(allocate_run_buffers(), nullptr);
     const scratch_dir s("data-map");
-    const std::string failing = s.path("failing-tool");
+    const std::string failing = s.path("failing-tool"), full = s.path("full-disk-tool");
     write_file(failing, "#!/bin/sh\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\nexit 3\n", 0755);
+    write_file(full,
+               "#!/bin/sh\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\n"
+               "echo 'vantor-map: cannot write x: No space left on device' >&2\necho >&2\nexit 1\n",
+               0755);
     write_file(s.path("not-a-program"), "x", 0644);
     struct {
         std::string tool;
@@ -189,7 +194,9 @@ TEST(DataMap, ToolThatFailsIsReported)
         {"", "no vantor-map found beside the game"},
         {s.path("missing"), "cannot start " + s.path("missing") + ": No such file or directory"},
         {s.path("not-a-program"), "cannot start " + s.path("not-a-program") + ": Permission denied"},
-        {failing, failing + " ended with exit code 3"},
+        {failing, failing + " ended with exit code 3: x (seed 1, 60 vantors): caves"},
+        // Its last words, the reason a player needs, are shown under the failure.
+        {full, full + " ended with exit code 1: cannot write x: No space left on device"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -218,6 +225,29 @@ TEST(DataMap, ToolThatHangsIsStoppedWhenTheGameCloses)
     EXPECT_EQ(error, "stopped, as the game was closed");
     EXPECT_TRUE(line_inked(405)) << "the stage it printed was shown";
     EXPECT_NE(access(s.path("0.map").c_str(), F_OK), 0);
+    free_run_buffers();
+}
+
+// A tool that does not stop when told to (a disk that hangs) is killed after
+// the grace time, and the game goes on.
+TEST(DataMap, ToolThatIgnoresTheStopIsKilled)
+{
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    const scratch_dir s("data-map");
+    const std::string stubborn = s.path("stubborn-tool");
+    write_file(stubborn, "#!/bin/sh\ntrap '' TERM\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\n"
+                         "while :; do sleep 1; done\n", 0755);
+    headless_reset();
+    polls_before_stop = 20;
+    std::string error;
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(make_default_map(stubborn, s.path("0.map"), s.dir, stop_after_polls, error));
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error, "killed, as it did not stop when the game was closed");
+    EXPECT_NE(said.find("did not stop within 5 s of SIGTERM: killed"), std::string::npos) << said;
+    EXPECT_GE(took, std::chrono::milliseconds(tool_stop_grace_ms)) << "the tool had its grace time";
     free_run_buffers();
 }
 

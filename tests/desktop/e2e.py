@@ -1203,8 +1203,115 @@ def scenario_gamepad(args, folder, display):
         game.stop()
 
 
+def window_titled(display, title):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.PIPE, timeout=30).stdout.decode()
+    return ('"%s"' % title) in tree
+
+
+def scenario_ends(args, folder, display):
+    """However the game is ended from outside, it ends as always and its
+    recording is finished: SIGHUP (the terminal closed), SIGQUIT, SIGPIPE (its
+    stderr piped into a program that quit). Started with stderr closed it
+    still ends on SIGTERM. A box shown before the game runs, ended by SIGTERM,
+    ends the game with exit code 1 and takes the box along. The recording is
+    never written over the map being played."""
+    fixture = make_fixture(folder)
+    env = dict(os.environ, DISPLAY=display, **QUIET_LEAKS)
+    for sig in (signal.SIGHUP, signal.SIGQUIT):
+        game = Game(args.game, folder, display, args=["--record", "ended.keys"])
+        try:
+            game.window = game.find_window()
+            wait_map_view(game, fixture)
+            game.proc.send_signal(sig)
+            rc = game.wait_exit()
+            check(rc == 0, "%s: exit code %s" % (sig.name, rc))
+        finally:
+            game.stop()
+        ended = os.path.join(folder, "ended.keys")
+        check(os.path.isfile(ended) and not leftovers(folder, "ended.keys"),
+              "%s: no recording, or a leftover" % sig.name)
+        print("%s: a recording of %d steps, renamed into place" % (sig.name, recorded_steps(ended)))
+        os.remove(ended)
+
+    # Its stderr a pipe nobody reads: the map's "not found" line meets SIGPIPE.
+    reader, writer = os.pipe()
+    os.close(reader)
+    proc = subprocess.Popen([args.game, "--map", "/nonexistent", "--record", "piped.keys"], cwd=folder, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=writer)
+    os.close(writer)
+    try:
+        rc = proc.wait(60)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise Failure("SIGPIPE: the game did not end")
+    piped = os.path.join(folder, "piped.keys")
+    check(rc == 0 and os.path.isfile(piped) and not leftovers(folder, "piped.keys"),
+          "SIGPIPE: exit code %s, recording %s, leftovers %s" % (rc, os.path.isfile(piped),
+                                                               leftovers(folder, "piped.keys")))
+    recorded_steps(piped)
+    print("SIGPIPE: exit code 0, the recording finished")
+
+    # stderr closed: the display's connection must not take its place.
+    proc = subprocess.Popen(["sh", "-c", 'exec "$0" --map /nonexistent 2>&-', args.game], cwd=folder, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: window_titled(display, "Vantor"), 30, what="the window of the game without stderr")
+        time.sleep(0.5)
+        proc.send_signal(signal.SIGTERM)
+        rc = proc.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure("stderr closed: the game did not end on SIGTERM")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    check(rc == 0, "stderr closed: exit code %s" % rc)
+    print("stderr closed: ended on SIGTERM with 0")
+
+    # A box before the game runs: the data folder cannot be made.
+    with open(os.path.join(folder, "a file"), "w") as f:
+        f.write("not a folder")
+    proc = subprocess.Popen([args.game, "--data-map"], cwd=folder, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=dict(env, XDG_DATA_HOME=os.path.join(folder, "a file")))
+    try:
+        wait_for(lambda: window_titled(display, "ERROR"), 30, what="the box of the data folder")
+        proc.send_signal(signal.SIGTERM)
+        rc = proc.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure("the box: the game did not end on SIGTERM")
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    check(rc == 1, "SIGTERM during the box: exit code %s" % rc)
+    wait_for(lambda: not window_titled(display, "ERROR"), 30, what="the box gone with the game")
+    print("SIGTERM during the box: exit code 1, the box gone")
+
+    # The map being played is never replaced by the recording.
+    map_path = os.path.join(folder, "map", "0.map")
+    size = os.path.getsize(map_path)
+    os.symlink("map", os.path.join(folder, "maps"))
+    for options in (["--record", "map/0.map"], ["--map", "map/0.map", "--record", "maps/0.map"],
+                    ["--map", "maps/../map/0.map", "--record", map_path]):
+        try:
+            result = subprocess.run([args.game, *options], cwd=folder, env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: the game started instead of refusing" % " ".join(options))
+        err = result.stderr.decode()
+        check(result.returncode == 2 and "the same file as the map" in err,
+              "%s: exit %s, %r" % (" ".join(options), result.returncode, err))
+        check(no_window_seen(display), "%s opened a window" % " ".join(options))
+    check(os.path.getsize(map_path) == size and not leftovers(os.path.join(folder, "map"), "0.map"),
+          "the map was touched")
+    print("--record onto the map played: refused with 2")
+
+
 SCENARIOS = {
     "start": scenario_start,
+    "ends": scenario_ends,
     "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,
     "esc_loading": scenario_esc_loading,

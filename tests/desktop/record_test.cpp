@@ -150,6 +150,57 @@ TEST_F(RecordTest, TargetsRefusedOrReplaced)
     EXPECT_EQ(names_in(scratch.dir), (std::vector<std::string>{"folder", "link", "new.keys", "old.keys"}));
 }
 
+// The recording never replaces the map being played, by whatever name it
+// reaches it; a name as long as a file name may be is recorded to.
+TEST_F(RecordTest, TheMapIsNeverTheTarget)
+{
+    ASSERT_EQ(mkdir(scratch.path("map").c_str(), 0777), 0);
+    std::ofstream(scratch.path("map/0.map")) << "the map";
+    ASSERT_EQ(symlink("map", scratch.path("maps").c_str()), 0);
+    ASSERT_EQ(link(scratch.path("map/0.map").c_str(), scratch.path("hard.map").c_str()), 0);
+    const std::string map = scratch.path("map/0.map"), missing = scratch.path("map/new.map");
+    struct {
+        std::string target, map;
+    } cases[] = {
+        {map, map},                                   // the same name
+        {scratch.path("maps/0.map"), map},            // through a link to its folder
+        {scratch.path("map/../map/0.map"), map},      // another path
+        {scratch.path("hard.map"), map},              // another name of the same file
+        {missing, scratch.path("maps/new.map")},      // a map still to be made
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(record_open(c.target.c_str(), c.map.c_str(), error)) << c.target;
+        EXPECT_EQ(error, "--record " + c.target + ": the same file as the map " + c.map);
+    }
+    EXPECT_EQ(bytes_of(map), "the map");
+    EXPECT_EQ(names_in(scratch.path("map")), std::vector<std::string>{"0.map"});
+
+    const std::string longest = scratch.path(std::string(250, 'k'));
+    std::string error;
+    ASSERT_TRUE(record_open(longest.c_str(), map.c_str(), error)) << error;
+    record_step(1, 1);
+    ASSERT_TRUE(record_close(error)) << error;
+    EXPECT_NE(bytes_of(longest).find("\n1 1 z\n"), std::string::npos);
+}
+
+// A temporary file deleted during the game: the end says so, and names no
+// file that is not there.
+TEST_F(RecordTest, TemporaryFileDeletedDuringTheGame)
+{
+    std::string error;
+    const std::string target = scratch.path("r.keys");
+    ASSERT_TRUE(record_open(target.c_str(), "m", error)) << error;
+    for (const std::string& name : names_in(scratch.dir))
+        ASSERT_EQ(unlink(scratch.path(name).c_str()), 0);
+    record_step(1, 1);
+    EXPECT_FALSE(record_close(error));
+    EXPECT_EQ(error.rfind("cannot write the recording " + target + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find("is gone"), std::string::npos) << error;
+    EXPECT_EQ(error.find("written so far are in"), std::string::npos) << error;
+    EXPECT_TRUE(names_in(scratch.dir).empty());
+}
+
 TEST_F(RecordTest, AbandonedRecordingLeavesNothing)
 {
     std::ofstream(scratch.path("kept.keys")) << "1 2 z\n";

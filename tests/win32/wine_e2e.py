@@ -17,6 +17,7 @@ DIR is the scenario's Wine prefix, made on the first run and kept.
 import argparse
 import ctypes
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -329,7 +330,7 @@ def box_texts(args, game, caption):
 
 def scenario_options(args, folder, display):
     """A command line the game does not take, an option it has not (the
-    desktop game's --scale, --fullscreen and --record): a box captioned
+    desktop game's --scale, --fullscreen and --data-map): a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version and --help: the version or the help in that box, exit 0."""
     usage = "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\\n       vantor --help | --version"  # the helper's \n
@@ -353,8 +354,9 @@ def scenario_options(args, folder, display):
             game.stop()
     shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
              (["--help"], lambda text: text.startswith(usage) and all(
-                 word in text for word in ("--map FILE", "--present gl|surface", "Esc", "map\\0.map")) and not any(
-                 word in text for word in ("--scale", "--fullscreen", "--record")))]
+                 word in text for word in ("--map FILE", "--record FILE", "--present gl|surface", "Esc",
+                                           "map\\0.map")) and not any(
+                 word in text for word in ("--scale", "--fullscreen", "--data-map")))]
     for words, wanted in shown:
         game = Game(args.game, folder, display, args.prefix, words)
         try:
@@ -475,8 +477,43 @@ def scenario_zip(args, folder, display):
         game.stop()
 
 
+def scenario_record(args, folder, display):
+    """--record: a game played under Wine is written as a key script, renamed
+    into place when Esc ends it, and the native vantor-replay runs it for as
+    many steps as it says, its Esc at the last."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture, present=("--record", "played.keys"))
+    try:
+        check(any(n.startswith(".played.keys.tmp-") for n in os.listdir(folder)),
+              "no temporary file beside the recording while the game goes")
+        game.focus()
+        game.hold("z", 0.3)
+        game.hold("comma", 0.3)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "played.keys")
+    check(os.path.isfile(keys) and not any(n.startswith(".played.keys.tmp-") for n in os.listdir(folder)),
+          "after Esc: no recording, or a leftover")
+    with open(keys) as f:
+        text = f.read()
+    m = re.search(r"^# (\d+) steps$", text, re.M)
+    check(m and re.search(r"^\d+ \d+ .*\bz\b", text, re.M) and re.search(r"^(\d+) \1 esc$", text, re.M),
+          "the recording:\n" + text)
+    steps = int(m.group(1))
+    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "played.keys", "--frames", str(steps),
+                             "--trace", "-"], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    lines = result.stdout.decode().splitlines()
+    check(result.returncode == 0 and len(lines) == steps,
+          "the native replay: exit %s, %d steps of %d: %s" % (result.returncode, len(lines), steps,
+                                                              result.stderr.decode()))
+    print("a recording of %d steps, replayed natively" % steps)
+
+
 SCENARIOS = {
     "start": scenario_start,
+    "record": scenario_record,
     "start_gl": scenario_start_gl,
     "keys": scenario_keys,
     "close": scenario_close,
