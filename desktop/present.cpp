@@ -24,17 +24,6 @@ frame_place place_frame(int width, int height, int scale, bool fill)
     return {fit, x > 0 ? x : 0, y > 0 ? y : 0};
 }
 
-bool software_renderer(const char* renderer)
-{
-    if (!renderer)
-        return false;
-    static const char* const names[] = {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"};
-    for (const char* name : names)
-        if (std::strstr(renderer, name))
-            return true;
-    return false;
-}
-
 // One row of the frame into one row of 4-byte pixels, red at bit 16 and blue
 // at bit 0 (the X server's usual layout), the alpha bits set.
 static void write_row_xrgb_plain(const unsigned char* src, Uint32* dst, int width, Uint32 alpha)

@@ -7,9 +7,6 @@
 // True once the window shows its frames through its SDL surface.
 extern bool surface_path;
 
-// True when an OpenGL renderer string names a software rasterizer, on which
-// the surface is the cheaper way to the screen.
-bool software_renderer(const char* renderer);
 
 // The scale of the window's picture outside fullscreen (--scale), 1 to 8.
 extern int window_scale;

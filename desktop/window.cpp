@@ -3,6 +3,7 @@
 // asked, the window shows its frames through its SDL surface instead. Every
 // failure of creation or take-down has its own fixed text.
 #include "desktop/window.h"
+#include "platform/gl_scene.h"
 #include "platform/system.h"
 #include "desktop/gamepad.h"
 #include "desktop/present.h"

@@ -1,19 +1,14 @@
-// `vantor-map generate`: a cave over the whole grid with chambers at the
+// The generation of a map: a cave over the whole grid with chambers at the
 // bases and the start, every base connected to the start, vantors on the
-// reachable walls, written atomically.
-#include "platform/output_file.h"
-#include "generator/cave.h"
-#include "tools/map/commands.h"
+// reachable walls.
 #include "generator/generate.h"
+
+#include "generator/cave.h"
 #include "generator/map_file.h"
-#include "generator/parallel.h"
 
 #include "world/map.h"
 #include "world/tables.h"
 
-#include <chrono>
-#include <cstdio>
-#include <memory>
 #include <string>
 
 int game_sites(cave_site* sites)
@@ -58,45 +53,4 @@ bool generate_map(const generate_options& opt, int threads, unsigned char* grid,
         places[i] = vantor_place{static_cast<float>(spots[i].x) + 0.5f, static_cast<float>(spots[i].y) + 0.5f};
     set_new_map_tables(places, placed);
     return true;
-}
-
-static bool first_stage;
-
-// The stages on stderr after the command's first words: "caves, passages, ...".
-static void print_stage(const char* name)
-{
-    std::fprintf(stderr, "%s%s", first_stage ? "" : ", ", name);
-    first_stage = false;
-}
-
-int generate_command(const generate_options& opt)
-{
-    // Refused before the work rather than after it.
-    const std::string refusal = output_refusal(opt.out.c_str());
-    if (!refusal.empty()) {
-        std::fprintf(stderr, "vantor-map: cannot write %s: %s\n", opt.out.c_str(), refusal.c_str());
-        return 1;
-    }
-    auto t0 = std::chrono::steady_clock::now();
-    const int threads = opt.threads > 0 ? opt.threads : usable_threads();
-    std::fprintf(stderr, "vantor-map: %s (seed %llu, %d vantors): ", opt.out.c_str(),
-                 static_cast<unsigned long long>(opt.seed), opt.vantors);
-    std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);
-    first_stage = true;
-    int carved = 0;
-    std::string error;
-    if (!generate_map(opt, threads, grid.get(), print_stage, carved, error)) {
-        std::fprintf(stderr, "\nvantor-map: %s\n", error.c_str());
-        return 1;
-    }
-
-    print_stage("writing");
-    if (!write_map_file(opt.out.c_str(), grid.get(), error)) {
-        std::fprintf(stderr, "\nvantor-map: %s\n", error.c_str());
-        return 1;
-    }
-    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::fprintf(stderr, ": done in %.2f s (%d threads, %d passage%s carved)\n", secs, threads, carved,
-                 carved == 1 ? "" : "s");
-    return 0;
 }

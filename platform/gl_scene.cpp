@@ -1,6 +1,9 @@
 // The viewport, the projection and the fixed state, in fixed-function
-// OpenGL 1.1 and GLU: the same calls on every OpenGL platform.
+// OpenGL 1.1 and GLU: the same calls on every OpenGL platform; the renderer test.
 #include "platform/gl_scene.h"
+
+#include <cstring>
+#include <initializer_list>
 
 #ifdef _WIN32
 #include <windows.h> // the calling conventions GL/gl.h names
@@ -32,4 +35,14 @@ bool init_gl()
     glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     return true;
+}
+
+bool software_renderer(const char* renderer)
+{
+    if (!renderer)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "GDI Generic"})
+        if (std::strstr(renderer, name))
+            return true;
+    return false;
 }

@@ -7,6 +7,7 @@
 #include "win32/window.h"
 
 #include "platform/pace.h"
+#include "platform/gl_scene.h"
 #include "raster/frame.h"
 
 #include <GL/gl.h>
@@ -22,18 +23,6 @@ int platform_key_down(int vk)
     if (!window_handle || GetForegroundWindow() != window_handle)
         return 0;
     return pressed || (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0;
-}
-
-// True when the renderer string names a software rasterizer (Mesa's, or the
-// OpenGL 1.1 that Windows itself brings).
-static bool software_renderer(const char* renderer)
-{
-    if (!renderer)
-        return false;
-    for (const char* name : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "GDI Generic"})
-        if (std::strstr(renderer, name))
-            return true;
-    return false;
 }
 
 void choose_presentation(present_request request)

@@ -3,6 +3,7 @@
 // scaled and placed, held to SDL's own conversion of the frame, and where
 // the frame lands in windows and on whole displays.
 #include "desktop/present.h"
+#include "platform/gl_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ TEST(Present, SoftwareRenderers)
         {"Mesa DRI Intel(R) HD Graphics 620 (KBL GT2)", false},
         {"Software Rasterizer", true},
         {"Mesa X11 swrast", true},
+        {"GDI Generic", true}, // the OpenGL 1.1 of Windows itself
         {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
         {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
         {"", false},

@@ -2,15 +2,7 @@
 // results on stdout, progress and errors on stderr.
 #pragma once
 
-#include <cstdint>
-#include <string>
-
-struct generate_options {
-    uint64_t seed = 1;
-    int vantors = 60; // 1 to max_map_vantors
-    std::string out = "map/0.map";
-    int threads = 0; // 0: as many as the process may use, at most 8
-};
+#include "generator/generate.h"
 
 // The playable map for a seed: caves, chambers, passages, vantors. 0 when
 // written, 1 when it could not be.
@@ -27,7 +19,3 @@ int preview_command(const char* path, const char* png, int scale);
 // written (no vantor, more than 99, an output refused), 3 when written with
 // places the ship cannot reach (without --carve) or open cells on the grid's edge.
 int draw_command(const char* png, const char* out, bool carve);
-
-// The game's map sites for a full-size grid: the ship's start first (reach is
-// counted from there), then the four bases; game_site_count of them.
-int game_sites(struct cave_site* sites);
