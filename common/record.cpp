@@ -14,6 +14,7 @@
 #include <cstring>
 
 static output_file out;
+static std::string finished_path; // the target of the last recording that finished
 static long long run_from = 0, last_step = 0; // the open run: steps run_from..last_step
 static unsigned run_keys = 0;
 static int write_errno = 0; // the first failed write's errno, 0 while all went well
@@ -97,8 +98,10 @@ bool record_close(std::string& error)
     note_failure(std::fflush(out.stream) == 0);
     const std::string target = out.path, temp = out.temp;
     std::string failure;
-    if (write_errno == 0 && finish_output(out, failure, keep_on_failure))
+    if (write_errno == 0 && finish_output(out, failure, keep_on_failure)) {
+        finished_path = target;
         return true;
+    }
     if (write_errno != 0)
         keep_output(out);
     const std::string reason = write_errno != 0 ? std::strerror(write_errno) : output_reason(failure, target.c_str());
@@ -111,3 +114,29 @@ bool record_close(std::string& error)
 }
 
 void record_abandon() { abandon_output(out); }
+
+// The whole of the file at path, or an empty string.
+static std::string file_text(const char* path)
+{
+    int error = 0;
+    const int fd = open_for_reading(path, open_kinds::files, error);
+    if (fd < 0)
+        return "";
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got; (got = read_full(fd, chunk, sizeof chunk, error)) > 0;)
+        text.append(chunk, got);
+    close_file(fd);
+    return text;
+}
+
+std::string record_so_far()
+{
+    if (!out.stream)
+        return finished_path.empty() ? "" : file_text(finished_path.c_str());
+    note_failure(std::fflush(out.stream) == 0);
+    std::string text = file_text(out.temp.c_str());
+    if (run_from > 0)
+        text += key_script_line(run_from, last_step, run_keys);
+    return text + "# " + std::to_string(last_step) + " steps\n";
+}

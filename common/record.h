@@ -21,3 +21,8 @@ bool record_close(std::string& error);
 
 // The game did not start: the temporary file removed, the target untouched.
 void record_abandon();
+
+// The recording as a whole key script: of the game being recorded, as far as
+// it has come (its last line the steps so far), or else the file the last
+// recording finished; empty when there is none.
+std::string record_so_far();

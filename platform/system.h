@@ -113,6 +113,9 @@ enum class open_kinds { files, streams_too };
 // error.
 int open_for_reading(const char* path, open_kinds kinds, int& error);
 
+// Closes a descriptor open_for_reading gave.
+void close_file(int fd);
+
 // Reads into dest until size bytes are in, the file ends or a read fails,
 // retrying interrupted reads. Returns the bytes read; a failure's errno goes to error.
 std::size_t read_full(int fd, void* dest, std::size_t size, int& error);

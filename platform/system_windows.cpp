@@ -278,6 +278,8 @@ int open_for_reading(const char* path, open_kinds kinds, int& error)
     return fd;
 }
 
+void close_file(int fd) { _close(fd); }
+
 std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
 {
     std::size_t done = 0;

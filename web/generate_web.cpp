@@ -35,3 +35,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* generate_map_file(double seed, in
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void free_map_file(unsigned char* file) { std::free(file); }
+
+// The size of the map file generate_map_file makes, for the worker.
+extern "C" EMSCRIPTEN_KEEPALIVE double map_file_size() { return static_cast<double>(map_file_bytes); }

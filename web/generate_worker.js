@@ -11,7 +11,7 @@ function generate({seed, vantors}) {
   const at = Module._generate_map_file(seed, vantors);
   if (!at)
     return; // the reason has been posted
-  const map = HEAPU8.slice(at, at + 100080812).buffer;
+  const map = HEAPU8.slice(at, at + Module._map_file_size()).buffer;
   Module._free_map_file(at);
   postMessage({map, ms: performance.now() - t0}, [map]);
 }

@@ -3,7 +3,9 @@
 // requests of the page (a replay, a benchmark, a map to play) served between
 // two animation frames, never inside a frame step.
 #include "common/key_script.h"
+#include "common/record.h"
 #include "common/tables_image.h"
+#include "game/keys.h"
 #include "game/load_map.h"
 #include "game/start.h"
 #include "game/state.h"
@@ -11,10 +13,13 @@
 #include "platform/pace.h"
 #include "raster/frame.h"
 #include "web/page.h"
+#include "world/map.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <emscripten.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // The page's side of the loop (web/page.js).
@@ -26,7 +31,8 @@ EM_JS(double, page_request_count, (), { return vantorPage.request.count; });
 EM_JS(int, page_request_has_map, (), { return vantorPage.request.hasMap ? 1 : 0; });
 EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
-EM_JS(void, page_tap_f2, (), { vantorPage.tapF2(); });
+EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes); });
+EM_JS(void, page_game_key, (const char* name, int vk), { vantorPage.gameKey(UTF8ToString(name), vk); });
 EM_JS(void, page_game_ended, (), { vantorPage.gameEnded(); });
 EM_JS(void, page_failed, (const char* text), { vantorPage.failed(UTF8ToString(text)); });
 EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* tables, int size), {
@@ -45,6 +51,9 @@ enum { no_request = 0, replay_request = 1, bench_request = 2, play_loaded_map = 
 constexpr const char* loaded_map_path = "/loaded.map";
 constexpr const char* replay_map_path = "/replay.map";
 constexpr const char* replay_keys_path = "/replay.keys";
+constexpr const char* recording_path = "recording.keys"; // in the page's file system's root
+
+long long recorded_steps = 0; // the steps of the game being recorded
 
 run_snapshot program_start; // every global as the program started
 bool playing_loaded_map = false;
@@ -117,8 +126,8 @@ void run_bench()
     play_map_file();
 }
 
-// Serves what the page asked for. True when the real-time game must start a
-// new game, as F2 starts one.
+// Serves what the page asked for. True when the real-time game must start
+// anew, as what was asked changed the run's state.
 bool serve_requests()
 {
     bool new_game = false;
@@ -136,6 +145,31 @@ bool serve_requests()
     return new_game;
 }
 
+// The real-time game's start on the map being played, its recording begun.
+void begin_recorded_game()
+{
+    std::string error;
+    play_map_file();
+    recorded_steps = 0;
+    if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", error))
+        std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
+    start_run();
+}
+
+// The real-time game from a fresh program, as a new process of the desktop
+// game starts, the recording of the game before it finished. False when
+// memory ran out.
+bool start_afresh()
+{
+    std::string error;
+    if (!record_close(error))
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+    if (!fresh_program())
+        return false;
+    begin_recorded_game();
+    return true;
+}
+
 // The real-time game until Esc: on every animation frame the ticks that have
 // come due since the last one (at most 4), a step on each while the page is
 // visible, then the last picture shown. False when memory ran out.
@@ -145,13 +179,12 @@ bool play_until_esc()
     std::uint64_t next_due = counter_at(emscripten_get_now());
     for (;;) {
         const std::uint64_t now = counter_at(page_animation_frame());
-        if (serve_requests()) {
-            if (!frame_buffer)
-                return false;
-            page_tap_f2();
-        }
+        if (serve_requests() && !start_afresh())
+            return false;
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
             const tick_result result = run_tick(!page_hidden());
+            if (result.stepped)
+                record_step(++recorded_steps, result.keys);
             page_after_tick(result.stepped);
             if (result.quit) {
                 present_tick();
@@ -164,24 +197,37 @@ bool play_until_esc()
 
 } // namespace
 
+// The key script of the game being played so far, or of the last one when
+// none is: for the page's vantor.recording().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_recording()
+{
+    static std::string text;
+    text = record_so_far();
+    return text.c_str();
+}
+
 int main()
 {
+    // The page's file system starts with a umask under which a new file (the
+    // recording's) cannot even be read back: the usual one instead.
+    umask(022);
+    page_map_file_bytes(static_cast<double>(map_file_bytes));
+    for (const game_key& k : game_keys)
+        page_game_key(k.name, k.vk);
     save_run(program_start);
     if (!fresh_program() || !page_default_map())
         return 1;
-    start_run();
-    while (play_until_esc()) {
+    begin_recorded_game();
+    for (;;) {
+        if (!play_until_esc())
+            return 1;
+        std::string error;
+        if (!record_close(error))
+            std::fprintf(stderr, "vantor: %s\n", error.c_str());
         page_game_ended();
-        // The player starts again (a fresh program) or the page asks for
-        // something, after which the game starts anew as after F2.
-        if (page_wait_after_end()) {
-            if (!fresh_program())
-                return 1;
-            play_map_file();
-            start_run();
-        } else {
-            page_tap_f2();
-        }
+        // The player starts again, or the page asks for something, whose
+        // serving starts the game anew.
+        if (page_wait_after_end() && !start_afresh())
+            return 1;
     }
-    return 1;
 }

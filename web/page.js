@@ -4,7 +4,8 @@
 // bug reports. index.html?floor shows one fixed frame instead (the CPU figure's floor).
 'use strict';
 
-const MAP_FILE_BYTES = 100080812;
+// The map file's size, as the game tells it at its start (web/main_web.cpp).
+let MAP_FILE_BYTES = 0;
 const DEFAULT_SEED = 1, DEFAULT_VANTORS = 60;
 const FRAME_W = 640, FRAME_H = 480;
 
@@ -15,8 +16,11 @@ const progressBar = document.getElementById('progress');
 const againButton = document.getElementById('again');
 const storageNote = document.getElementById('storage');
 
-// The game's keys by KeyboardEvent.code, as the virtual-key numbers it polls.
-const KEYS = {KeyZ: 0x5A, Comma: 0xBC, Period: 0xBE, KeyX: 0x58, F2: 0x71, Escape: 0x1B};
+// The game's keys by KeyboardEvent.code, as the virtual-key numbers it polls:
+// the game names each key and its number at its start; the page knows which
+// key of the keyboard each name is.
+const KEYS = {};
+const KEY_CODES = {z: 'KeyZ', comma: 'Comma', period: 'Period', x: 'KeyX', f2: 'F2', esc: 'Escape'};
 
 function say(text, failed = false) {
   if (statusLine.classList.contains('failed') && !failed)
@@ -119,7 +123,6 @@ function generateMap(progress) {
 // The keyboard: held keys and the keys pressed since the last step (a tap
 // between two steps still counts for the next one), from the canvas only.
 const held = new Uint8Array(256), tapped = new Uint8Array(256);
-let newGameAsked = false;
 
 function onKey(event, down) {
   const vk = KEYS[event.code];
@@ -164,13 +167,12 @@ function ask(request) {
 const vantorPage = {
   request: null,
 
-  keyDown(vk) {
-    if (vk === KEYS.F2 && newGameAsked) { // read by a frame step, even after hidden ticks
-      newGameAsked = false;
-      return 1;
-    }
-    return held[vk] | tapped[vk];
-  },
+  // What the game tells of itself at its start: the map file's size and
+  // each of its keys.
+  mapFileBytes(bytes) { MAP_FILE_BYTES = bytes; },
+  gameKey(name, vk) { KEYS[KEY_CODES[name]] = vk; },
+
+  keyDown(vk) { return held[vk] | tapped[vk]; },
 
   putPicture(at) {
     context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, FRAME_W * FRAME_H * 4), FRAME_W), 0, 0);
@@ -200,14 +202,10 @@ const vantorPage = {
     tapped.fill(0);
   },
 
-  // A new game, as F2 starts one, at the next frame step.
-  tapF2() { newGameAsked = true; },
-
   gameEnded() {
     vantor.state = 'ended';
     held.fill(0);
     tapped.fill(0); // no key of the ended game reaches the next one
-    newGameAsked = false;
     say('The game has ended.');
     againButton.hidden = false;
   },
@@ -351,7 +349,7 @@ const vantor = {
 
   // The game as vantor-replay runs it: keys a key script, frames the steps,
   // map an optional ArrayBuffer of a map file (else the default map).
-  // Resolves to {frame, tables}; then the real-time game starts a new game.
+  // Resolves to {frame, tables}; then the real-time game starts anew.
   async replay({keys = '', frames = 600, map = undefined} = {}) {
     if (!Number.isSafeInteger(frames) || frames < 0)
       throw new Error('frames: not a whole number of steps: ' + frames);
@@ -368,6 +366,15 @@ const vantor = {
     }
     await defaultMap;
     return new Promise((resolve, reject) => ask({kind: 1, keys, count: frames, map: bytes, resolve, reject}));
+  },
+
+  // The key script of the game being played so far (its last line the steps
+  // so far), or of the last game when none is being played: what
+  // vantor-replay needs to play it again, on the map the script names.
+  recording() {
+    if (vantor.state === 'loading' || vantor.state === 'failed')
+      return '';
+    return UTF8ToString(Module._page_recording());
   },
 
   // Milliseconds per frame step of the typical scene (bench/step_timing.h).

@@ -11,6 +11,7 @@ The native tools come from the --build tree. Exit 0 when every check passes.
 import argparse
 import hashlib
 import os
+import re
 import random
 import shutil
 import struct
@@ -207,7 +208,7 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
     check(frame0_again == want0, "after a refused replay the next one runs")
 
 
-def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name):
+def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name, tools, default_map):
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
     page.wait_for("vantor.steps > 30", 20, "the first steps")
@@ -283,6 +284,16 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     check(page.eval("vantor.steps") == s0, "after Esc the loop has stopped")
     check(page.eval("document.getElementById('status').textContent") == "The game has ended." and
           page.eval("!document.getElementById('again').hidden"), "the page says the game has ended and offers another")
+    # The page kept the recording of the game: vantor-replay plays it to the
+    # picture the page shows now, its Esc at the last step.
+    recording = page.eval("vantor.recording()")
+    steps = re.search(r"^# (\d+) steps$", recording, re.M)
+    check(steps and re.search(r"^(\d+) \1 esc$", recording, re.M) and re.search(r"^\d+ \d+ .*\bz\b", recording, re.M),
+          "the page's recording of the game names its keys and its steps:\n" + recording[-400:])
+    n = int(steps.group(1))
+    frame, _ = native_replay(tools["replay"], work, "recorded", recording, n, default_map)
+    check(frame == bottom_up(rgba_to_rgb(page.canvas_rgba())),
+          "the recording of %d steps replays to the picture the page shows at its end" % n)
     # An Esc pressed while the game is over is not carried into the next game.
     hold(page, "esc", 0.1)
     page.eval("document.getElementById('again').click(), 0")
@@ -371,7 +382,8 @@ def main():
                 page.wait_for("vantor.state === 'playing'", 20, "the stored map")
                 check(page.eval("vantor.storage") == "kept" and page.eval("vantor.mapStages.length") == 0,
                       "a later visit takes the map from storage without generating it")
-                players_game(page, work, loading_top["default"], loading_top["short"], loading_top["fixture"], fixture)
+                players_game(page, work, loading_top["default"], loading_top["short"], loading_top["fixture"], fixture,
+                             tools, default_map)
 
             with Browser() as browser:
                 page = browser.open(site.url + "index.html",
