@@ -18,6 +18,7 @@ static std::string finished_path; // the target of the last recording that finis
 static long long run_from = 0, last_step = 0; // the open run: steps run_from..last_step
 static unsigned run_keys = 0;
 static int write_errno = 0; // the first failed write's errno, 0 while all went well
+static long long ticked_steps = 0; // the steps recorded_tick has run since record_open
 
 // Notes the errno of a failed write or flush, once.
 static void note_failure(bool ok)
@@ -66,6 +67,7 @@ bool record_open(const char* target, const char* map, std::string& error)
     run_from = last_step = 0;
     run_keys = 0;
     write_errno = 0;
+    ticked_steps = 0;
     const std::string shown_map = one_line(map), shown_target = one_line(target);
     note_failure(std::fprintf(out.stream, "# vantor %s: the keys of each frame step of a game on %s\n", VANTOR_VERSION,
                               shown_map.c_str()) > 0);
@@ -87,6 +89,14 @@ void record_step(long long step, unsigned keys)
         run_keys = keys;
     }
     last_step = step;
+}
+
+tick_result recorded_tick(bool active)
+{
+    const tick_result done = run_tick(active);
+    if (done.stepped)
+        record_step(++ticked_steps, done.keys);
+    return done;
 }
 
 bool record_close(std::string& error)

@@ -3,6 +3,8 @@
 // renamed to the target when the game ends.
 #pragma once
 
+#include "game/tick.h"
+
 #include <string>
 
 // Starts the recording of a game on map (as given, for the script's first
@@ -18,6 +20,11 @@ void record_step(long long step, unsigned keys);
 // synced, closed and renamed to the target. False with a one-line reason when
 // anything of the recording could not be written (the temporary file stays).
 bool record_close(std::string& error);
+
+// One tick of a game that records (run_tick, game/tick.h): the keys of a
+// step that ran go to the recording as the next step's, numbered from 1 at
+// record_open. Without a recording, just the tick.
+tick_result recorded_tick(bool active);
 
 // The game did not start: the temporary file removed, the target untouched.
 void record_abandon();

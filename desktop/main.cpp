@@ -65,7 +65,6 @@ static void main_loop()
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     const std::uint64_t tick = freq / step_hz;
     std::uint64_t next_due = SDL_GetPerformanceCounter();
-    long long steps = 0;
     while (!quit_requested) {
         SDL_Event event;
         if (SDL_PollEvent(&event)) {
@@ -78,11 +77,9 @@ static void main_loop()
             SDL_WaitEventTimeout(nullptr, static_cast<int>(ms_until(now, next_due, freq)));
             continue;
         }
-        const tick_result done = run_tick(window_active != 0);
+        const tick_result done = recorded_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
-        if (done.stepped)
-            record_step(++steps, done.keys);
         present_tick();
         probe_tick(done.stepped);
     }

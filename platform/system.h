@@ -116,6 +116,10 @@ int open_for_reading(const char* path, open_kinds kinds, int& error);
 // Closes a descriptor open_for_reading gave.
 void close_file(int fd);
 
+// One read of at most size bytes (fewer on Windows past 1 GiB): the bytes
+// read, 0 at the end, -1 with errno set.
+long read_some(int fd, void* dest, std::size_t size);
+
 // Reads into dest until size bytes are in, the file ends or a read fails,
 // retrying interrupted reads. Returns the bytes read; a failure's errno goes to error.
 std::size_t read_full(int fd, void* dest, std::size_t size, int& error);

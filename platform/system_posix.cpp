@@ -160,20 +160,30 @@ void prepare_standard_streams()
         }
 }
 
+// Sets handler for sig unless sig was ignored when the process started,
+// with blocked held off while it runs; the handler before goes to old.
+static void set_handler(int sig, void (*handler)(int), const sigset_t& blocked, struct sigaction* old = nullptr)
+{
+    struct sigaction before = {};
+    if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler == SIG_IGN)
+        return;
+    if (old)
+        *old = before;
+    struct sigaction act = {};
+    act.sa_handler = handler;
+    act.sa_mask = blocked;
+    sigaction(sig, &act, nullptr);
+}
+
 void on_forced_end(void (*clean_up)())
 {
     forced_end_hook = clean_up;
-    for (int s : fatal_signals) {
-        struct sigaction old = {};
-        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction act = {};
-        act.sa_handler = on_fatal_signal;
-        sigemptyset(&act.sa_mask);
-        for (int other : fatal_signals)
-            sigaddset(&act.sa_mask, other);
-        sigaction(s, &act, nullptr);
-    }
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int other : fatal_signals)
+        sigaddset(&blocked, other);
+    for (int s : fatal_signals)
+        set_handler(s, on_fatal_signal, blocked);
 }
 
 namespace {
@@ -241,28 +251,20 @@ void on_signal_during_box(int)
 void end_on_signals(void (*request)())
 {
     end_request = request;
-    for (int s : {SIGHUP, SIGQUIT, SIGPIPE}) {
-        struct sigaction old = {};
-        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;
-        struct sigaction act = {};
-        act.sa_handler = on_end_signal;
-        sigemptyset(&act.sa_mask);
-        sigaction(s, &act, nullptr);
-    }
+    sigset_t none;
+    sigemptyset(&none);
+    for (int s : {SIGHUP, SIGQUIT, SIGPIPE})
+        set_handler(s, on_end_signal, none);
 }
 
 void exit_on_signals_during_box(int status)
 {
     box_status = status;
+    sigset_t none;
+    sigemptyset(&none);
     for (int i = 0; i < 4; ++i) {
         sigaction(box_signals[i], nullptr, &before_box[i]);
-        if (before_box[i].sa_handler == SIG_IGN)
-            continue;
-        struct sigaction act = {};
-        act.sa_handler = on_signal_during_box;
-        sigemptyset(&act.sa_mask);
-        sigaction(box_signals[i], &act, nullptr);
+        set_handler(box_signals[i], on_signal_during_box, none);
     }
 }
 
@@ -317,24 +319,7 @@ int open_for_reading(const char* path, open_kinds kinds, int& error)
 
 void close_file(int fd) { close(fd); }
 
-std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
-{
-    std::size_t done = 0;
-    while (done < size) {
-        const std::size_t want = std::min<std::size_t>(size - done, std::size_t{1} << 30);
-        const ssize_t got = read(fd, static_cast<char*>(dest) + done, want);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
-}
+long read_some(int fd, void* dest, std::size_t size) { return static_cast<long>(read(fd, dest, size)); }
 
 extern char** environ;
 

@@ -280,22 +280,8 @@ int open_for_reading(const char* path, open_kinds kinds, int& error)
 
 void close_file(int fd) { _close(fd); }
 
-std::size_t read_full(int fd, void* dest, std::size_t size, int& error)
+long read_some(int fd, void* dest, std::size_t size)
 {
-    std::size_t done = 0;
-    while (done < size) {
-        // At most 1 GiB a call: _read takes an unsigned int count.
-        const std::size_t want = std::min<std::size_t>(size - done, std::size_t{1} << 30);
-        const int got = _read(fd, static_cast<char*>(dest) + done, static_cast<unsigned>(want));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    // At most 1 GiB a call: _read takes an unsigned int count.
+    return _read(fd, dest, static_cast<unsigned>(std::min<std::size_t>(size, std::size_t{1} << 30)));
 }

@@ -53,7 +53,6 @@ constexpr const char* replay_map_path = "/replay.map";
 constexpr const char* replay_keys_path = "/replay.keys";
 constexpr const char* recording_path = "recording.keys"; // in the page's file system's root
 
-long long recorded_steps = 0; // the steps of the game being recorded
 
 run_snapshot program_start; // every global as the program started
 bool playing_loaded_map = false;
@@ -150,7 +149,6 @@ void begin_recorded_game()
 {
     std::string error;
     play_map_file();
-    recorded_steps = 0;
     if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
     start_run();
@@ -182,9 +180,7 @@ bool play_until_esc()
         if (serve_requests() && !start_afresh())
             return false;
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
-            const tick_result result = run_tick(!page_hidden());
-            if (result.stepped)
-                record_step(++recorded_steps, result.keys);
+            const tick_result result = recorded_tick(!page_hidden());
             page_after_tick(result.stepped);
             if (result.quit) {
                 present_tick();

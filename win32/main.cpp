@@ -38,7 +38,6 @@ static void main_loop()
     const std::uint64_t hz = static_cast<std::uint64_t>(freq.QuadPart);
     const std::uint64_t tick = hz / step_hz;
     std::uint64_t next_due = counter_now();
-    long long steps = 0;
     MSG message;
     while (!quit_requested) {
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -56,11 +55,9 @@ static void main_loop()
             MsgWaitForMultipleObjects(0, nullptr, FALSE, ms_until(now, next_due, hz), QS_ALLINPUT);
             continue;
         }
-        const tick_result done = run_tick(window_active != 0);
+        const tick_result done = recorded_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
-        if (done.stepped)
-            record_step(++steps, done.keys);
         present_tick();
         probe_tick(done.stepped);
     }

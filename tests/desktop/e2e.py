@@ -1204,9 +1204,21 @@ def scenario_gamepad(args, folder, display):
 
 
 def window_titled(display, title):
+    """The id of a window titled title, or None."""
     tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
                           stdout=subprocess.PIPE, timeout=30).stdout.decode()
-    return ('"%s"' % title) in tree
+    m = re.search(r'^\s*(0x[0-9a-f]+) "%s"' % re.escape(title), tree, re.M)
+    return m.group(1) if m else None
+
+
+def reported_on_loading_screen(display, window):
+    """True once the window's picture has the loader's report line (drawn after
+    the report went to stderr)."""
+    blob = subprocess.run([IMPORT, "-window", window, "-depth", "8", "ppm:-"], env=dict(os.environ, DISPLAY=display),
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
+    pic = read_ppm(blob) if blob else None
+    rows, cols = text_box(420, len("Map not found"))
+    return bool(pic) and any(pic.at(x, y) == BLUE for y in rows for x in cols)
 
 
 def scenario_ends(args, folder, display):
@@ -1252,41 +1264,36 @@ def scenario_ends(args, folder, display):
     recorded_steps(piped)
     print("SIGPIPE: exit code 0, the recording finished")
 
+    def ended_by_sigterm(command, title, environment, what, ready=lambda window: True):
+        """Starts command, waits for its window titled title and for ready(its
+        id), sends SIGTERM; the exit code."""
+        proc = subprocess.Popen(command, cwd=folder, env=environment, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = wait_for(lambda: window_titled(display, title), 30, what="the window %r of %s" % (title, what))
+            wait_for(lambda: ready(window), 30, what="%s, ready" % what)
+            proc.send_signal(signal.SIGTERM)
+            return proc.wait(30)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s: the game did not end on SIGTERM" % what)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
     # stderr closed: the display's connection must not take its place.
-    proc = subprocess.Popen(["sh", "-c", 'exec "$0" --map /nonexistent 2>&-', args.game], cwd=folder, env=env,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-    try:
-        wait_for(lambda: window_titled(display, "Vantor"), 30, what="the window of the game without stderr")
-        time.sleep(0.5)
-        proc.send_signal(signal.SIGTERM)
-        rc = proc.wait(30)
-    except subprocess.TimeoutExpired:
-        raise Failure("stderr closed: the game did not end on SIGTERM")
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+    rc = ended_by_sigterm(["sh", "-c", 'exec "$0" --map /nonexistent 2>&-', args.game], "Vantor", env,
+                          "the game without stderr", lambda window: reported_on_loading_screen(display, window))
     check(rc == 0, "stderr closed: exit code %s" % rc)
     print("stderr closed: ended on SIGTERM with 0")
 
     # A box before the game runs: the data folder cannot be made.
     with open(os.path.join(folder, "a file"), "w") as f:
         f.write("not a folder")
-    proc = subprocess.Popen([args.game, "--data-map"], cwd=folder, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                            env=dict(env, XDG_DATA_HOME=os.path.join(folder, "a file")))
-    try:
-        wait_for(lambda: window_titled(display, "ERROR"), 30, what="the box of the data folder")
-        proc.send_signal(signal.SIGTERM)
-        rc = proc.wait(30)
-    except subprocess.TimeoutExpired:
-        raise Failure("the box: the game did not end on SIGTERM")
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+    rc = ended_by_sigterm([args.game, "--data-map"], "ERROR", dict(env, XDG_DATA_HOME=os.path.join(folder, "a file")),
+                          "the box of the data folder")
     check(rc == 1, "SIGTERM during the box: exit code %s" % rc)
-    wait_for(lambda: not window_titled(display, "ERROR"), 30, what="the box gone with the game")
+    wait_for(lambda: window_titled(display, "ERROR") is None, 30, what="the box gone with the game")
     print("SIGTERM during the box: exit code 1, the box gone")
 
     # The map being played is never replaced by the recording.
