@@ -47,43 +47,71 @@ function showFailure(text) {
   context.fillText(text, 20, 40, FRAME_W - 40);
 }
 
-// The default map file: from storage, or generated in a worker and stored.
+// The default map file: from storage when its bytes are those whose digest
+// is stored beside them, else generated in a worker and stored with its
+// digest. Without crypto.subtle (a page not in a secure context) no stored map
+// can be checked, so the map is generated at every visit and not stored.
 // Resolves to {bytes} (an ArrayBuffer); the page drops the bytes once the
 // game's file system holds them.
 async function defaultMapFile() {
   let db = null;
-  try {
-    db = await mapStorage.open();
-    const kept = await mapStorage.get(db, 'default');
-    if (kept && kept.byteLength === MAP_FILE_BYTES) {
-      vantor.storage = 'kept';
-      storageNote.textContent = 'Map from this browser\'s storage.';
-      return {bytes: kept, generatedMs: 0};
+  if (!(self.crypto && crypto.subtle)) {
+    vantor.storage = 'unchecked';
+    storageNote.textContent = 'This page is not in a secure context (https or localhost), so a stored map ' +
+                              'cannot be checked: the map is generated at every visit.';
+  } else {
+    try {
+      db = await mapStorage.open();
+      const kept = await mapStorage.get(db, 'default');
+      if (kept.bytes !== undefined || kept.digest !== undefined) {
+        const fault = await storedMapFault(kept);
+        if (!fault) {
+          vantor.storage = 'kept';
+          storageNote.textContent = 'Map from this browser\'s storage.';
+          return {bytes: kept.bytes, generatedMs: 0};
+        }
+        vantor.storedMapRefused = fault;
+      }
+    } catch (e) {
+      db = null;
+      vantor.storage = 'unavailable';
+      storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
     }
-  } catch (e) {
-    db = null;
-    vantor.storage = 'unavailable';
-    storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
   }
   const made = await generateMap((stage, share) => {
     vantor.mapStages.push(stage);
     progressBar.hidden = false;
     progressBar.value = share;
-    say('Generating the map (first visit): ' + stage);
+    const why = vantor.storedMapRefused ? 'the stored one failed its check' : db ? 'first visit' : 'not stored';
+    say('Generating the map (' + why + '): ' + stage);
   });
   progressBar.hidden = true;
   if (db) {
     try {
-      await mapStorage.put(db, 'default', made.map);
+      await mapStorage.put(db, 'default', made.map, await sha256(made.map));
       vantor.storage = 'stored';
       if (!vantor.loadedMap) // else the note names the map being played
-        storageNote.textContent = 'Map kept in this browser\'s storage for later visits.';
+        storageNote.textContent = vantor.storedMapRefused
+          ? 'The stored map failed its check (' + vantor.storedMapRefused + '): made anew and stored.'
+          : 'Map kept in this browser\'s storage for later visits.';
     } catch (e) {
       vantor.storage = 'unavailable';
       storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
     }
   }
   return {bytes: made.map, generatedMs: made.ms};
+}
+
+// Why a stored map ({bytes, digest} from mapStorage.get) must not be played,
+// or '' when its bytes are a whole map file with the digest stored beside them.
+async function storedMapFault({bytes, digest}) {
+  if (!(bytes instanceof ArrayBuffer) || bytes.byteLength !== MAP_FILE_BYTES)
+    return 'not a whole map file';
+  if (typeof digest !== 'string')
+    return 'no digest stored beside it';
+  if (await sha256(bytes) !== digest)
+    return 'its bytes do not match the digest stored beside them';
+  return '';
 }
 
 // Share of the whole generation at which each stage begins (from the native
@@ -343,11 +371,12 @@ againButton.addEventListener('click', () => {
 
 // The entry for tests and players' bug reports.
 const vantor = {
-  state: 'loading',   // loading, playing, ended, failed
-  storage: 'unknown', // kept, stored, unavailable
-  steps: 0,           // real-time frame steps taken
-  loadedMap: null,    // the name of the map file played instead of the default one
-  mapStages: [],      // the generator's stages as the progress bar showed them
+  state: 'loading',       // loading, playing, ended, failed
+  storage: 'unknown',     // kept, stored, unavailable, unchecked (no crypto.subtle: generated at every visit)
+  storedMapRefused: null, // why the stored map was not played and was made anew, or null
+  steps: 0,               // real-time frame steps taken
+  loadedMap: null,        // the name of the map file played instead of the default one
+  mapStages: [],          // the generator's stages as the progress bar showed them
 
   // The game as vantor-replay runs it: keys a key script, frames the steps,
   // map an optional ArrayBuffer of a map file (else the default map).

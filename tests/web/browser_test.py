@@ -2,7 +2,8 @@
 """The browser game in headless Chromium, driven over the DevTools protocol:
 the same game byte for byte as vantor-replay, the same generated map as
 vantor-map, a player's game with real key events read back from the canvas,
-the pace, the storage and the words shown when memory runs out.
+the pace, the storage and its checked map, and the words shown when memory
+runs out.
 
     browser_test.py --site build-web/site --build build
 
@@ -207,6 +208,55 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
     check(frame0_again == want0, "after a refused replay the next one runs")
 
 
+def edit_storage(page, body):
+    """Runs body, JavaScript given `store` (the object store of the page's
+    stored maps, in a readwrite transaction), on the page's IndexedDB; the
+    value body leaves in `out` once the transaction is complete."""
+    return page.eval("new Promise((ok, no) => { const open = indexedDB.open('vantor'); open.onerror = () => no(open.error);"
+                     "open.onsuccess = () => { const db = open.result, tx = db.transaction('maps', 'readwrite');"
+                     "const store = tx.objectStore('maps'); let out = null; %s;"
+                     "tx.oncomplete = () => { db.close(); ok(out); }; tx.onerror = () => no(tx.error); }; })" % body)
+
+
+GENERATED = ["starting", "caves", "passages", "vantors", "done"]
+
+
+def stored_map_tests(page, url, digest, tools, work, default_map):
+    """The stored map is played only while its bytes match the digest stored
+    beside them; else the page makes the map anew and stores it again."""
+    check(edit_storage(page, "const g = store.get('default.sha256'); g.onsuccess = () => { out = g.result; }") == digest,
+          "the digest stored beside the map is the SHA-256 of vantor-map generate's map")
+    damages = (
+        ("one byte of the player's ship record changed", "do not match the digest",
+         "const g = store.get('default'); g.onsuccess = () => { new Uint8Array(g.result)[100000040] ^= 0xFF;"
+         "store.put(g.result, 'default'); }"),
+        ("a map stored without its digest, as the page stored it before it kept one", "no digest",
+         "store.delete('default.sha256')"),
+    )
+    for what, reason, body in damages:
+        edit_storage(page, body)
+        page.navigate(url)
+        page.wait_for("vantor.state === 'playing'", 120, "the map made anew")
+        refused = page.eval("vantor.storedMapRefused") or ""
+        check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "stored" and
+              reason in refused and "failed its check" in page.eval("document.getElementById('storage').textContent"),
+              "%s: the page refuses the stored map (%r), makes it anew and stores it" % (what, refused))
+        check(page.eval("vantor.mapDigest()") == digest, "%s: the game plays vantor-map generate's map" % what)
+    # Without crypto.subtle (a page not in a secure context) no stored map can
+    # be checked: none is trusted, and the one stored stays for later visits.
+    added = page.call("Page.addScriptToEvaluateOnNewDocument",
+                      source="Object.defineProperty(crypto, 'subtle', {value: undefined});")
+    page.navigate(url)
+    page.wait_for("vantor.state === 'playing'", 120, "the map without crypto.subtle")
+    check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "unchecked" and
+          "not in a secure context" in page.eval("document.getElementById('storage').textContent"),
+          "without crypto.subtle the page makes the map anew rather than play a stored one unchecked, and says so")
+    keys, frames = SCRIPTS["thrust_and_turns"]
+    want = native_replay(tools["replay"], work, "unchecked", keys, frames, default_map)
+    check(page_replay(page, keys, frames) == want, "without crypto.subtle the game plays vantor-map generate's map")
+    page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=added["identifier"])
+
+
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name):
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
@@ -366,6 +416,7 @@ def main():
                 same_game_tests(page, tools, work, site.url + "fixture.map", fixture, default_map)
                 check(wait_canvas(page, loading_top["default"], 10, "new game"),
                       "after a replay the real-time game starts a new game by itself")
+                stored_map_tests(page, site.url + "index.html", digest, tools, work, default_map)
                 # The second visit: the map from storage, at once.
                 page.navigate(site.url + "index.html")
                 page.wait_for("vantor.state === 'playing'", 20, "the stored map")
