@@ -39,6 +39,8 @@ EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* 
     vantorPage.replayDone(HEAPU8.slice(frame, frame + 921600), HEAPU8.slice(tables, tables + size));
 });
 EM_JS(void, page_replay_failed, (const char* text), { vantorPage.replayFailed(UTF8ToString(text)); });
+EM_ASYNC_JS(int, page_replay_pause, (double step), { return await vantorPage.replayPause(step); });
+EM_JS(void, page_replay_abandoned, (), { vantorPage.replayAbandoned(); });
 EM_JS(void, page_bench_done, (double ms), { vantorPage.benchDone(ms); });
 
 double (*page_step_timing)(int rounds) = nullptr;
@@ -53,6 +55,10 @@ constexpr const char* replay_map_path = "/replay.map";
 constexpr const char* replay_keys_path = "/replay.keys";
 constexpr const char* recording_path = "recording.keys"; // in the page's file system's root
 
+
+// A replay runs its steps in slices of about this long, the page answering
+// between two: a long replay never holds the page's thread for long.
+constexpr double replay_slice_ms = 15;
 
 run_snapshot program_start; // every global as the program started
 bool playing_loaded_map = false;
@@ -79,7 +85,8 @@ bool fresh_program()
 void play_map_file() { set_map_file(playing_loaded_map ? loaded_map_path : nullptr); }
 
 // vantor-replay in the page: start-up and the script's steps from a fresh
-// program, the waits not waited; the last frame and the tables to the page.
+// program, the waits not waited, in slices with the page's turn between two
+// (where it may abandon the replay); the last frame and the tables to the page.
 void run_replay()
 {
     static key_script keys;
@@ -96,11 +103,19 @@ void run_replay()
     web_use_script_keys(true);
     start_run();
     long long step = 0;
-    bool ended = false;
-    while (step < frames && !ended)
+    bool ended = false, abandoned = false;
+    double slice_end = emscripten_get_now() + replay_slice_ms;
+    while (step < frames && !ended && !abandoned) {
         ended = scripted_tick(keys, ++step).quit;
+        if (step < frames && !ended && emscripten_get_now() >= slice_end) {
+            abandoned = !page_replay_pause(static_cast<double>(step));
+            slice_end = emscripten_get_now() + replay_slice_ms;
+        }
+    }
     web_use_script_keys(false);
-    if (step < frames) {
+    if (abandoned) {
+        page_replay_abandoned();
+    } else if (step < frames) {
         error = "the run ended (Esc) at step " + std::to_string(step) + " before step " + std::to_string(frames);
         page_replay_failed(error.c_str());
     } else {

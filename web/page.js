@@ -51,43 +51,71 @@ function showFailure(text) {
   context.fillText(text, 20, 40, FRAME_W - 40);
 }
 
-// The default map file: from storage, or generated in a worker and stored.
+// The default map file: from storage when its bytes are those whose digest
+// is stored beside them, else generated in a worker and stored with its
+// digest. Without crypto.subtle (a page not in a secure context) no stored map
+// can be checked, so the map is generated at every visit and not stored.
 // Resolves to {bytes} (an ArrayBuffer); the page drops the bytes once the
 // game's file system holds them.
 async function defaultMapFile() {
   let db = null;
-  try {
-    db = await mapStorage.open();
-    const kept = await mapStorage.get(db, 'default');
-    if (kept && kept.byteLength === MAP_FILE_BYTES) {
-      vantor.storage = 'kept';
-      storageNote.textContent = 'Map from this browser\'s storage.';
-      return {bytes: kept, generatedMs: 0};
+  if (!(self.crypto && crypto.subtle)) {
+    vantor.storage = 'unchecked';
+    storageNote.textContent = 'This page is not in a secure context (https or localhost), so a stored map ' +
+                              'cannot be checked: the map is generated at every visit.';
+  } else {
+    try {
+      db = await mapStorage.open();
+      const kept = await mapStorage.get(db, 'default');
+      if (kept.bytes !== undefined || kept.digest !== undefined) {
+        const fault = await storedMapFault(kept);
+        if (!fault) {
+          vantor.storage = 'kept';
+          storageNote.textContent = 'Map from this browser\'s storage.';
+          return {bytes: kept.bytes, generatedMs: 0};
+        }
+        vantor.storedMapRefused = fault;
+      }
+    } catch (e) {
+      db = null;
+      vantor.storage = 'unavailable';
+      storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
     }
-  } catch (e) {
-    db = null;
-    vantor.storage = 'unavailable';
-    storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
   }
   const made = await generateMap((stage, share) => {
     vantor.mapStages.push(stage);
     progressBar.hidden = false;
     progressBar.value = share;
-    say('Generating the map (first visit): ' + stage);
+    const why = vantor.storedMapRefused ? 'the stored one failed its check' : db ? 'first visit' : 'not stored';
+    say('Generating the map (' + why + '): ' + stage);
   });
   progressBar.hidden = true;
   if (db) {
     try {
-      await mapStorage.put(db, 'default', made.map);
+      await mapStorage.put(db, 'default', made.map, await sha256(made.map));
       vantor.storage = 'stored';
       if (!vantor.loadedMap) // else the note names the map being played
-        storageNote.textContent = 'Map kept in this browser\'s storage for later visits.';
+        storageNote.textContent = vantor.storedMapRefused
+          ? 'The stored map failed its check (' + vantor.storedMapRefused + '): made anew and stored.'
+          : 'Map kept in this browser\'s storage for later visits.';
     } catch (e) {
       vantor.storage = 'unavailable';
       storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
     }
   }
   return {bytes: made.map, generatedMs: made.ms};
+}
+
+// Why a stored map ({bytes, digest} from mapStorage.get) must not be played,
+// or '' when its bytes are a whole map file with the digest stored beside them.
+async function storedMapFault({bytes, digest}) {
+  if (!(bytes instanceof ArrayBuffer) || bytes.byteLength !== MAP_FILE_BYTES)
+    return 'not a whole map file';
+  if (typeof digest !== 'string')
+    return 'no digest stored beside it';
+  if (await sha256(bytes) !== digest)
+    return 'its bytes do not match the digest stored beside them';
+  return '';
 }
 
 // Share of the whole generation at which each stage begins (from the native
@@ -146,6 +174,7 @@ document.addEventListener('visibilitychange', () => {
 });
 
 const requests = [];
+const pauses = new MessageChannel(); // the turns a long replay gives the page
 let wakeAfterEnd = null;
 let runtimeReady = null;
 let defaultMap = null;
@@ -250,6 +279,19 @@ const vantorPage = {
     return r.kind;
   },
 
+  // Between two slices of a long replay: the page's turn, as a task of its
+  // own (events, evaluations and animation frames run); then 1 to go on, or
+  // 0 when the replay has been abandoned.
+  replayPause(step) {
+    const r = this.request;
+    vantor.replayProgress = {step, frames: r.count};
+    say('Replaying: step ' + step + ' of ' + r.count);
+    return new Promise((resolve) => {
+      pauses.port1.onmessage = () => resolve(r.abandoned ? 0 : 1);
+      pauses.port2.postMessage(0);
+    });
+  },
+
   replayDone(frame, tables) {
     this.finish();
     this.request.resolve({frame, tables});
@@ -260,9 +302,18 @@ const vantorPage = {
     this.request.reject(new Error(text));
   },
 
+  replayAbandoned() {
+    this.finish();
+    this.request.reject(this.request.signal.reason);
+  },
+
   finish() {
     if (this.request.hasMap)
       FS.unlink('/replay.map');
+    if (vantor.replayProgress) {
+      vantor.replayProgress = null;
+      say('Playing');
+    }
   },
 
   // A negative figure: the game players download measures nothing.
@@ -341,31 +392,54 @@ againButton.addEventListener('click', () => {
 
 // The entry for tests and players' bug reports.
 const vantor = {
-  state: 'loading',   // loading, playing, ended, failed
-  storage: 'unknown', // kept, stored, unavailable
-  steps: 0,           // real-time frame steps taken
-  loadedMap: null,    // the name of the map file played instead of the default one
-  mapStages: [],      // the generator's stages as the progress bar showed them
+  state: 'loading',       // loading, playing, ended, failed
+  storage: 'unknown',     // kept, stored, unavailable, unchecked (no crypto.subtle: generated at every visit)
+  storedMapRefused: null, // why the stored map was not played and was made anew, or null
+  steps: 0,               // real-time frame steps taken
+  loadedMap: null,        // the name of the map file played instead of the default one
+  mapStages: [],          // the generator's stages as the progress bar showed them
+  replayProgress: null,   // {step, frames} of the replay running, as of its last pause, or null
 
-  // The game as vantor-replay runs it: keys a key script, frames the steps,
-  // map an optional ArrayBuffer of a map file (else the default map).
-  // Resolves to {frame, tables}; then the real-time game starts anew.
-  async replay({keys = '', frames = 600, map = undefined} = {}) {
-    if (!Number.isSafeInteger(frames) || frames < 0)
-      throw new Error('frames: not a whole number of steps: ' + frames);
-    if (typeof keys !== 'string')
-      throw new Error('keys: a key script as text');
-    if (map !== undefined && !(map instanceof ArrayBuffer))
-      throw new Error('map: an ArrayBuffer of a map file');
+  // The game as vantor-replay runs it, within vantor-replay's bounds (see
+  // replayOptions). Resolves to {frame, tables}; rejects with an Error naming
+  // a bad argument, or with the signal's reason when the replay is abandoned.
+  // Then the real-time game starts anew.
+  async replay(options = {}) {
+    const {keys, frames, map, signal} = replayOptions(options);
     // Its bytes seen now: a buffer handed elsewhere (detached) is refused here.
     let bytes;
     try {
       bytes = map === undefined ? undefined : new Uint8Array(map);
     } catch (e) {
-      throw new Error('map: ' + e.message);
+      throw new Error('vantor.replay: map: ' + e.message);
     }
+    if (signal && signal.aborted)
+      throw signal.reason;
     await defaultMap;
-    return new Promise((resolve, reject) => ask({kind: 1, keys, count: frames, map: bytes, resolve, reject}));
+    return new Promise((resolve, reject) => {
+      const request = {kind: 1, keys, count: frames, map: bytes, signal, abandoned: false, resolve, reject};
+      if (signal) {
+        if (signal.aborted) {
+          reject(signal.reason);
+          return;
+        }
+        // Queued, it is dropped at once; running, the game stops it at its next pause.
+        const abandon = () => {
+          const queued = requests.indexOf(request);
+          if (queued >= 0) {
+            requests.splice(queued, 1);
+            reject(signal.reason);
+          } else {
+            request.abandoned = true;
+          }
+        };
+        signal.addEventListener('abort', abandon);
+        const settled = () => signal.removeEventListener('abort', abandon);
+        request.resolve = (value) => { settled(); resolve(value); };
+        request.reject = (error) => { settled(); reject(error); };
+      }
+      ask(request);
+    });
   },
 
   // The key script of the game being played so far (its last line the steps
@@ -377,8 +451,11 @@ const vantor = {
     return UTF8ToString(Module._page_recording());
   },
 
-  // Milliseconds per frame step of the typical scene (bench/step_timing.h).
+  // Milliseconds per frame step of the typical scene (bench/step_timing.h),
+  // the fastest of rounds (a whole number from 1 to 100).
   async benchFrameStep(rounds = 20) {
+    if (!(Number.isInteger(rounds) && rounds >= 1 && rounds <= 100))
+      throw new Error('vantor.benchFrameStep: rounds: a whole number from 1 to 100, not ' + shown(rounds));
     await defaultMap;
     return new Promise((resolve, reject) => ask({kind: 2, count: rounds, resolve, reject}));
   },
@@ -399,6 +476,51 @@ const vantor = {
   },
 };
 window.vantor = vantor;
+
+const REPLAY_OPTIONS = ['keys', 'frames', 'map', 'signal'];
+const LAST_STEP = 2147483647;              // vantor-replay --frames goes no further (what the frame counter counts)
+const KEY_SCRIPT_LIMIT = 64 * 1024 * 1024; // bytes of a key script, as vantor-replay reads one
+
+// The options of vantor.replay, checked as vantor-replay checks its
+// arguments: {keys, frames, map, signal}, each optional; keys a key script
+// (text), frames the steps (a whole number from 0 to 2147483647, 600 when
+// left out), map an ArrayBuffer of a map file (else the default map), signal
+// an AbortSignal that abandons the replay. Throws an Error naming the first
+// bad one and the form it takes.
+function replayOptions(options) {
+  if (options === null || typeof options !== 'object' || Array.isArray(options))
+    throw new Error('vantor.replay: the argument is an object {keys, frames, map, signal} (each optional), not ' +
+                    shown(options));
+  for (const name of Object.keys(options))
+    if (!REPLAY_OPTIONS.includes(name))
+      throw new Error('vantor.replay: unknown option ' + JSON.stringify(name) + ' (keys, frames, map, signal)');
+  const {keys = '', frames = 600, map, signal} = options;
+  if (!(Number.isInteger(frames) && frames >= 0 && frames <= LAST_STEP))
+    throw new Error('vantor.replay: frames: a whole number of steps from 0 to 2147483647 (what the frame counter ' +
+                    'counts), not ' + shown(frames));
+  if (typeof keys !== 'string')
+    throw new Error('vantor.replay: keys: a key script as text, not ' + shown(keys));
+  if (keys.length > KEY_SCRIPT_LIMIT) // each character is a byte or more of the script
+    throw new Error('vantor.replay: keys: a key script of at most 64 MiB, not ' + keys.length + ' characters');
+  if (map !== undefined && !(map instanceof ArrayBuffer))
+    throw new Error('vantor.replay: map: an ArrayBuffer of a map file, not ' + shown(map));
+  if (signal !== undefined && !(signal instanceof AbortSignal))
+    throw new Error('vantor.replay: signal: an AbortSignal, not ' + shown(signal));
+  return {keys, frames, map, signal};
+}
+
+// A value as an argument's refusal names it: text quoted and cut short, an
+// object by its kind.
+function shown(value) {
+  if (typeof value === 'string')
+    return JSON.stringify(value.length > 40 ? value.slice(0, 40) + '...' : value);
+  if (typeof value === 'bigint')
+    return value + 'n';
+  if (value === null || (typeof value !== 'object' && typeof value !== 'function'))
+    return String(value);
+  const kind = Array.isArray(value) ? 'array' : Object.prototype.toString.call(value).slice(8, -1);
+  return (/^[aeiou]/i.test(kind) ? 'an ' : 'a ') + kind;
+}
 
 async function sha256(bytes) {
   const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));

@@ -1,5 +1,7 @@
 // The default map kept in the browser: one IndexedDB database "vantor" with
-// one object store "maps", the map file's bytes under the key "default".
+// one object store "maps", the map file's bytes under the key "default" and
+// their SHA-256 (64 hex digits) under "default.sha256", written together in
+// one transaction and read together in one.
 'use strict';
 
 const mapStorage = {
@@ -18,20 +20,27 @@ const mapStorage = {
     });
   },
 
-  // The bytes stored under key (an ArrayBuffer), or undefined.
+  // {bytes, digest}: what is stored under key and key + ".sha256" (each
+  // undefined when absent).
   get(db, key) {
     return new Promise((resolve, reject) => {
-      const request = db.transaction('maps', 'readonly').objectStore('maps').get(key);
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
+      const tx = db.transaction('maps', 'readonly');
+      const store = tx.objectStore('maps');
+      const bytes = store.get(key), digest = store.get(key + '.sha256');
+      tx.oncomplete = () => resolve({bytes: bytes.result, digest: digest.result});
+      tx.onerror = () => reject(tx.error);
+      tx.onabort = () => reject(tx.error || new Error('the read was aborted'));
     });
   },
 
-  // Stores bytes under key; resolves once the transaction is complete.
-  put(db, key, bytes) {
+  // Stores bytes under key and their digest under key + ".sha256"; resolves
+  // once the transaction is complete.
+  put(db, key, bytes, digest) {
     return new Promise((resolve, reject) => {
       const tx = db.transaction('maps', 'readwrite');
-      tx.objectStore('maps').put(bytes, key);
+      const store = tx.objectStore('maps');
+      store.put(bytes, key);
+      store.put(digest, key + '.sha256');
       tx.oncomplete = () => resolve();
       tx.onerror = () => reject(tx.error);
       tx.onabort = () => reject(tx.error || new Error('the store was aborted'));

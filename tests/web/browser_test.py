@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The browser game in headless Chromium, driven over the DevTools protocol:
-the same game byte for byte as vantor-replay, the same generated map as
-vantor-map, a player's game with real key events read back from the canvas,
-the pace, the storage and the words shown when memory runs out.
+the same game byte for byte as vantor-replay (within its bounds, a long replay
+in slices the page answers between), the same generated map as vantor-map,
+a player's game with real key events read back from the canvas, the pace,
+the storage and its checked map, and the words shown when memory runs out.
 
     browser_test.py --site build-web/site --build build
 
@@ -208,6 +209,133 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
     check(frame0_again == want0, "after a refused replay the next one runs")
 
 
+def edit_storage(page, body):
+    """Runs body, JavaScript given `store` (the object store of the page's
+    stored maps, in a readwrite transaction), on the page's IndexedDB; the
+    value body leaves in `out` once the transaction is complete."""
+    return page.eval("new Promise((ok, no) => { const open = indexedDB.open('vantor'); open.onerror = () => no(open.error);"
+                     "open.onsuccess = () => { const db = open.result, tx = db.transaction('maps', 'readwrite');"
+                     "const store = tx.objectStore('maps'); let out = null; %s;"
+                     "tx.oncomplete = () => { db.close(); ok(out); }; tx.onerror = () => no(tx.error); }; })" % body)
+
+
+GENERATED = ["starting", "caves", "passages", "vantors", "done"]
+
+
+def stored_map_tests(page, url, digest, tools, work, default_map):
+    """The stored map is played only while its bytes match the digest stored
+    beside them; else the page makes the map anew and stores it again."""
+    check(edit_storage(page, "const g = store.get('default.sha256'); g.onsuccess = () => { out = g.result; }") == digest,
+          "the digest stored beside the map is the SHA-256 of vantor-map generate's map")
+    damages = (
+        ("one byte of the player's ship record changed", "do not match the digest",
+         "const g = store.get('default'); g.onsuccess = () => { new Uint8Array(g.result)[100000040] ^= 0xFF;"
+         "store.put(g.result, 'default'); }"),
+        ("a map stored without its digest, as the page stored it before it kept one", "no digest",
+         "store.delete('default.sha256')"),
+    )
+    for what, reason, body in damages:
+        edit_storage(page, body)
+        page.navigate(url)
+        page.wait_for("vantor.state === 'playing'", 120, "the map made anew")
+        refused = page.eval("vantor.storedMapRefused") or ""
+        check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "stored" and
+              reason in refused and "failed its check" in page.eval("document.getElementById('storage').textContent"),
+              "%s: the page refuses the stored map (%r), makes it anew and stores it" % (what, refused))
+        check(page.eval("vantor.mapDigest()") == digest, "%s: the game plays vantor-map generate's map" % what)
+    # Without crypto.subtle (a page not in a secure context) no stored map can
+    # be checked: none is trusted, and the one stored stays for later visits.
+    added = page.call("Page.addScriptToEvaluateOnNewDocument",
+                      source="Object.defineProperty(crypto, 'subtle', {value: undefined});")
+    page.navigate(url)
+    page.wait_for("vantor.state === 'playing'", 120, "the map without crypto.subtle")
+    check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "unchecked" and
+          "not in a secure context" in page.eval("document.getElementById('storage').textContent"),
+          "without crypto.subtle the page makes the map anew rather than play a stored one unchecked, and says so")
+    keys, frames = SCRIPTS["thrust_and_turns"]
+    want = native_replay(tools["replay"], work, "unchecked", keys, frames, default_map)
+    check(page_replay(page, keys, frames) == want, "without crypto.subtle the game plays vantor-map generate's map")
+    page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=added["identifier"])
+
+
+# Arguments vantor.replay refuses, as vantor-replay refuses its own: each with
+# the words its refusal must hold (the argument and the form it takes).
+BAD_REPLAYS = (
+    ("42", "the argument is an object {keys, frames, map, signal}"),
+    ("'1 2 z'", "the argument is an object {keys, frames, map, signal}"),
+    ("null", "the argument is an object {keys, frames, map, signal}"),
+    ("[{frames: 5}]", "the argument is an object {keys, frames, map, signal}"),
+    ("{frame: 5}", "unknown option \"frame\""),
+    ("{frames: -1}", "frames: a whole number of steps from 0 to 2147483647"),
+    ("{frames: 2.5}", "frames: a whole number of steps from 0 to 2147483647"),
+    ("{frames: '20'}", "frames: a whole number of steps from 0 to 2147483647"),
+    ("{frames: NaN}", "frames: a whole number of steps from 0 to 2147483647"),
+    ("{frames: 5n}", "frames: a whole number of steps from 0 to 2147483647"),
+    ("{keys: 5, frames: 5}", "keys: a key script as text"),
+    ("{keys: ['1 2 z'], frames: 5}", "keys: a key script as text"),
+    ("{frames: 5, map: new Uint8Array(1000)}", "map: an ArrayBuffer of a map file"),
+    ("{frames: 5, signal: {aborted: false}}", "signal: an AbortSignal"),
+    # The first count past vantor-replay --frames: taken, it would hold the page for hours.
+    ("{frames: 2147483648}", "frames: a whole number of steps from 0 to 2147483647"),
+)
+
+
+def replay_argument_tests(page):
+    """vantor.replay's bad arguments are rejected at once with an Error naming
+    them; False when the page stopped answering."""
+    for arg, said in BAD_REPLAYS:
+        try:
+            got = page.eval("vantor.replay(%s).then(() => 'taken', (e) => (e.constructor === Error ? '' :"
+                            "e.constructor.name + ': ') + e.message)" % arg, timeout=30)
+        except Failure as e:
+            check(False, "vantor.replay(%s) is refused: %s" % (arg, e))
+            return False
+        check(said in got,
+              "vantor.replay(%s) is refused with an Error naming the argument: %r" % (arg, got))
+    return True
+
+
+def long_replay_tests(page, tools, work, default_map):
+    """The longest replay vantor-replay takes runs in slices: the page answers
+    through it, a replay queued behind it can be dropped, and it can be
+    abandoned; a replay of many slices is still vantor-replay's."""
+    page.eval("window.longRun = new AbortController(); window.longResult = vantor.replay({frames: 2147483647,"
+              "signal: longRun.signal}).then(() => 'finished', (e) => e.name + ': ' + e.message), 0")
+    first = page.wait_for("vantor.replayProgress && vantor.replayProgress.step", 60, "the long replay's first pause")
+    at_frame = page.eval("new Promise((r) => requestAnimationFrame(() => r(vantor.replayProgress)))", timeout=30)
+    check(page.eval("1 + 1", timeout=30) == 2 and at_frame and at_frame["frames"] == 2147483647 and
+          "Replaying: step" in page.eval("document.getElementById('status').textContent"),
+          "the page answers and animation frames run while a replay of 2147483647 steps runs")
+    page.wait_for("vantor.replayProgress.step > %d" % first, 30, "the long replay going on")
+    page.eval("window.queued = new AbortController(); window.queuedResult = vantor.replay({frames: 5, signal:"
+              "queued.signal}).then(() => 'finished', (e) => e.name), 0")
+    page.wait_for("requests.length === 1", 30, "the replay queued behind the long one")
+    check(page.eval("queued.abort(), queuedResult", timeout=30) == "AbortError" and
+          page.eval("requests.length") == 0 and page.eval("vantor.replayProgress !== null"),
+          "a replay queued behind a long one is dropped at once when abandoned")
+    keys, frames = SCRIPTS["fire_held"]
+    page.eval("window.lastReplay = vantor.replay({keys: %r, frames: %d}), 0" % (keys, frames))
+    page.wait_for("requests.length === 1", 30, "the replay queued behind the long one")
+    result = page.eval("longRun.abort(), longResult", timeout=30)
+    check(result.startswith("AbortError"), "the long replay is abandoned through its signal: %r" % result)
+    want = native_replay(tools["replay"], work, "after-abandoned", keys, frames, default_map)
+    got = (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"))
+    check(got == want and page.eval("document.getElementById('status').textContent") == "Playing",
+          "the replay queued behind the abandoned one is vantor-replay's")
+    # Many slices, and the page's turns between them seen mid-way.
+    keys, frames = "1 3000 z\n100 400 comma\n500 2900 x\n1200 1300 period\n", 3000
+    want = native_replay(tools["replay"], work, "sliced", keys, frames, default_map)
+    page.eval("window.seenStep = 0; window.lastReplay = vantor.replay({keys: %r, frames: %d});"
+              "window.sliceOver = false; lastReplay.finally(() => { sliceOver = true; });"
+              "(function look() { if (vantor.replayProgress) seenStep = Math.max(seenStep, vantor.replayProgress.step);"
+              "if (!sliceOver) requestAnimationFrame(look); })(), 0" % (keys, frames))
+    got = (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"))
+    seen = page.eval("seenStep")
+    check(got == want and 0 < seen < frames,
+          "a replay of %d steps, the page's animation frames between its slices (one at step %d), is vantor-replay's"
+          % (frames, seen))
+
+
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name, tools, default_map):
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
@@ -377,6 +505,7 @@ def main():
                 same_game_tests(page, tools, work, site.url + "fixture.map", fixture, default_map)
                 check(wait_canvas(page, loading_top["default"], 10, "new game"),
                       "after a replay the real-time game starts a new game by itself")
+                stored_map_tests(page, site.url + "index.html", digest, tools, work, default_map)
                 # The second visit: the map from storage, at once.
                 page.navigate(site.url + "index.html")
                 page.wait_for("vantor.state === 'playing'", 20, "the stored map")
@@ -393,6 +522,9 @@ def main():
                       "Storage unavailable" in page.eval("document.getElementById('storage').textContent"),
                       "without storage the page still plays and says the map is generated at every visit")
                 page.wait_for("vantor.steps > 10", 20, "steps without storage")
+                # The replay's bounds and slices, on this page as on any other.
+                if replay_argument_tests(page):
+                    long_replay_tests(page, tools, work, default_map)
 
             # V8 refuses to grow a WebAssembly memory past 2,000 pages (125 MiB) here.
             with Browser(["--js-flags=--wasm-max-mem-pages=2000"]) as browser:

@@ -148,9 +148,14 @@ class Page:
             time.sleep(0.05)
 
     def eval(self, expression, timeout=300):
-        """The value of a JavaScript expression (a promise is awaited)."""
-        result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True,
-                           timeout=timeout * 1000)
+        """The value of a JavaScript expression (a promise is awaited); Failure
+        when the page gives no answer within timeout seconds."""
+        self.ws.settimeout(timeout)
+        try:
+            result = self.call("Runtime.evaluate", expression=expression, awaitPromise=True, returnByValue=True,
+                               timeout=timeout * 1000)
+        finally:
+            self.ws.settimeout(300)
         if "exceptionDetails" in result:
             details = result["exceptionDetails"]
             text = details.get("exception", {}).get("description") or details.get("text")
