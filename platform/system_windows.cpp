@@ -228,6 +228,8 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
 
 void remove_temp_file(const char* path) { DeleteFileW(wide(path).c_str()); }
 
+void remove_made_folder(const char* path) { RemoveDirectoryW(wide(path).c_str()); }
+
 void prepare_standard_streams()
 {
     _setmode(_fileno(stdout), _O_BINARY);

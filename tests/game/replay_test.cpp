@@ -488,6 +488,7 @@ TEST_F(ReplayTest, ErrorsGiveTheReasonAndTheWholeName)
          "cannot read key script " + scratch.path("none") + ": No such file or directory"},
         {"--trace " + scratch.path("no/such/trace"),
          "cannot write " + scratch.path("no/such/trace") + ": No such file or directory"},
+        {"--trace ''", "cannot write '': no file name"},
     };
     for (const auto& c : cases) {
         std::string err;

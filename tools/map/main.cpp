@@ -76,6 +76,12 @@ int run(int argc, char** argv)
         }
         ++i;
     }
+    // A name that can be no file is refused before any work, as any bad argument.
+    if (out && (cmd == "generate" || cmd == "preview" || cmd == "draw")) {
+        const std::string no_file = output_name_refusal(out);
+        if (!no_file.empty())
+            return bad_usage(std::string("-o '") + out + "': " + no_file);
+    }
     if (cmd == "generate") {
         if (file)
             return bad_usage(std::string("generate takes no file; use -o: '") + file + "'");
