@@ -150,6 +150,8 @@ void remove_temp_file(const char* path) { unlink(path); }
 
 void remove_made_folder(const char* path) { rmdir(path); }
 
+int first_inexact_argument() { return 0; }
+
 void prepare_standard_streams()
 {
     for (int fd = 0; fd <= 2; ++fd)

@@ -24,6 +24,9 @@ int bad_usage(const std::string& message) { return bad_argument("vantor-map", me
 // Parses the command line and runs the command; its exit code.
 int run(int argc, char** argv)
 {
+    const std::string inexact = inexact_argument(argc, argv);
+    if (!inexact.empty())
+        return bad_usage(inexact);
     if (argc < 2)
         return bad_usage("no command");
     std::string cmd = argv[1];

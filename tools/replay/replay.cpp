@@ -172,6 +172,9 @@ int run(int argc, char** argv)
         std::puts("vantor-replay " VANTOR_VERSION);
         return 0;
     }
+    const std::string inexact = inexact_argument(argc, argv);
+    if (!inexact.empty())
+        return bad_argument("vantor-replay", inexact);
     replay_options opts;
     std::string error;
     if (!parse_args(argc, argv, opts, error))
