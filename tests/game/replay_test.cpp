@@ -433,7 +433,8 @@ TEST_F(ReplayTest, KeyScriptsAreBounded)
 }
 
 // --frames is bounded by what the frame counter counts, with a clear error;
-// the largest count is accepted (the run here ended by Esc at once).
+// the largest count is accepted, in a key script too (the run here ended by
+// Esc at once).
 TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
 {
     const std::string map = write_map();
@@ -447,7 +448,7 @@ TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
     EXPECT_EQ(run("--map " + map + " --frames 10 --frame 2147483648:" + scratch.path("f.png"), nullptr, &err), 2);
     EXPECT_NE(err.find("--frame: expected N:FILE with N from 0 to 2147483647"), std::string::npos) << err;
 
-    const std::string keys = write_file("keys", "1 1 esc\n");
+    const std::string keys = write_file("keys", "1 2147483647 z\n1 1 esc\n");
     std::string out;
     EXPECT_EQ(run("--map " + map + " --frames 2147483647 --keys " + keys + " --trace -", &out, &err), 0) << err;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
@@ -476,12 +477,22 @@ TEST_F(ReplayTest, ErrorsGiveTheReasonAndTheWholeName)
 {
     const std::string map = write_map();
     write_file("nul-key", std::string("1 5 z\0q period\n", 15));
+    write_file("no-key", "1 5\n");
     ASSERT_EQ(mkdir(scratch.path("keys-folder").c_str(), 0755), 0);
+    // Steps past the last one a run can reach are refused whatever their size.
+    const std::string steps = ": expected FROM TO KEY... with steps 1 <= FROM <= TO <= 2147483647";
+    write_file("to-2e32", "1 1 x\n1 4294967296 z\n");
+    write_file("to-2e64", "1 18446744073709551615 z\n");
+    write_file("from-2e31", "2147483648 2147483648 z\n");
     const struct {
         std::string args, error;
     } cases[] = {
         {"--keys " + scratch.path("nul-key"),
          scratch.path("nul-key") + ":1: unknown key 'z\\x00q' (z, comma, period, x, f2, esc)"},
+        {"--keys " + scratch.path("no-key"), scratch.path("no-key") + ":1: no key after the steps 1 5"},
+        {"--keys " + scratch.path("to-2e32"), scratch.path("to-2e32") + ":2" + steps},
+        {"--keys " + scratch.path("to-2e64"), scratch.path("to-2e64") + ":1" + steps},
+        {"--keys " + scratch.path("from-2e31"), scratch.path("from-2e31") + ":1" + steps},
         {"--keys " + scratch.path("keys-folder"),
          "cannot read key script " + scratch.path("keys-folder") + ": Is a directory"},
         {"--keys " + scratch.path("none"),
