@@ -34,6 +34,8 @@ struct input_file {
 };
 std::vector<input_file> inputs;
 
+int stdout_failure = 0; // errno's value for the first failed write onto standard output noted
+
 // Removes the folders made for the file at path: the file's own folder, then
 // each one above it, up to the topmost made, its first made bytes. Nothing
 // when made is 0 (async-signal-safe on POSIX).
@@ -375,12 +377,18 @@ void abandon_output(output_file& out)
     out.temp.clear();
 }
 
+void note_stdout_failure(int error)
+{
+    if (stdout_failure == 0)
+        stdout_failure = error;
+}
+
 int checked_stdout(const char* tool, int status)
 {
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return status;
-    const int e = errno;
+    const int e = errno ? errno : stdout_failure;
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", tool, e ? std::strerror(e) : "write error");
     return 2;
 }

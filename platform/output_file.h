@@ -80,6 +80,11 @@ std::string output_reason(const std::string& error, const char* path);
 // links or another name), or the same name in the same folder.
 bool same_file_place(const char* a, const char* b);
 
+// Remembers the reason (errno's value) of a write onto standard output that
+// failed, for checked_stdout's line when nothing is left to flush; the first
+// one counts.
+void note_stdout_failure(int error);
+
 // status, unless what was printed on standard output could not all be
 // written: then a line on stderr naming tool and the reason, and 2.
 int checked_stdout(const char* tool, int status);

@@ -111,6 +111,10 @@ TEST_F(ReplayTest, FramePngHasScreenRow479On)
     std::string map = write_map({{3, 0}, {0, 479}});
     std::string png = scratch.path("f.png");
     ASSERT_EQ(run("--map " + map + " --frames 1 --frame 1:" + png), 0);
+    std::string printed;
+    ASSERT_EQ(run("--map " + map + " --frames 1 --frame 1:-", &printed, nullptr, scratch.dir), 0);
+    EXPECT_TRUE(printed == bytes_of(png)) << "- is standard output, the frame a PNG";
+    EXPECT_EQ(kind(scratch.path("-")), '-');
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str()));
@@ -131,6 +135,10 @@ TEST_F(ReplayTest, TablesAreTheRawRecordsAndCounts)
     std::string map = write_map();
     ASSERT_EQ(
         run("--map " + map + " --frames 1 --tables 0:" + scratch.path("t0") + " --tables 1:" + scratch.path("t1")), 0);
+    std::string printed;
+    ASSERT_EQ(run("--map " + map + " --frames 1 --tables 1:-", &printed, nullptr, scratch.dir), 0);
+    EXPECT_TRUE(printed == bytes_of(scratch.path("t1"))) << "- is standard output";
+    EXPECT_EQ(kind(scratch.path("-")), '-');
     for (const char* name : {"t0", "t1"}) {
         std::string t = bytes_of(scratch.path(name));
         ASSERT_EQ(t.size(), 81616u) << name;
@@ -181,6 +189,7 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
         "--frames 0 --tables 0:DIR/no/such/t", "--frames 1 --frame 1:DIR/no/such/f.png",
         "--frames 1 --trace /dev/full", "--frames 0 --tables 0:/dev/full",
         "--frames ' 5'", "--frames +5", "--frames '5 '", "--frame ' 1:x.png'",
+        "--frames 1 --trace - --tables 1:-", "--frames 2 --frame 1:- --tables 2:-", "--frames 2 --tables 1:- --tables 2:-",
     };
     const std::string map = write_map();
     for (std::string c : cases) {
@@ -459,7 +468,8 @@ TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
 TEST_F(ReplayTest, StdoutThatCannotBeWrittenExits2)
 {
     const std::string map = write_map();
-    for (const std::string& args : {std::string("--help"), "--map " + map + " --frames 3 --trace -"})
+    for (const std::string& args : {std::string("--help"), "--map " + map + " --frames 3 --trace -",
+                                    "--map " + map + " --frames 3 --tables 2:-", "--map " + map + " --frames 3 --frame 2:-"})
         for (const char* where : {">/dev/full", ">&-"}) {
             SCOPED_TRACE(args + " " + where);
             std::string cmd =
