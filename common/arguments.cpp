@@ -1,5 +1,8 @@
-// Number parsing and the bad-argument line shared by vantor-map and vantor-replay.
+// Number parsing, the check of the arguments as typed and the bad-argument
+// line shared by vantor-map and vantor-replay.
 #include "common/arguments.h"
+
+#include "platform/system.h"
 
 #include <cstdio>
 
@@ -26,4 +29,14 @@ int bad_argument(const char* tool, const std::string& message)
 {
     std::fprintf(stderr, "%s: %s (%s --help for usage)\n", tool, message.c_str(), tool);
     return 2;
+}
+
+std::string inexact_argument(int argc, char** argv)
+{
+    const int i = first_inexact_argument();
+    if (i <= 0)
+        return "";
+    const std::string shown = i < argc ? std::string(" ('") + argv[i] + "')" : "";
+    return "argument " + std::to_string(i) + shown +
+           " has a character the ANSI code page cannot hold, and names are taken in that code page";
 }

@@ -1,5 +1,6 @@
-// The tools' one rule for bad arguments: a whole number is digits only, and a
-// bad argument is one line on stderr naming it, then exit code 2.
+// The tools' one rule for bad arguments: a whole number is digits only, an
+// argument must reach the tool as it was typed, and a bad argument is one
+// line on stderr naming it, then exit code 2.
 #pragma once
 
 #include <string>
@@ -10,3 +11,8 @@ bool parse_whole(const std::string& text, unsigned long long lo, unsigned long l
 
 // Prints "<tool>: <message> (<tool> --help for usage)" on stderr and returns 2.
 int bad_argument(const char* tool, const std::string& message);
+
+// Why an argument of main's argv is bad for not having reached the program
+// as typed (on Windows, a character the ANSI code page cannot hold, in a name
+// the tool would take for another), naming it; an empty string when none is.
+std::string inexact_argument(int argc, char** argv);

@@ -116,9 +116,9 @@ bool parse_key_script(const std::string& text, const char* path, key_script& scr
         if (!(words >> from_text))
             continue;
         unsigned long long from = 0, to = 0;
-        const unsigned long long most = 9223372036854775807ull;
-        if (!(words >> to_text) || !parse_whole(from_text, 1, most, from) || !parse_whole(to_text, from, most, to)) {
-            error = where + "expected FROM TO KEY... with steps 1 <= FROM <= TO";
+        const unsigned long long last = static_cast<unsigned long long>(key_last_step);
+        if (!(words >> to_text) || !parse_whole(from_text, 1, last, from) || !parse_whole(to_text, from, last, to)) {
+            error = where + "expected FROM TO KEY... with steps 1 <= FROM <= TO <= " + std::to_string(key_last_step);
             return false;
         }
         int n = 0;
@@ -128,14 +128,12 @@ bool parse_key_script(const std::string& text, const char* path, key_script& scr
                 error = where + "unknown key '" + shown(key) + "' (z, comma, period, x, f2, esc)";
                 return false;
             }
-            if (from > static_cast<unsigned long long>(key_last_step))
-                continue; // never reached
             script.changes.push_back(change(static_cast<long long>(from), vk, false));
-            if (to < static_cast<unsigned long long>(key_last_step))
+            if (to < last)
                 script.changes.push_back(change(static_cast<long long>(to) + 1, vk, true));
         }
         if (n == 0) {
-            error = where + "no key named";
+            error = where + "no key after the steps " + from_text + " " + to_text;
             return false;
         }
     }

@@ -1,6 +1,7 @@
 // The key script of a replay: lines "FROM TO KEY..." naming the keys held
-// during frame steps FROM to TO inclusive; '#' starts a comment. Read within
-// fixed bounds and turned into the steps at which a key's hold starts or ends.
+// during frame steps FROM to TO inclusive, neither past the last step a run
+// can reach (key_last_step); '#' starts a comment. Read within fixed bounds
+// and turned into the steps at which a key's hold starts or ends.
 #pragma once
 
 #include "game/tick.h"

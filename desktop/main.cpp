@@ -12,6 +12,7 @@
 #include "desktop/probe.h"
 #include "common/record.h"
 #include "desktop/window.h"
+#include "platform/output_file.h"
 #include "platform/system.h"
 #include "version.h"
 #include "world/map.h"
@@ -98,11 +99,11 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(help_text, stdout);
-        return 0;
+        return checked_stdout("vantor", 0);
     }
     if (options.version) {
         std::puts("vantor " VANTOR_VERSION);
-        return 0;
+        return checked_stdout("vantor", 0);
     }
     // From here on the recording is finished whichever way the game ends.
     end_on_signals([] { quit_requested = 1; });

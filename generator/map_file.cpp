@@ -7,11 +7,8 @@
 #include "world/map.h"
 #include "world/tables.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 void set_new_map_tables(const vantor_place* sites, int k)
 {
@@ -36,19 +33,8 @@ void set_new_map_tables(const vantor_place* sites, int k)
 
 bool write_map_file(const char* path, const unsigned char* grid, std::string& error)
 {
-    const std::string target = path;
-    std::size_t slash = std::string::npos;
-    for (std::size_t i = 0; i < target.size(); ++i)
-        if (is_separator(target[i]))
-            slash = i;
-    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash == 0 ? 1 : slash);
-    std::string reason;
-    if (!make_folders(dir, shared_folder_mode, reason)) {
-        error = "cannot create folder " + dir + ": " + reason;
-        return false;
-    }
     output_file out;
-    if (!begin_output(path, out, error))
+    if (!begin_output(path, out, error, make_missing_folders))
         return false;
     // Only read here: the section table names the grid as writable for the loads.
     const map_sections sections = map_file_sections(const_cast<unsigned char*>(grid));

@@ -31,7 +31,8 @@ void set_new_map_tables(const vantor_place* sites, int k);
 
 // Writes grid (map_cells bytes) and the global tables to path as every output
 // is written (platform/output_file.h), its missing folders made first. On
-// failure returns false with the reason in error; path is untouched.
+// failure returns false with the reason in error; path is untouched and no
+// folder made for it is left.
 bool write_map_file(const char* path, const unsigned char* grid, std::string& error);
 
 // A whole map file in memory (map_file_bytes at file, the grid already in its

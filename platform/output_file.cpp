@@ -1,7 +1,8 @@
 // The tools' one rule for writing files: temporary file, complete, synced,
-// renamed; the temporary files of the run kept in a fixed table that a fatal
-// signal's handler can walk with async-signal-safe calls only. The system
-// calls themselves are in platform/system.h.
+// renamed; the temporary files of the run, and the folders made for them,
+// kept in a fixed table that a fatal signal's handler can walk with
+// async-signal-safe calls only. The system calls themselves are in
+// platform/system.h.
 #include "platform/output_file.h"
 
 #include "platform/system.h"
@@ -17,8 +18,11 @@ namespace {
 // The temporary files that exist now, for the clean-up at a forced end: a
 // slot's path is complete before its flag is set, and the flag is cleared
 // before the path is reused. Both change only with that clean-up held off.
+// temp_made is the length of the topmost folder of the path made for it
+// (the folders from there down to the file's own were made), 0 when none was.
 constexpr int temp_slots = 8;
 char temp_path[temp_slots][PATH_MAX];
+std::size_t temp_made[temp_slots];
 volatile std::sig_atomic_t temp_used[temp_slots];
 
 // The bytes of the longest file name the file systems we write to allow.
@@ -30,12 +34,41 @@ struct input_file {
 };
 std::vector<input_file> inputs;
 
-// Removes the run's temporary files (async-signal-safe on POSIX).
+int stdout_failure = 0; // errno's value for the first failed write onto standard output noted
+
+// Removes the folders made for the file at path: the file's own folder, then
+// each one above it, up to the topmost made, its first made bytes. Nothing
+// when made is 0 (async-signal-safe on POSIX).
+void remove_made_folders(const char* path, std::size_t made)
+{
+    if (made == 0)
+        return;
+    char folder[PATH_MAX];
+    std::size_t end = std::strlen(path);
+    if (end >= sizeof folder)
+        return;
+    std::memcpy(folder, path, end + 1);
+    while (end > made) {
+        std::size_t cut = end;
+        while (cut > 0 && !is_separator(folder[cut - 1]))
+            --cut;
+        if (cut == 0 || cut - 1 < made)
+            return;
+        end = cut - 1;
+        folder[end] = '\0';
+        remove_made_folder(folder);
+    }
+}
+
+// Removes the run's temporary files and the folders made for them
+// (async-signal-safe on POSIX).
 void remove_temp_files()
 {
     for (int i = 0; i < temp_slots; ++i)
-        if (temp_used[i])
+        if (temp_used[i]) {
             remove_temp_file(temp_path[i]);
+            remove_made_folders(temp_path[i], temp_made[i]);
+        }
 }
 
 int slot_of(const std::string& temp)
@@ -56,7 +89,7 @@ void forget_temp(const std::string& temp)
 
 std::string failure(const std::string& path, const std::string& reason)
 {
-    return "cannot write " + path + ": " + reason;
+    return "cannot write " + (path.empty() ? std::string("''") : path) + ": " + reason;
 }
 
 // A path cut at its last separator: the folder as it is written in front of
@@ -78,6 +111,25 @@ folder_and_name split_path(const std::string& path)
     return {prefix, slash == 0 ? prefix : path.substr(0, slash), path.substr(slash + 1)};
 }
 
+// The deepest folder of dir that is there ("" when none of a relative dir
+// is: the current folder), and in missing the length of the topmost folder
+// of dir that is not (0 when dir is there).
+std::string existing_part(const std::string& dir, std::size_t& missing)
+{
+    missing = 0;
+    std::string at = dir;
+    while (!at.empty() && status_of(at.c_str()).kind == path_kind::missing) {
+        missing = at.size();
+        std::size_t cut = at.size();
+        while (cut > 0 && !is_separator(at[cut - 1]))
+            --cut;
+        while (cut > 1 && is_separator(at[cut - 1]))
+            --cut;
+        at.resize(cut);
+    }
+    return at;
+}
+
 } // namespace
 
 void prepare_outputs()
@@ -93,8 +145,17 @@ void note_input(const char* path)
         inputs.push_back(input_file{st.volume, st.index, path});
 }
 
+std::string output_name_refusal(const char* path)
+{
+    const std::string name = split_path(path).name;
+    return name.empty() || name == "." || name == ".." ? "no file name" : "";
+}
+
 std::string output_refusal(const char* path)
 {
+    const std::string bad_name = output_name_refusal(path);
+    if (!bad_name.empty())
+        return bad_name;
     const path_status st = status_of(path);
     if (st.kind == path_kind::missing)
         return ""; // nothing there yet, or a reason the temporary file will tell
@@ -117,8 +178,11 @@ struct place {
     std::string name;
 };
 
-// The place of path; false with the reason when its folder is not there.
-bool place_of(const std::string& path, place& here, std::string& reason)
+// The place of path; false with the reason when its folder is not there
+// (with make_missing_folders: when a file stands where a folder would be
+// made). A file in a folder still to be made has no place (index 0).
+bool place_of(const std::string& path, place& here, std::string& reason,
+              missing_folders folders = refuse_missing_folders)
 {
     const path_status st = status_of(path.c_str());
     if (st.kind == path_kind::regular) {
@@ -127,6 +191,16 @@ bool place_of(const std::string& path, place& here, std::string& reason)
     }
     const folder_and_name parts = split_path(path);
     const path_status folder = status_of(parts.folder.c_str());
+    if (folder.kind == path_kind::missing && folders == make_missing_folders) {
+        std::size_t missing = 0;
+        const std::string there = existing_part(parts.folder, missing);
+        if (!there.empty() && status_of(there.c_str()).kind != path_kind::folder) {
+            reason = std::strerror(ENOTDIR);
+            return false;
+        }
+        here = {0, 0, parts.name};
+        return true;
+    }
     if (folder.kind != path_kind::folder) {
         reason = std::strerror(folder.kind == path_kind::missing ? ENOENT : ENOTDIR);
         return false;
@@ -142,7 +216,7 @@ bool same_place(const place& a, const place& b)
 
 } // namespace
 
-std::string refuse_outputs(const std::vector<std::string>& paths)
+std::string refuse_outputs(const std::vector<std::string>& paths, missing_folders folders)
 {
     std::vector<place> places;
     for (const std::string& path : paths) {
@@ -151,7 +225,7 @@ std::string refuse_outputs(const std::vector<std::string>& paths)
             return failure(path, refusal);
         place here{0, 0, ""};
         std::string reason;
-        if (!place_of(path, here, reason))
+        if (!place_of(path, here, reason, folders))
             return failure(path, reason);
         for (std::size_t i = 0; i < places.size(); ++i)
             if (same_place(places[i], here))
@@ -174,7 +248,7 @@ std::string output_reason(const std::string& error, const char* path)
     return error.compare(0, head.size(), head) == 0 ? error.substr(head.size()) : error;
 }
 
-bool begin_output(const char* path, output_file& out, std::string& error)
+bool begin_output(const char* path, output_file& out, std::string& error, missing_folders folders)
 {
     out = output_file{};
     const std::string refusal = output_refusal(path);
@@ -210,11 +284,23 @@ bool begin_output(const char* path, output_file& out, std::string& error)
         error = failure(path, "too many files written at once");
         return false;
     }
+    // The folders are made with the clean-up held off, so that it knows of
+    // every one it must remove.
     hold_forced_end();
-    std::FILE* stream = make_temp_file(temp, exists ? target.c_str() : nullptr, reason);
+    std::size_t made = 0;
+    if (folders == make_missing_folders)
+        existing_part(place.folder, made);
+    std::FILE* stream = nullptr;
+    if (made > 0 && !make_folders(place.folder, shared_folder_mode, reason))
+        reason = "cannot make " + place.folder + ": " + reason;
+    else
+        stream = make_temp_file(temp, exists ? target.c_str() : nullptr, reason);
     if (stream) {
         std::memcpy(temp_path[slot], temp.c_str(), temp.size() + 1);
+        temp_made[slot] = made;
         temp_used[slot] = 1;
+    } else {
+        remove_made_folders((place.prefix + place.name).c_str(), made);
     }
     release_forced_end();
     if (!stream) {
@@ -281,11 +367,20 @@ void abandon_output(output_file& out)
     if (out.temp.empty())
         return;
     hold_forced_end();
-    if (slot_of(out.temp) >= 0) // only a file this run made and has not renamed
+    const int slot = slot_of(out.temp);
+    if (slot >= 0) { // only a file this run made and has not renamed
         remove_temp_file(out.temp.c_str());
+        remove_made_folders(out.temp.c_str(), temp_made[slot]);
+    }
     forget_temp(out.temp);
     release_forced_end();
     out.temp.clear();
+}
+
+void note_stdout_failure(int error)
+{
+    if (stdout_failure == 0)
+        stdout_failure = error;
 }
 
 int checked_stdout(const char* tool, int status)
@@ -293,7 +388,7 @@ int checked_stdout(const char* tool, int status)
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return status;
-    const int e = errno;
+    const int e = errno ? errno : stdout_failure;
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", tool, e ? std::strerror(e) : "write error");
     return 2;
 }

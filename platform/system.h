@@ -64,6 +64,15 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
 // Removes a file this run created. Safe in the clean-up hook.
 void remove_temp_file(const char* path);
 
+// Removes a folder this run made, when it is empty. Safe in the clean-up hook.
+void remove_made_folder(const char* path);
+
+// The first argument of the command line (its index in main's argv) that
+// did not reach the program exactly: on Windows, one with a character the
+// ANSI code page cannot hold, which the C runtime has replaced by '?' or a
+// look-alike. 0 when every argument arrived as typed, always on POSIX.
+int first_inexact_argument();
+
 // Makes the standard streams usable: on POSIX closed descriptors 0 to 2
 // opened on the null device (read-only); on Windows stdout and stderr put in
 // binary mode, so every text line ends in \n as on Linux.

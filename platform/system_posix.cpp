@@ -1,7 +1,7 @@
 // The system layer on Linux (and the other POSIX systems the core builds
 // on): stat and lstat, realpath, mkostemp, fchmod, fsync, rename, the opening
-// of a file for reading, mkdir, posix_spawn and waitpid, the fatal signals
-// and the affinity mask.
+// of a file for reading, mkdir and rmdir, posix_spawn and waitpid, the fatal
+// signals and the affinity mask.
 #include "platform/system.h"
 
 #include <algorithm>
@@ -147,6 +147,10 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
 }
 
 void remove_temp_file(const char* path) { unlink(path); }
+
+void remove_made_folder(const char* path) { rmdir(path); }
+
+int first_inexact_argument() { return 0; }
 
 void prepare_standard_streams()
 {

@@ -1,11 +1,13 @@
 // The tools' system calls on Windows: CreateFileW and GetFileInformationByHandle
 // for a file's kind and identity, GetFinalPathNameByHandleW for links,
 // CREATE_NEW temporary files, FlushFileBuffers, MoveFileExW, the console's
-// control handler and the affinity mask. Paths are in the ANSI code page, as
-// the C library's own narrow calls take them.
+// control handler, the affinity mask and the command line as it was typed
+// (CommandLineToArgvW). Paths are in the ANSI code page, as the C library's
+// own narrow calls take them.
 #include "platform/system.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,15 +33,18 @@ std::wstring wide(const char* path)
 }
 
 // text in the ANSI code page; false when a character has no exact match there
-// (a look-alike would name another file).
+// (a look-alike would name another file). UTF-8 as the code page holds
+// every character, and takes no question about a default character.
 bool narrow(const wchar_t* text, std::string& out)
 {
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
     BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, nullptr, &lossy);
+    const int n = WideCharToMultiByte(CP_ACP, flags, text, -1, nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
     if (n <= 0 || lossy)
         return false;
     out.assign(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, -1, &out[0], n, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, flags, text, -1, &out[0], n, nullptr, nullptr);
     out.resize(static_cast<std::size_t>(n - 1));
     return true;
 }
@@ -227,6 +232,27 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
 }
 
 void remove_temp_file(const char* path) { DeleteFileW(wide(path).c_str()); }
+
+void remove_made_folder(const char* path) { RemoveDirectoryW(wide(path).c_str()); }
+
+int first_inexact_argument()
+{
+    // The C runtime's arguments are the command line in the ANSI code page;
+    // when all of it has an exact match there, so has every argument.
+    std::string ansi;
+    if (narrow(GetCommandLineW(), ansi))
+        return 0;
+    int count = 0;
+    wchar_t** typed = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!typed)
+        return 0;
+    int first = 0;
+    for (int i = 1; i < count && first == 0; ++i) // the program's own name is no argument
+        if (!narrow(typed[i], ansi))
+            first = i;
+    LocalFree(typed);
+    return first;
+}
 
 void prepare_standard_streams()
 {

@@ -1070,9 +1070,9 @@ def no_window_seen(display):
 
 
 def scenario_command_line(args, folder, display):
-    """--help and --version on stdout with 0, no window; the tools' --version
-    the same; an unknown option or a bad value: the usage on stderr, exit 2,
-    no window."""
+    """--help and --version on stdout with 0, no window, and exit 2 with a line
+    on stderr when stdout cannot take them; the tools' --version the same; an
+    unknown option or a bad value: the usage on stderr, exit 2, no window."""
     env = dict(os.environ, DISPLAY=display)
 
     def run(binary, *options):
@@ -1089,6 +1089,15 @@ def scenario_command_line(args, folder, display):
         rc, out, err = run(binary, "--version")
         check((rc, out, err) == (0, "%s %s\n" % (name, args.version), ""), "%s --version: %r" % (name, (rc, out, err)))
     print("--help and --version answered; version", args.version)
+    # As the tools: standard output that cannot be written is one line on stderr and exit 2.
+    for option in ("--help", "--version"):
+        with open("/dev/full", "wb") as full:
+            r = subprocess.run([args.game, option], cwd=folder, env=env, stdout=full, stderr=subprocess.PIPE,
+                               timeout=30)
+        err = r.stderr.decode()
+        check(r.returncode == 2 and err.startswith("vantor: cannot write to standard output: ")
+              and err.count("\n") == 1, "%s >/dev/full: exit %s, %r" % (option, r.returncode, err))
+        print("%s >/dev/full: %s" % (option, err.strip()))
     for options in (["--bogus"], ["--scale", "9"], ["--scale", "0"], ["--scale"], ["--map"], ["--record"],
                     ["--present", "vulkan"], ["map/0.map"], ["--help", "--fullscreen=1"]):
         rc, out, err = run(args.game, *options)

@@ -44,7 +44,7 @@ TEST(KeyScript, EveryStepHoldsExactlyTheKeysOfItsRanges)
         const long long length = random() % 3 == 0 ? 0 : static_cast<long long>(random() % 60);
         ranges.push_back({from, from + length, static_cast<int>(random() % 6)});
     }
-    ranges.push_back({390, 9223372036854775807LL, 3}); // held to the end of any run
+    ranges.push_back({390, key_last_step, 3}); // held to the end of any run
     key_script script;
     std::string error;
     ASSERT_TRUE(parse_key_script(script_of(ranges), "test", script, error)) << error;

@@ -111,6 +111,10 @@ TEST_F(ReplayTest, FramePngHasScreenRow479On)
     std::string map = write_map({{3, 0}, {0, 479}});
     std::string png = scratch.path("f.png");
     ASSERT_EQ(run("--map " + map + " --frames 1 --frame 1:" + png), 0);
+    std::string printed;
+    ASSERT_EQ(run("--map " + map + " --frames 1 --frame 1:-", &printed, nullptr, scratch.dir), 0);
+    EXPECT_TRUE(printed == bytes_of(png)) << "- is standard output, the frame a PNG";
+    EXPECT_EQ(kind(scratch.path("-")), '-');
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&image, png.c_str()));
@@ -131,6 +135,10 @@ TEST_F(ReplayTest, TablesAreTheRawRecordsAndCounts)
     std::string map = write_map();
     ASSERT_EQ(
         run("--map " + map + " --frames 1 --tables 0:" + scratch.path("t0") + " --tables 1:" + scratch.path("t1")), 0);
+    std::string printed;
+    ASSERT_EQ(run("--map " + map + " --frames 1 --tables 1:-", &printed, nullptr, scratch.dir), 0);
+    EXPECT_TRUE(printed == bytes_of(scratch.path("t1"))) << "- is standard output";
+    EXPECT_EQ(kind(scratch.path("-")), '-');
     for (const char* name : {"t0", "t1"}) {
         std::string t = bytes_of(scratch.path(name));
         ASSERT_EQ(t.size(), 81616u) << name;
@@ -181,6 +189,7 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
         "--frames 0 --tables 0:DIR/no/such/t", "--frames 1 --frame 1:DIR/no/such/f.png",
         "--frames 1 --trace /dev/full", "--frames 0 --tables 0:/dev/full",
         "--frames ' 5'", "--frames +5", "--frames '5 '", "--frame ' 1:x.png'",
+        "--frames 1 --trace - --tables 1:-", "--frames 2 --frame 1:- --tables 2:-", "--frames 2 --tables 1:- --tables 2:-",
     };
     const std::string map = write_map();
     for (std::string c : cases) {
@@ -433,7 +442,8 @@ TEST_F(ReplayTest, KeyScriptsAreBounded)
 }
 
 // --frames is bounded by what the frame counter counts, with a clear error;
-// the largest count is accepted (the run here ended by Esc at once).
+// the largest count is accepted, in a key script too (the run here ended by
+// Esc at once).
 TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
 {
     const std::string map = write_map();
@@ -447,7 +457,7 @@ TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
     EXPECT_EQ(run("--map " + map + " --frames 10 --frame 2147483648:" + scratch.path("f.png"), nullptr, &err), 2);
     EXPECT_NE(err.find("--frame: expected N:FILE with N from 0 to 2147483647"), std::string::npos) << err;
 
-    const std::string keys = write_file("keys", "1 1 esc\n");
+    const std::string keys = write_file("keys", "1 2147483647 z\n1 1 esc\n");
     std::string out;
     EXPECT_EQ(run("--map " + map + " --frames 2147483647 --keys " + keys + " --trace -", &out, &err), 0) << err;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
@@ -458,7 +468,8 @@ TEST_F(ReplayTest, FramesAreBoundedByTheFrameCounter)
 TEST_F(ReplayTest, StdoutThatCannotBeWrittenExits2)
 {
     const std::string map = write_map();
-    for (const std::string& args : {std::string("--help"), "--map " + map + " --frames 3 --trace -"})
+    for (const std::string& args : {std::string("--help"), "--map " + map + " --frames 3 --trace -",
+                                    "--map " + map + " --frames 3 --tables 2:-", "--map " + map + " --frames 3 --frame 2:-"})
         for (const char* where : {">/dev/full", ">&-"}) {
             SCOPED_TRACE(args + " " + where);
             std::string cmd =
@@ -476,18 +487,29 @@ TEST_F(ReplayTest, ErrorsGiveTheReasonAndTheWholeName)
 {
     const std::string map = write_map();
     write_file("nul-key", std::string("1 5 z\0q period\n", 15));
+    write_file("no-key", "1 5\n");
     ASSERT_EQ(mkdir(scratch.path("keys-folder").c_str(), 0755), 0);
+    // Steps past the last one a run can reach are refused whatever their size.
+    const std::string steps = ": expected FROM TO KEY... with steps 1 <= FROM <= TO <= 2147483647";
+    write_file("to-2e32", "1 1 x\n1 4294967296 z\n");
+    write_file("to-2e64", "1 18446744073709551615 z\n");
+    write_file("from-2e31", "2147483648 2147483648 z\n");
     const struct {
         std::string args, error;
     } cases[] = {
         {"--keys " + scratch.path("nul-key"),
          scratch.path("nul-key") + ":1: unknown key 'z\\x00q' (z, comma, period, x, f2, esc)"},
+        {"--keys " + scratch.path("no-key"), scratch.path("no-key") + ":1: no key after the steps 1 5"},
+        {"--keys " + scratch.path("to-2e32"), scratch.path("to-2e32") + ":2" + steps},
+        {"--keys " + scratch.path("to-2e64"), scratch.path("to-2e64") + ":1" + steps},
+        {"--keys " + scratch.path("from-2e31"), scratch.path("from-2e31") + ":1" + steps},
         {"--keys " + scratch.path("keys-folder"),
          "cannot read key script " + scratch.path("keys-folder") + ": Is a directory"},
         {"--keys " + scratch.path("none"),
          "cannot read key script " + scratch.path("none") + ": No such file or directory"},
         {"--trace " + scratch.path("no/such/trace"),
          "cannot write " + scratch.path("no/such/trace") + ": No such file or directory"},
+        {"--trace ''", "cannot write '': no file name"},
     };
     for (const auto& c : cases) {
         std::string err;

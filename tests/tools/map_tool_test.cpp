@@ -260,6 +260,11 @@ TEST_F(MapTool, AnExistingMapSurvivesAGenerationThatFails)
     EXPECT_EQ(killed.signal, SIGXFSZ);
     EXPECT_EQ(bytes_of(target), "the old map");
     EXPECT_EQ(names_in(box).size(), 1u) << "the temporary file is removed before the signal ends the run";
+    // Into folders not there yet: the folders made for the map go with it.
+    const std::string deep = box + "/new/deeper/0.map";
+    EXPECT_EQ(run_tool({"generate", "-o", deep}, 10 << 20, true).code, 1);
+    EXPECT_EQ(run_tool({"generate", "-o", deep}, 10 << 20, false).signal, SIGXFSZ);
+    EXPECT_EQ(names_in(box), std::vector<std::string>{"0.map"}) << "no folder left behind";
 }
 
 TEST_F(MapTool, InfoOnTheGeneratedMapHasNoWarnings)
@@ -495,6 +500,7 @@ TEST_F(MapTool, OutputsThatAreNotRegularFilesAreRefused)
         {"folder", "is a folder"},
         {"to-fifo", "not a regular file"},
         {"dangling", "a symbolic link to nothing"},
+        {"in.map/x", "Not a directory"}, // a file where a folder would be made
     };
     // Only root can make a device node; the node has /dev/null's numbers.
     if (geteuid() == 0 && mknod((box + "/char").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
@@ -512,11 +518,13 @@ TEST_F(MapTool, OutputsThatAreNotRegularFilesAreRefused)
             run_result r = run_tool(args);
             EXPECT_EQ(r.code, 1) << r.out;
             EXPECT_NE(r.out.find("cannot write " + target + ": " + reason), std::string::npos) << r.out;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "refused before any work: " << r.out;
             EXPECT_EQ(kind(target), before);
         }
     }
     EXPECT_EQ(names_in(box + "/folder").size(), 0u);
-    EXPECT_EQ(names_in(box).size(), targets.size() + 2) << "no file left beside the targets";
+    // The targets but in.map/x, and the two inputs.
+    EXPECT_EQ(names_in(box).size(), targets.size() - 1 + 2) << "no file left beside the targets";
 }
 
 // A symbolic link to a regular file is followed: the file it leads to is
@@ -678,10 +686,12 @@ TEST_F(MapTool, AReportThatCannotBeWrittenExits2)
 }
 
 // One rule for bad arguments: exit 2 and one line on stderr naming the
-// argument, nothing written.
+// argument, before any work (a generation would print its stages first),
+// nothing written and no folder made.
 TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
 {
     const std::string out = scratch->path("bad-args.map");
+    const std::string new_folder = scratch->path("bad-args-folder");
     const struct {
         std::vector<std::string> args;
         const char* named;
@@ -702,10 +712,16 @@ TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
         {{"info"}, "info"},
         {{"info", out, "-o", "x"}, "-o"},
         {{"frobnicate"}, "frobnicate"},
+        {{"generate", "-o", ""}, "-o '': no file name"},
+        {{"generate", "-o", new_folder + "/"}, "no file name"},
+        {{"generate", "-o", new_folder + "/deeper/."}, "no file name"},
+        {{"generate", "-o", new_folder + "/.."}, "no file name"},
+        {{"draw", out, "-o", new_folder + "/"}, "no file name"},
+        {{"preview", out, "-o", ""}, "-o '': no file name"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
-        if (args[0] == "generate")
+        if (args[0] == "generate" && std::find(args.begin(), args.end(), "-o") == args.end())
             args.insert(args.end(), {"-o", out});
         std::string shown;
         for (const std::string& a : args)
@@ -717,6 +733,7 @@ TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
         EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
         EXPECT_EQ(kind(out), '-');
+        EXPECT_EQ(kind(new_folder), '-');
     }
     EXPECT_EQ(run_tool({"generate", "--seed", "0", "--threads", "1", "-o", out}).code, 0);
 }

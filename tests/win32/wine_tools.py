@@ -28,13 +28,37 @@ from e2e import FILE_BYTES, Failure, check, make_fixture, wait_for  # noqa: E402
 FRAME_BYTES = 640 * 480 * 3
 
 
-def run(args, command, folder, windows):
-    """Runs a tool of one build in folder; (exit code, stdout bytes, stderr text)."""
+def run(args, command, folder, windows, utf8=False):
+    """Runs a tool of one build in folder; (exit code, stdout bytes, stderr text).
+    With utf8 Wine reads the command line as UTF-8 (C.UTF-8, a locale every
+    Debian has), so that characters beyond ASCII reach the program as typed;
+    its ANSI code page stays 1252."""
+    env = None
     if windows:
         command = ["wine", *command]
-    result = subprocess.run(command, cwd=folder, env=wine_env(args.prefix, None) if windows else None,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        env = wine_env(args.prefix, None)
+        if utf8:
+            env.update(LC_ALL="C.UTF-8", LANG="C.UTF-8")
+    result = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
     return result.returncode, result.stdout, result.stderr.decode(errors="replace")
+
+
+# Names the ANSI code page (1252) cannot hold: the C runtime would hand the
+# tool "??.map", or a look-alike that names another file.
+NOT_IN_CODE_PAGE = "\u51fa\u529b"
+
+
+def check_code_page_refusals(args, folder, cases):
+    """Each command line names an output the code page cannot hold: refused as
+    a bad argument (exit 2, one line naming it) before any work, nothing
+    written and no folder made."""
+    for command in cases:
+        before = sorted(os.listdir(folder))
+        rc, _, err = run(args, command, folder, True, utf8=True)
+        check(rc == 2 and err.count("\n") == 1 and "ANSI code page" in err,
+              "%s: exit %d: %r" % (command[1:], rc, err))
+        check(sorted(os.listdir(folder)) == before, "%s left %r" % (command[1:], sorted(os.listdir(folder))))
+        print("%s refused: %s" % (" ".join(command[1:]), err.strip()))
 
 
 def sha256(path):
@@ -67,7 +91,8 @@ def generated_map(args, folder, name="generated.map"):
 def scenario_generate(args, folder):
     """vantor-map.exe generate writes the bytes the Linux tool writes: for the
     defaults and for another seed, over a map already there and into folders
-    not made yet (named with backslashes), and leaves no temporary file."""
+    not made yet (named with backslashes), and leaves no temporary file; a
+    name the ANSI code page cannot hold is refused before the generation."""
     cases = [([], "default.map", None),
              (["--seed", "7", "--vantors", "99", "--threads", "3"], "seed7.map", None),
              (["--seed", "7", "--vantors", "99"], "over.map", b"an older file in the way"),
@@ -91,6 +116,12 @@ def scenario_generate(args, folder):
         stray = leftovers(folder, {linux_target.replace("/", os.sep)})
         check(not stray, "files left beside the map: %r" % stray)
         os.remove(path)
+    windows_folder = "Z:" + folder.replace("/", "\\")
+    check_code_page_refusals(args, folder, [
+        [args.win_map, "generate", "-o", windows_folder + "\\" + NOT_IN_CODE_PAGE + ".map"],
+        [args.win_map, "generate", "-o", "made\\" + NOT_IN_CODE_PAGE + "\\0.map"],
+        [args.win_map, "info", NOT_IN_CODE_PAGE + ".map"],
+    ])
 
 
 def scenario_info(args, folder):
@@ -224,6 +255,18 @@ def scenario_replay(args, folder):
     check(rc == 2 and "the same file as the output case/f.rgb" in err and not os.listdir(os.path.join(folder, "case")),
           "two frames named f.rgb and F.rgb: exit %d: %s" % (rc, err))
     print("vantor-replay.exe refuses two outputs that differ in letter case only: %s" % err.strip())
+    # A name the ANSI code page holds is written under that name; one it
+    # cannot hold is refused before the run, whichever output it names.
+    rc, _, err = run(args, [args.win_replay, "--map", "fixture.map", "--frames", "2", "--trace", "caf\u00e9.json"],
+                     folder, True, utf8=True)
+    check(rc == 0 and os.path.exists(os.path.join(folder, "caf\u00e9.json")),
+          "a trace named caf\u00e9.json: exit %d: %s" % (rc, err))
+    os.remove(os.path.join(folder, "caf\u00e9.json"))
+    check_code_page_refusals(args, folder, [
+        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--trace", NOT_IN_CODE_PAGE + ".json"],
+        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--frame", "1:" + NOT_IN_CODE_PAGE + ".rgb"],
+        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--tables", "2:" + NOT_IN_CODE_PAGE + ".bin"],
+    ])
 
 
 def scenario_interrupt(args, folder):

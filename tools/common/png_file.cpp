@@ -56,14 +56,32 @@ bool encode(std::FILE* f, int w, int h, png_const_bytep* rows, bool srgb, png_fa
     return true;
 }
 
-} // namespace
-
-bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
-               std::string& error)
+// The rows of a picture kept at top, each row_step bytes from the one before.
+std::vector<png_const_bytep> picture_rows(int h, const unsigned char* top, std::ptrdiff_t row_step)
 {
     std::vector<png_const_bytep> rows(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
         rows[static_cast<std::size_t>(y)] = top + y * row_step;
+    return rows;
+}
+
+} // namespace
+
+bool write_png_stream(std::FILE* stream, const char* name, int w, int h, const unsigned char* top,
+                      std::ptrdiff_t row_step, bool srgb, std::string& error)
+{
+    std::vector<png_const_bytep> rows = picture_rows(h, top, row_step);
+    png_failure failure = {};
+    if (encode(stream, w, h, rows.data(), srgb, failure) || std::ferror(stream))
+        return true;
+    error = std::string("cannot write ") + name + ": " + failure.text;
+    return false;
+}
+
+bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
+               std::string& error)
+{
+    std::vector<png_const_bytep> rows = picture_rows(h, top, row_step);
     output_file out;
     if (!begin_output(path, out, error))
         return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ bool png_supported();
 // false with "cannot write <path>: <reason>" in error, path as it was.
 bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
                std::string& error);
+
+// The same picture encoded onto stream (standard output), which stays open.
+// A failed write is left in the stream's error state (std::ferror) for the
+// caller to report; any other failure returns false with "cannot write
+// <name>: <reason>" in error.
+bool write_png_stream(std::FILE* stream, const char* name, int w, int h, const unsigned char* top,
+                      std::ptrdiff_t row_step, bool srgb, std::string& error);
 
 // Reads any PNG as 8-bit RGB, top row first, at most 10000 x 10000 pixels (a
 // map's size); transparency is laid over white. A FIFO or device that is not

@@ -12,6 +12,13 @@ bool write_png(const char* path, int, int, const unsigned char*, std::ptrdiff_t,
     return false;
 }
 
+bool write_png_stream(std::FILE*, const char* name, int, int, const unsigned char*, std::ptrdiff_t, bool,
+                      std::string& error)
+{
+    error = std::string("cannot write ") + name + ": " + no_png;
+    return false;
+}
+
 bool read_png(const char* path, int&, int&, std::vector<unsigned char>&, std::string& error)
 {
     error = std::string("cannot read ") + path + ": " + no_png;

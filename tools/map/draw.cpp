@@ -82,9 +82,9 @@ int draw_command(const char* png, const char* out, bool carve)
 {
     const std::string target = out ? out : "map/0.map";
     note_input(png);
-    const std::string refusal = output_refusal(target.c_str());
+    const std::string refusal = refuse_outputs({target}, make_missing_folders);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "vantor-map: cannot write %s: %s\n", target.c_str(), refusal.c_str());
+        std::fprintf(stderr, "vantor-map: %s\n", refusal.c_str());
         return 1;
     }
     int iw = 0, ih = 0;

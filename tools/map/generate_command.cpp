@@ -23,10 +23,11 @@ static void print_stage(const char* name)
 
 int generate_command(const generate_options& opt)
 {
-    // Refused before the work rather than after it.
-    const std::string refusal = output_refusal(opt.out.c_str());
+    // Refused before the work rather than after it; the folders to make are
+    // made only when the map is written.
+    const std::string refusal = refuse_outputs({opt.out}, make_missing_folders);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "vantor-map: cannot write %s: %s\n", opt.out.c_str(), refusal.c_str());
+        std::fprintf(stderr, "vantor-map: %s\n", refusal.c_str());
         return 1;
     }
     auto t0 = std::chrono::steady_clock::now();

@@ -24,6 +24,9 @@ int bad_usage(const std::string& message) { return bad_argument("vantor-map", me
 // Parses the command line and runs the command; its exit code.
 int run(int argc, char** argv)
 {
+    const std::string inexact = inexact_argument(argc, argv);
+    if (!inexact.empty())
+        return bad_usage(inexact);
     if (argc < 2)
         return bad_usage("no command");
     std::string cmd = argv[1];
@@ -75,6 +78,12 @@ int run(int argc, char** argv)
             return bad_usage("unexpected argument '" + a + "'");
         }
         ++i;
+    }
+    // A name that can be no file is refused before any work, as any bad argument.
+    if (out && (cmd == "generate" || cmd == "preview" || cmd == "draw")) {
+        const std::string no_file = output_name_refusal(out);
+        if (!no_file.empty())
+            return bad_usage(std::string("-o '") + out + "': " + no_file);
     }
     if (cmd == "generate") {
         if (file)

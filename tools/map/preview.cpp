@@ -68,6 +68,12 @@ std::string default_png_name(const std::string& map)
 int preview_command(const char* path, const char* png, int scale)
 {
     note_input(path);
+    const std::string name = png ? png : default_png_name(path);
+    const std::string refusal = refuse_outputs({name});
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "vantor-map: %s\n", refusal.c_str());
+        return 1;
+    }
     std::unique_ptr<unsigned char[]> grid(new unsigned char[map_cells]);
     map_read r = read_map_as_game(path, grid.get());
     if (!r.opened) {
@@ -108,7 +114,6 @@ int preview_command(const char* path, const char* png, int scale)
         if (vantors[i].active == 1)
             dot(p, scale, vantors[i].x, vantors[i].y, 2, red);
     dot(p, scale, start_x, start_y, 2, blue);
-    std::string name = png ? png : default_png_name(path);
     std::string error;
     if (!write_png(name.c_str(), p.w, p.h, p.rgb.data(), 3 * p.w, true, error)) {
         std::fprintf(stderr, "vantor-map: %s\n", error.c_str());

@@ -9,6 +9,7 @@
 #include "tools/common/png_file.h"
 #include "world/tables.h"
 
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
@@ -51,30 +52,50 @@ void write_trace_line(std::FILE* out, long long step)
     std::fprintf(out, ",\"vantors_alive\":%d,\"bullets_alive\":%d}\n", vantors_alive, bullets_alive);
 }
 
+// After a write onto standard output: a failure's reason kept for the line
+// the end of the run gives (checked_stdout).
+static void note_stdout_write()
+{
+    if (std::ferror(stdout))
+        note_stdout_failure(errno);
+}
+
 bool write_frame_png(const std::string& path, std::string& error)
 {
     // The image's top row is the screen's top row, 479.
     const std::ptrdiff_t row = frame_w * 3;
-    return write_png(path.c_str(), frame_w, frame_h, frame_buffer + (frame_h - 1) * row, -row, false, error);
+    const unsigned char* top = frame_buffer + (frame_h - 1) * row;
+    if (path != "-")
+        return write_png(path.c_str(), frame_w, frame_h, top, -row, false, error);
+    const bool encoded = write_png_stream(stdout, "standard output", frame_w, frame_h, top, -row, false, error);
+    note_stdout_write();
+    return encoded;
+}
+
+// n bytes at data into the file at path as every output is written, or onto
+// standard output for "-", whose failed write the end of the run reports.
+static bool write_bytes(const std::string& path, const void* data, std::size_t n, std::string& error)
+{
+    if (path == "-") {
+        std::fwrite(data, n, 1, stdout);
+        note_stdout_write();
+        return true;
+    }
+    output_file out;
+    if (!begin_output(path.c_str(), out, error))
+        return false;
+    // A failed write sets the stream's error, which finish_output reports.
+    std::fwrite(data, n, 1, out.stream);
+    return finish_output(out, error);
 }
 
 bool write_frame_raw(const std::string& path, std::string& error)
 {
-    output_file out;
-    if (!begin_output(path.c_str(), out, error))
-        return false;
-    // A failed write sets the stream's error, which finish_output reports.
-    std::fwrite(frame_buffer, static_cast<std::size_t>(frame_w) * frame_h * 3, 1, out.stream);
-    return finish_output(out, error);
+    return write_bytes(path, frame_buffer, static_cast<std::size_t>(frame_w) * frame_h * 3, error);
 }
 
 bool write_tables(const std::string& path, std::string& error)
 {
-    output_file out;
-    if (!begin_output(path.c_str(), out, error))
-        return false;
     const std::vector<unsigned char> image = tables_image();
-    // A failed write sets the stream's error, which finish_output reports.
-    std::fwrite(image.data(), image.size(), 1, out.stream);
-    return finish_output(out, error);
+    return write_bytes(path, image.data(), image.size(), error);
 }

@@ -25,7 +25,8 @@ namespace {
 const char usage[] =
     "usage: vantor-replay [--map FILE] [--frames N] [--keys FILE] [--trace FILE]\n"
     "                     [--frame N:FILE.png]... [--frame N:FILE.rgb]... [--tables N:FILE]...\n"
-    "  --frame N:FILE.rgb writes the raw frame after step N: 640 x 480 RGB bytes, bottom row first\n";
+    "  --frame N:FILE.rgb writes the raw frame after step N: 640 x 480 RGB bytes, bottom row first\n"
+    "  FILE - is standard output (--frame N:- a PNG), for one output at most\n";
 
 // What an output after a step holds.
 enum class step_output_kind { frame_png, frame_raw, tables };
@@ -128,6 +129,21 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
                     std::to_string(opts.frames) + ")";
             return false;
         }
+    // One output at most on standard output, or they would be mixed there.
+    std::string on_stdout;
+    if (opts.trace && std::strcmp(opts.trace, "-") == 0)
+        on_stdout = "--trace -";
+    for (const step_output& out : opts.outputs) {
+        if (out.path != "-")
+            continue;
+        const std::string named = std::string(out.kind == step_output_kind::tables ? "--tables " : "--frame ") +
+                                  std::to_string(out.step) + ":-";
+        if (!on_stdout.empty()) {
+            error = named + ": standard output already takes " + on_stdout;
+            return false;
+        }
+        on_stdout = named;
+    }
     return true;
 }
 
@@ -172,6 +188,9 @@ int run(int argc, char** argv)
         std::puts("vantor-replay " VANTOR_VERSION);
         return 0;
     }
+    const std::string inexact = inexact_argument(argc, argv);
+    if (!inexact.empty())
+        return bad_argument("vantor-replay", inexact);
     replay_options opts;
     std::string error;
     if (!parse_args(argc, argv, opts, error))
@@ -198,7 +217,8 @@ int run(int argc, char** argv)
     if (opts.trace && !trace_to_stdout)
         targets.push_back(opts.trace);
     for (const step_output& out : opts.outputs)
-        targets.push_back(out.path);
+        if (out.path != "-")
+            targets.push_back(out.path);
     const std::string refusal = refuse_outputs(targets);
     if (!refusal.empty())
         return fail(refusal);
