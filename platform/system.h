@@ -135,13 +135,16 @@ std::size_t read_full(int fd, void* dest, std::size_t size, int& error);
 
 // A child process (POSIX only): its standard input on the null device, its
 // standard output and error each on the null device, a file, or one pipe the
-// parent reads; optionally limited to the first cores of this process's.
+// parent reads; optionally limited to the first cores of this process's and
+// in the size of the files it writes.
 struct child_setup {
     std::string out_file;      // standard output into this file; empty: the null device
     std::string err_file;      // standard error into this file; empty: the null device
     bool pipe_out = false;     // standard output into the pipe instead
     bool pipe_err = false;     // standard error into the pipe instead
     int cores = 0;             // > 0: only the first `cores` CPUs this process may use
+    long long file_size_limit = 0;    // > 0: the largest file it may write, in bytes (RLIMIT_FSIZE)
+    bool ignore_file_size_signal = false; // SIGXFSZ ignored: a write past the limit fails instead
 };
 struct child_process {
     long pid = -1;

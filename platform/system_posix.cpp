@@ -374,12 +374,33 @@ bool start_child(const std::vector<std::string>& argv, const child_setup& setup,
     // The child's end is waited for: an ignored SIGCHLD, inherited from whoever
     // started this process, would make the system reap it unseen.
     std::signal(SIGCHLD, SIG_DFL);
+    // What the child inherits from this process at its start (its cores, its
+    // file size limit, an ignored SIGXFSZ) is set here for the moment of the
+    // spawn and put back after it.
     cpu_set_t old;
     const bool pinned = setup.cores > 0 && pin_to_first_cores(setup.cores, old);
-    pid_t pid = 0;
     int spawned = setup.cores > 0 && !pinned ? errno : 0;
+    struct rlimit old_limit = {};
+    const bool limited = spawned == 0 && setup.file_size_limit > 0 && getrlimit(RLIMIT_FSIZE, &old_limit) == 0;
+    if (limited) {
+        struct rlimit limit = old_limit;
+        limit.rlim_cur = static_cast<rlim_t>(setup.file_size_limit);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    struct sigaction old_xfsz = {};
+    if (setup.ignore_file_size_signal) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &old_xfsz);
+    }
+    pid_t pid = 0;
     if (spawned == 0)
         spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    if (setup.ignore_file_size_signal)
+        sigaction(SIGXFSZ, &old_xfsz, nullptr);
+    if (limited)
+        setrlimit(RLIMIT_FSIZE, &old_limit);
     if (pinned)
         sched_setaffinity(0, sizeof old, &old);
     posix_spawn_file_actions_destroy(&actions);

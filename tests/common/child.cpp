@@ -15,6 +15,11 @@ bool start_tool(const std::vector<std::string>& argv, const std::string& out_pat
     setup.out_file = out_path;
     setup.pipe_out = out_path.empty();
     setup.err_file = err_path;
+    return start_tool(argv, setup, run);
+}
+
+bool start_tool(const std::vector<std::string>& argv, const child_setup& setup, child_run& run)
+{
     std::string reason;
     run.timed_out = false;
     return start_child(argv, setup, run, reason);

@@ -19,6 +19,9 @@ struct child_run : child_process {
 bool start_tool(const std::vector<std::string>& argv, const std::string& out_path, const std::string& err_path,
                 child_run& run);
 
+// The same with the whole setup of the system layer's children.
+bool start_tool(const std::vector<std::string>& argv, const child_setup& setup, child_run& run);
+
 // Waits for the tool, killing it (and noting timed_out) once deadline_s
 // seconds have passed since the call; closes the pipe of its output.
 void wait_tool(child_run& run, double deadline_s);

@@ -42,48 +42,40 @@ struct run_result {
 enum class stdout_to { captured, full, closed };
 
 // Runs vantor-map with args; optionally with a limit on the size of files it
-// writes and stdout elsewhere. A run that hangs is ended by SIGALRM after 120 s.
+// writes and stdout elsewhere. A run that hangs is killed after 120 s.
 run_result run_tool(const std::vector<std::string>& args, long file_limit = 0, bool ignore_fsize_signal = false,
                     stdout_to where = stdout_to::captured)
 {
-    char out_name[] = "/tmp/vantor-map-out-XXXXXX";
-    int out_fd = mkstemp(out_name);
-    pid_t pid = fork();
-    if (pid == 0) {
-        alarm(120);
-        dup2(out_fd, 2);
-        if (where == stdout_to::captured) {
-            dup2(out_fd, 1);
-        } else if (where == stdout_to::full) {
-            int full = open("/dev/full", O_WRONLY);
-            dup2(full, 1);
-            close(full);
-        } else {
-            close(1);
-        }
-        if (file_limit > 0) {
-            rlimit lim{static_cast<rlim_t>(file_limit), static_cast<rlim_t>(file_limit)};
-            setrlimit(RLIMIT_FSIZE, &lim);
-        }
-        if (ignore_fsize_signal)
-            std::signal(SIGXFSZ, SIG_IGN);
-        std::vector<char*> argv{const_cast<char*>(VANTOR_MAP_TOOL)};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(VANTOR_MAP_TOOL, argv.data());
-        _exit(127);
+    const scratch_dir out_dir("map-tool-out");
+    const std::string captured = out_dir.path("out");
+    std::vector<std::string> argv{VANTOR_MAP_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    child_setup setup;
+    setup.err_file = captured;
+    setup.file_size_limit = file_limit;
+    setup.ignore_file_size_signal = ignore_fsize_signal;
+    if (where == stdout_to::full) {
+        setup.out_file = "/dev/full";
+    } else if (where == stdout_to::closed) {
+        // The tool started with its descriptor 1 closed, through a shell.
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" >&-"});
+    } else {
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+        setup.out_file = captured;
+        setup.err_file.clear();
     }
     run_result r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status))
-        r.code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        r.signal = WTERMSIG(status);
-    r.out = bytes_of(out_name);
-    close(out_fd);
-    unlink(out_name);
+    child_run run;
+    if (!start_tool(argv, setup, run))
+        return r;
+    wait_tool(run, 120);
+    if (run.timed_out)
+        r.signal = SIGKILL;
+    else if (WIFEXITED(run.status))
+        r.code = WEXITSTATUS(run.status);
+    else if (WIFSIGNALED(run.status))
+        r.signal = WTERMSIG(run.status);
+    r.out = bytes_of(captured);
     return r;
 }
 
