@@ -36,10 +36,11 @@ REGISTRY = ("system.reg", "user.reg", "userdef.reg", ".update-timestamp")
 
 def wine_env(prefix, tmp=None):
     """The environment of Wine programs in prefix: no display (a caller adds
-    DISPLAY), no debug output, no Mono or Gecko installer boxes. tmp, when
-    given, is where the wineserver makes the folder of its socket."""
+    DISPLAY), no debug output, no Mono or Gecko installer boxes, no menu
+    entries and file types written into the user's home. tmp, when given, is
+    where the wineserver makes the folder of its socket."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
     if tmp:
         env["TMPDIR"] = tmp
     return env
