@@ -87,9 +87,9 @@ build:
 check: $(if $(BUILT),,build)
 	@scripts/suite.sh "plain suite" $(BUILD) $(JOBS)
 
-# Each step prints a line or a few, and the last line is the verdict.
+# Each step prints a line or a few, and the last line is the verdict; the
+# packages are installed by scripts/test.sh, so that its time includes them.
 test:
-	@scripts/deps.sh test
 	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test.sh
 
 # The Windows game cross-built with mingw-w64 in build-win/ and the zip
