@@ -3,7 +3,9 @@
 # a second run costs one dpkg query and prints nothing.
 #   deps.sh play    the game and the map tool
 #   deps.sh build   the normal tree: the above, the tools and the test programs
-#   deps.sh test    make test: the above, clang, Xvfb and what drives the window
+#   deps.sh test    make test, all at its start: the above, clang and its
+#                   runtimes, Xvfb and what drives the window, the cross
+#                   compiler and Wine, Emscripten, Chromium, the packaging tools
 #   deps.sh bench   make bench
 #   deps.sh windows make windows and its Wine tests: the game and the map
 #                   tool, the cross compiler, Wine and what drives the window
@@ -22,7 +24,8 @@ play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
 build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
 test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time
-      emscripten chromium python3-websocket dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base"
+      emscripten chromium python3-websocket dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base
+      g++-mingw-w64-x86-64-posix wine wine64"
 package="$play dpkg-dev file"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
 windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
