@@ -53,7 +53,7 @@ help:
 	@printf "%-16s %s\n" "make install" "the game, tools, menu entry, icons, manual pages into PREFIX (default /usr/local), DESTDIR honoured"
 	@printf "%-16s %s\n" "make package" "the Debian package $(PKG_BUILD)/vantor_<version>_<arch>.deb (CPack)"
 	@printf "%-16s %s\n" "make package-check" "lintian, the menu entry, the metadata; the package installed, played from the menu, removed"
-	@printf "%-16s %s\n" "make clean" "remove the build trees (the map map/0.map stays)"
+	@printf "%-16s %s\n" "make clean" "remove every build tree, $(WIN_BUILD)/ and its Wine prefix too (the map map/0.map stays)"
 	@echo "Each installs the Debian packages it needs when missing. JOBS=N sets the parallel jobs."
 
 # The game and the map tool alone: no test packages, no test programs.
@@ -87,9 +87,9 @@ build:
 check: $(if $(BUILT),,build)
 	@scripts/suite.sh "plain suite" $(BUILD) $(JOBS)
 
-# Each step prints a line or a few, and the last line is the verdict.
+# Each step prints a line or a few, and the last line is the verdict; the
+# packages are installed by scripts/test.sh, so that its time includes them.
 test:
-	@scripts/deps.sh test
 	@MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test.sh
 
 # The Windows game cross-built with mingw-w64 in build-win/ and the zip
@@ -169,9 +169,13 @@ web-serve: web
 browser-check: $(if $(BUILT),,build) web
 	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --build $(BUILD)
 
+# Every tree the commands build, the Windows one with its Wine prefix among
+# them; the map map/0.map is not a build tree and stays.
+TREES = $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_DIR) $(WEB_BUILD) $(PKG_BUILD) $(WIN_BUILD)
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD) $(BENCH_DIR) $(WEB_BUILD) $(PKG_BUILD)
-	@echo "clean: removed $(BUILD)/ $(SAN_BUILD)/ $(FUZZ_BUILD)/ $(BENCH_DIR)/ $(WEB_BUILD)/ $(PKG_BUILD)/$(if $(wildcard map/0.map),; kept the map map/0.map)"
+	@removed=""; for tree in $(TREES); do \
+	    if [ -e "$$tree" ]; then rm -rf "$$tree" && removed="$$removed $$tree/"; fi; done; \
+	echo "clean: removed$${removed:- nothing, no build tree was there}$(if $(wildcard map/0.map),; kept the map map/0.map (rm map/0.map removes it))"
 
 # make install: cmake --install of the game tree, laid out as Debian lays out
 # games (the game in PREFIX/games, the tools in PREFIX/bin, the rest under

@@ -3,7 +3,9 @@
 # a second run costs one dpkg query and prints nothing.
 #   deps.sh play    the game and the map tool
 #   deps.sh build   the normal tree: the above, the tools and the test programs
-#   deps.sh test    make test: the above, clang, Xvfb and what drives the window
+#   deps.sh test    make test, all at its start: the above, clang and its
+#                   runtimes, Xvfb and what drives the window, the cross
+#                   compiler and Wine, Emscripten, Chromium, the packaging tools
 #   deps.sh bench   make bench
 #   deps.sh windows make windows and its Wine tests: the game and the map
 #                   tool, the cross compiler, Wine and what drives the window
@@ -12,13 +14,18 @@
 # Without dpkg and apt-get nothing is checked: the build goes on with what is
 # there. When a package is missing and cannot be installed (not root and no
 # sudo, or apt-get fails), it prints the command to run and exits 1.
+# Packages are installed without the ones they only recommend, so whatever a
+# command needs of those is listed here: clang's libFuzzer and sanitizer
+# runtimes (libclang-rt-dev, the package of the clang that "clang" installs)
+# and llvm's symbolizer for readable sanitizer reports of the fuzz build.
 set -eu
 
 play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
 build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
-test="$build clang libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time emscripten chromium python3-websocket
-      dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base"
+test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time
+      emscripten chromium python3-websocket dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base
+      g++-mingw-w64-x86-64-posix wine wine64"
 package="$play dpkg-dev file"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
 windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
@@ -55,18 +62,20 @@ need=$(missing $packages)
 [ -z "$need" ] && exit 0
 need=${need% }
 
+# The command to give: apt-get as root, through sudo where there is one, and
+# without sudo the words "as root".
+if [ "$(id -u)" -eq 0 ]; then
+    sudo="" how="apt-get install"
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo" how="sudo apt-get install"
+else
+    sudo="" how="as root: apt-get install"
+fi
 give_up() {
-    echo "deps: $1; to install what is missing run: sudo apt-get install $need" >&2
+    echo "deps: $1; to install what is missing run $how $need" >&2
     exit 1
 }
-
-if [ "$(id -u)" -eq 0 ]; then
-    sudo=""
-elif command -v sudo >/dev/null 2>&1; then
-    sudo="sudo"
-else
-    give_up "not root and no sudo"
-fi
+[ "$(id -u)" -eq 0 ] || [ -n "$sudo" ] || give_up "not root and no sudo"
 
 log=$(mktemp "${TMPDIR:-/tmp}/vantor-deps.XXXXXX")
 echo "deps: installing $need${sudo:+ (sudo may ask for your password)}"

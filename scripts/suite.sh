@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a tree's CTest suite with its output in DIR/ctest.log: a line of
 # progress every 30 seconds, the output of the failed tests, and a last line
-# with the count, e.g. "plain suite: 132 tests passed in 41 s".
+# with the count and the tests that did not run, e.g. "plain suite: 175 tests
+# (1 skipped: MapTest.UnreadableFileIsReported) passed in 41 s".
 #   suite.sh NAME DIR JOBS [VAR=VALUE...]
 set -u
 name=$1 dir=$2 jobs=$3
@@ -23,9 +24,19 @@ done
 wait "$pid"
 status=$?
 
-# The damaged map files are the tests labelled "damaged".
+# The damaged map files are the tests labelled "damaged"; the tests that did
+# not run (skipped by themselves, or disabled) are listed by CTest as
+# "  42 - NAME (Skipped)", the first three of them named here.
 damaged=$(sed -n 's/^damaged *= .*(\([0-9]*\) tests\{0,1\})$/\1/p' "$log")
-what="$total tests${damaged:+ (damaged maps $damaged)}"
+skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(Skipped\|Disabled\))$/\1/p' "$log")
+if [ -n "$skipped" ]; then
+    names=$(echo "$skipped" | head -n 3 | sed ':a; N; s/\n/, /; ta')
+    (($(echo "$skipped" | wc -l) > 3)) && names="$names, ..."
+    skipped="$(echo "$skipped" | wc -l) skipped: $names"
+fi
+notes=${damaged:+damaged maps $damaged}
+notes=${notes:+$notes${skipped:+; }}$skipped
+what="$total tests${notes:+ ($notes)}"
 if [ "$status" -eq 0 ]; then
     echo "$name: $what passed in $((SECONDS - start)) s"
     exit 0
@@ -33,5 +44,5 @@ fi
 # The failed tests with their output and the list of them; no passed test.
 grep -vE '^ *(Start +[0-9]+:|[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed )|^(Test project|Total Test time|Label Time Summary:|Errors while running CTest)|^[0-9]+% tests passed|sec\*proc' "$log" | cat -s
 failed=$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of .*/\1/p' "$log")
-echo "$name: FAILED: ${failed:-some} of $total tests failed (the whole output: $log)"
+echo "$name: FAILED: ${failed:-some} of $total tests failed${skipped:+ ($skipped)} (the whole output: $log)"
 exit 1

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# make test: the plain tree and its suite, the Windows build and its Wine
+# make test: the packages the tests need (scripts/deps.sh test, installing
+# what is missing), the plain tree and its suite, the Windows build and its Wine
 # suite, the sanitized tree and its suite (with the damaged maps), a
 # 100,000-step soak, the browser tests, the Debian package and its checks
 # (installed for real and removed again) and a minute of fuzzing. A
 # failed suite does not stop the steps after it; a failed build stops those
 # that need its tree (the plain tree's map tool makes the soak's and the
 # fuzzer's maps). The last line is the verdict: what passed, what failed and
-# how long it took.
+# how long it took from the start, the installation included.
 set -u
 MAKE=${MAKE:-make}
 start=$SECONDS
@@ -34,6 +35,23 @@ duration() {
     if ((s < 60)); then echo "$s s"; else echo "$((s / 60)) min $((s % 60)) s"; fi
 }
 
+join() {
+    local first=$1
+    shift
+    printf '%s' "$first" "${@/#/, }"
+}
+
+# The packages first: their installation counts in the verdict's time, and
+# its share is named.
+"$(dirname "$0")/deps.sh" test 2>&1 | tee "$out"
+deps_status=${PIPESTATUS[0]}
+installed=""
+grep -q '^deps: installing' "$out" && installed=", $(duration $((SECONDS - start))) of it installing packages"
+if [ "$deps_status" -ne 0 ]; then
+    echo "make test: FAILED: the packages the tests need are missing (see above) — $(duration $((SECONDS - start)))"
+    exit 1
+fi
+
 if step "plain build" build; then
     step "plain suite" check BUILT=1 && passed+=("plain suite $(counted)")
     if step "windows build" windows; then
@@ -52,12 +70,7 @@ if step "plain build" build; then
     fi
 fi
 
-join() {
-    local first=$1
-    shift
-    printf '%s' "$first" "${@/#/, }"
-}
-took=$(duration $((SECONDS - start)))
+took="$(duration $((SECONDS - start)))$installed"
 if [ ${#failed[@]} -eq 0 ]; then
     echo "make test: passed — $(join "${passed[@]}") — $took"
     exit 0

@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     auto elapsed_s = [&start]() { return std::chrono::duration<double>(steady::now() - start).count(); };
     double next_progress_s = progress_every_s;
     FILE* trace = fdopen(run.pipe, "r");
-    long seen = 0, bad = 0, destroyed_steps = 0, hwm_settled = -1, hwm_late = -1;
+    long seen = 0, bad = 0, steps_without_ship = 0, hwm_settled = -1, hwm_late = -1;
     char line[4096];
     while (std::fgets(line, sizeof line, trace)) {
         ++seen;
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         if (!sane && bad++ < 5)
             std::fprintf(stderr, "soak: step %ld is not sane: %s", seen, line);
         if (active == 0)
-            ++destroyed_steps;
+            ++steps_without_ship;
         if (seen == settle_steps)
             hwm_settled = proc_status_kb(run.pid, "VmHWM");
         if (seen == steps - settle_steps)
@@ -151,8 +151,8 @@ int main(int argc, char** argv)
     bool reported = errors.find("runtime error") != std::string::npos ||
                     errors.find("Sanitizer") != std::string::npos;
     long growth = hwm_late - hwm_settled;
-    std::printf("soak: %ld of %ld steps traced, exit status %d, ship destroyed in %ld steps\n", seen, steps,
-                run.status, destroyed_steps);
+    std::printf("soak: %ld of %ld steps traced, exit status %d, steps without the ship: %ld\n", seen, steps,
+                run.status, steps_without_ship);
     std::printf("soak: peak resident %ld kB at step %ld, %ld kB at step %ld (growth %ld kB, allowed %ld); "
                 "%ld kB after exit\n",
                 hwm_settled, settle_steps, hwm_late, steps - settle_steps, growth, rss_slack_kb, run.max_rss_kb);

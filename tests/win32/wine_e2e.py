@@ -12,7 +12,9 @@ reading a message box's controls).
 Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
-DIR is the scenario's Wine prefix, made on the first run and kept.
+DIR is the Wine prefix all the tests share (made when missing); the scenario
+runs in a private prefix over it (wine_prefix.py), with a wineserver and a
+desktop of its own.
 """
 import argparse
 import ctypes
@@ -30,33 +32,7 @@ from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame
                  check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
                  is_loading_screen, make_fixture, read_ppm, ticks, wait_for, wait_loading, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
-
-def wine_env(prefix, display):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    if display:
-        env["DISPLAY"] = display
-    return env
-
-
-def prepare_prefix(prefix):
-    """Makes the Wine prefix once, without a display (no installer boxes).
-    A wineboot that ends at once without making it (seen now and then while
-    other prefixes start beside it) is tried again."""
-    made = os.path.join(prefix, "system.reg")
-    os.makedirs(prefix, exist_ok=True)
-    env = wine_env(prefix, None)
-    said = b""
-    for attempt in range(3):
-        if os.path.exists(made):
-            return
-        if attempt:
-            subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL, timeout=60)
-            time.sleep(1.0)
-        said = subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.PIPE, timeout=180).stderr
-        subprocess.run(["wineserver", "-w"], env=env, timeout=180)
-    check(os.path.exists(made), "the Wine prefix was not made: " + said.decode(errors="replace").strip()[-500:])
+from wine_prefix import private_prefix  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -122,10 +98,9 @@ class Game(DesktopGame):
 
     decode_errors = "replace"
 
-    def __init__(self, exe, folder, display, prefix, args=()):
-        self.prefix = prefix
+    def __init__(self, exe, folder, display, env, args=()):
         # Several programs start in one folder: each its own stderr file.
-        self._start(["wine", exe, *args], folder, display, wine_env(prefix, display),
+        self._start(["wine", exe, *args], folder, display, dict(env, DISPLAY=display),
                     "stderr-%d.txt" % time.monotonic_ns())
 
     def find_window(self, name="Vantor", timeout=60):
@@ -160,7 +135,7 @@ WINE_WAIT = 60
 
 
 def start_game(args, folder, display, fixture, exe=None, present=()):
-    game = Game(exe or args.game, folder, display, args.prefix, present)
+    game = Game(exe or args.game, folder, display, args.env, present)
     game.window = game.find_window()
     wait_loading(game, WINE_WAIT)
     wait_map_view(game, fixture, WINE_WAIT)
@@ -174,7 +149,7 @@ def scenario_start(args, folder, display, present=()):
     another program's window is not the game's; an Esc tap in the game's own
     ends it with 0."""
     fixture = make_fixture(folder)
-    game = Game(args.game, folder, display, args.prefix, present)
+    game = Game(args.game, folder, display, args.env, present)
     other = None
     try:
         game.window = game.find_window()
@@ -296,7 +271,7 @@ def scenario_no_glx(args, folder, display):
     holds the text of the creation step that failed, an exclamation icon and
     one OK button; once it is dismissed the game exits with 1."""
     make_fixture(folder)
-    game = Game(args.game, folder, display, args.prefix)
+    game = Game(args.game, folder, display, args.env)
     try:
         game.window = game.find_window("ERROR")
         controls = [line.split("\t") for line in helper(args, game.env, "box", "ERROR").splitlines()]
@@ -341,7 +316,7 @@ def scenario_options(args, folder, display):
              (["--fullscreen"], "this game takes no --fullscreen"),
              (["--map", "map/0.map", "--data-map"], "this game takes no --data-map")]
     for words, reason in cases:
-        game = Game(args.game, folder, display, args.prefix, words)
+        game = Game(args.game, folder, display, args.env, words)
         try:
             texts = box_texts(args, game, "Vantor")
             expected = "vantor: %s\\n%s" % (reason, usage)
@@ -358,7 +333,7 @@ def scenario_options(args, folder, display):
                                            "map\\0.map")) and not any(
                  word in text for word in ("--scale", "--fullscreen", "--data-map")))]
     for words, wanted in shown:
-        game = Game(args.game, folder, display, args.prefix, words)
+        game = Game(args.game, folder, display, args.env, words)
         try:
             texts = box_texts(args, game, "Vantor")
             check(len(texts) == 1 and wanted(texts[0]), "%s: box texts %r" % (words[0], texts))
@@ -420,7 +395,7 @@ def scenario_map_reports(args, folder, display):
         make(os.path.join(folder, "map", "0.map"))
         expected = expected_loading_screen(args, folder)
         check(not is_loading_screen(expected), "%s: the Linux build shows no report line" % name)
-        game = Game(args.game, folder, display, args.prefix)
+        game = Game(args.game, folder, display, args.env)
         try:
             game.window = game.find_window()
             wait_for(lambda: (lambda p: p and p.data == expected.data)(game.screenshot()), 30, 0.05,
@@ -452,12 +427,12 @@ def scenario_zip(args, folder, display):
         z.extractall(folder)
     game_folder = os.path.join(folder, top)
     info = subprocess.run(["wine", os.path.join(game_folder, "vantor-map.exe"), "info", "map\\0.map"], cwd=game_folder,
-                          env=wine_env(args.prefix, None), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+                          env=args.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     report = info.stdout.decode(errors="replace")
     check(info.returncode == 0 and "  60 in play\n" in report and report.endswith("no warnings\n"),
           "vantor-map.exe info on the zip's map: exit %d\n%s" % (info.returncode, report))
     print("vantor-map.exe info: the zip's map is whole, 60 vantors in play")
-    game = Game(os.path.join(game_folder, "vantor.exe"), game_folder, display, args.prefix)
+    game = Game(os.path.join(game_folder, "vantor.exe"), game_folder, display, args.env)
     try:
         game.window = game.find_window()
         wait_loading(game, WINE_WAIT)
@@ -535,21 +510,20 @@ def main():
     parser.add_argument("--helper", required=True)
     parser.add_argument("--zip", required=True)
     parser.add_argument("--replay", default="", help="the native vantor-replay, for the expected loading screens")
-    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
     args = parser.parse_args()
-    args.prefix = os.path.abspath(args.prefix)
     folder = tempfile.mkdtemp(prefix="vantor-wine-")
     xvfb = None
     try:
-        prepare_prefix(args.prefix)
-        xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [])
-        args.xvfb_pid = xvfb.pid
-        SCENARIOS[args.scenario](args, folder, display)
+        with private_prefix(os.path.abspath(args.shared)) as (prefix, env):
+            args.prefix, args.env = prefix, env
+            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [])
+            args.xvfb_pid = xvfb.pid
+            SCENARIOS[args.scenario](args, folder, display)
     except Failure as failure:
         print("FAIL:", failure)
         return 1
     finally:
-        subprocess.run(["wineserver", "-k"], env=wine_env(args.prefix, None), stderr=subprocess.DEVNULL)
         if xvfb:
             xvfb.kill()
             xvfb.wait()

@@ -8,8 +8,9 @@ that leaves no temporary file.
     wine_tools.py SCENARIO --map-tool LINUX-VANTOR-MAP --replay LINUX-VANTOR-REPLAY
                   --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR
 
-Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the scenario's
-Wine prefix, made on the first run and kept. No display is needed.
+Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
+Wine prefix all the tests share (made when missing); the scenario runs in a
+private prefix over it (wine_prefix.py). No display is needed.
 """
 import argparse
 import hashlib
@@ -22,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_e2e import prepare_prefix, wine_env  # noqa: E402
+from wine_prefix import private_prefix  # noqa: E402
 from e2e import FILE_BYTES, Failure, check, make_fixture, wait_for  # noqa: E402
 
 FRAME_BYTES = 640 * 480 * 3
@@ -36,7 +37,7 @@ def run(args, command, folder, windows, utf8=False):
     env = None
     if windows:
         command = ["wine", *command]
-        env = wine_env(args.prefix, None)
+        env = dict(args.env)
         if utf8:
             env.update(LC_ALL="C.UTF-8", LANG="C.UTF-8")
     result = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
@@ -277,7 +278,7 @@ def scenario_interrupt(args, folder):
     with open(os.path.join(folder, "t.json"), "w") as f:
         f.write("the old trace")
     game = subprocess.Popen(["wine", args.win_replay, "--map", "generated.map", "--frames", "2000000000",
-                             "--trace", "t.json"], cwd=folder, env=wine_env(args.prefix, None),
+                             "--trace", "t.json"], cwd=folder, env=args.env,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_for(lambda: any(n.startswith(".t.json.tmp-") for n in os.listdir(folder)), 60,
@@ -308,20 +309,19 @@ def main():
     parser.add_argument("--replay", required=True)
     parser.add_argument("--win-map", required=True)
     parser.add_argument("--win-replay", required=True)
-    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
     args = parser.parse_args()
-    args.prefix = os.path.abspath(args.prefix)
     folder = tempfile.mkdtemp(prefix="vantor-wine-tools-")
     try:
         for tool in (args.map_tool, args.replay, args.win_map, args.win_replay):
             check(os.path.isfile(tool), "no %s (make windows builds it)" % tool)
-        prepare_prefix(args.prefix)
-        SCENARIOS[args.scenario](args, folder)
+        with private_prefix(os.path.abspath(args.shared)) as (_, env):
+            args.env = env
+            SCENARIOS[args.scenario](args, folder)
     except Failure as failure:
         print("FAIL:", failure)
         return 1
     finally:
-        subprocess.run(["wineserver", "-k"], env=wine_env(args.prefix, None), stderr=subprocess.DEVNULL)
         shutil.rmtree(folder, ignore_errors=True)
     print("ok")
     return 0
