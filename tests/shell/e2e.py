@@ -344,6 +344,35 @@ class Game:
         self.stderr_file.close()
 
 
+def wait_new_pictures(game, count, ended, timeout=30):
+    """Waits until the window has shown count pictures, each other than the
+    one before it: the game steps on. ended is the failure when it exits."""
+    state = {"last": game.screenshot(), "new": 0}
+
+    def next_picture():
+        check(game.proc.poll() is None, "%s (exit code %s)" % (ended, game.proc.returncode))
+        pic = game.screenshot()
+        if pic and state["last"] and pic.data != state["last"].data:
+            state["new"] += 1
+        state["last"] = pic or state["last"]
+        return state["new"] >= count
+    try:
+        wait_for(next_picture, timeout, 0.02, "%d new pictures of the game" % count)
+    except Failure as failure:
+        raise Failure("%s: %s" % (ended, failure))
+
+
+def hold_while_playing(game, key, ended):
+    """Holds key down while the game shows a few new pictures and lets it go;
+    the game must show a few more after it (ended is the failure otherwise)."""
+    game.x("xdotool", "keydown", key)
+    try:
+        wait_new_pictures(game, 3, ended)
+    finally:
+        game.x("xdotool", "keyup", key)
+    wait_new_pictures(game, 3, ended)
+
+
 def wait_loading(game, timeout=30):
     return wait_for(lambda: (lambda p: p and is_loading_screen(p))(game.screenshot()), timeout, 0.05,
                     "the loading screen")
@@ -358,11 +387,20 @@ def wait_map_view(game, fixture, timeout=40):
     return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
 
 
+def nose_sideways(pic, cx, cy):
+    """True when the barrel of the ship centred at (cx, cy) ends beyond the
+    left or right of its body (the body reaches 7 columns either side of the
+    centre, the barrel 10): the nose within about 25 degrees of sideways."""
+    return any(pic.at(x, y) == BLUE for y in range(max(cy - 5, 0), min(cy + 6, 480))
+               for x in (cx - 10, cx - 9, cx + 9, cx + 10) if 0 <= x < 640)
+
+
 def check_turn_fire_thrust(game, fixture):
     """Turns, fires and thrusts the ship of a running game (the desktop or the
     Windows one) that shows the fixture's map view and has the keyboard:
-    comma turns the nose away from straight down, X draws a shot, and Z then
-    moves the ship across the map."""
+    comma turns the nose from straight down to sideways, X held draws a
+    shot, and Z held then moves the ship across the map. Each key is held
+    until the picture shows what it does, however slowly the game runs."""
     def ship_seen():
         # Right after the load the camera is still gliding up from (0, 0):
         # the bar can be on screen while the body is above the top row or
@@ -371,22 +409,31 @@ def check_turn_fire_thrust(game, fixture):
         ship = pic and find_ship(pic)
         return ship and 20 <= ship[1] <= 400 and (pic, ship)
 
-    # Turn: the nose leaves its start heading (straight down).
+    # Turn: comma tapped until the nose points sideways. A tap turns a step
+    # or two, and the ship turns no more after it, so however late the
+    # pictures come no tap carries the nose past that window.
     pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
     check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
-    game.hold("comma", 0.3)
-    pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+    for _ in range(60):
+        if nose_sideways(pic, cx, cy):
+            break
+        game.x("xdotool", "key", "comma")
+        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+    else:
+        raise Failure("comma did not turn the nose sideways")
     check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
     check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
 
     # Fire, now sideways: shots are single green pixels away from the bar.
-    game.hold("x", 0.25)
-
     def shots():
         pic = game.screenshot()
         ship = pic and find_ship(pic)
         return ship and green_pixels(pic, ship[1] - 16)
-    wait_for(shots, 5, what="a shot drawn after X")
+    game.x("xdotool", "keydown", "x")
+    try:
+        wait_for(shots, 20, what="a shot drawn with X held")
+    finally:
+        game.x("xdotool", "keyup", "x")
 
     # Thrust: turned sideways, the ship now moves across the map.
     def ship_map_x():
@@ -395,11 +442,13 @@ def check_turn_fire_thrust(game, fixture):
         ship = camera and find_ship(pic)
         return ship and ship[0] + camera[0]
     before = wait_for(ship_map_x, 10, what="ship and camera")
-    game.hold("z", 0.5)
-    time.sleep(0.3)
-    after = wait_for(ship_map_x, 10, what="ship and camera")
-    print("ship map x before thrust %d, after %d" % (before, after))
-    check(abs(after - before) >= 5, "Z did not move the ship (x %d then %d)" % (before, after))
+    game.x("xdotool", "keydown", "z")
+    try:
+        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 5 and x)(ship_map_x()), 20,
+                         what="Z to move the ship across the map (from x %d)" % before)
+    finally:
+        game.x("xdotool", "keyup", "z")
+    print("ship map x before thrust %d, with Z held %d" % (before, after))
 
 
 # ---------------------------------------------------------------- scenarios
@@ -419,13 +468,12 @@ def scenario_start(args, folder, display):
         check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
         print("map view found under camera", camera)
 
-        # Keys typed into another program are not the game's: Esc there goes on.
+        # Keys typed into another program are not the game's: with Esc held
+        # there, and after it, the game plays on.
         other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             game.x("xdotool", "windowfocus", game.find_window("xlogo"))
-            game.hold("Escape", 0.3)
-            time.sleep(1.0)
-            check(game.proc.poll() is None, "Esc typed into another window ended the game")
+            hold_while_playing(game, "Escape", "Esc typed into another window ended the game")
         finally:
             other.kill()
             other.wait()
@@ -975,8 +1023,14 @@ def scenario_record(args, folder, display):
         time.sleep(0.3)
         os.kill(game.proc.pid, signal.SIGSTOP)
         try:
-            time.sleep(0.3)
-            shot = game.screenshot()
+            # Once the X server has taken what the stopped game sent last,
+            # the window keeps that picture: two screenshots alike.
+            shots = [game.screenshot()]
+
+            def settled():
+                shots.append(game.screenshot())
+                return shots[-1] and shots[-2] and shots[-1].data == shots[-2].data and shots[-1]
+            shot = wait_for(settled, 20, 0.05, "the stopped game's picture to stay")
         finally:
             os.kill(game.proc.pid, signal.SIGCONT)
         check(shot and (shot.width, shot.height) == (640, 480), "no picture of the stopped game")
@@ -1038,7 +1092,11 @@ def scenario_record(args, folder, display):
         wait_map_view(game, fixture)
         game.x("xdotool", "windowfocus", game.window)
         game.hold("z", 0.3)
-        time.sleep(0.2)
+
+        def z_written():  # at the first frame step after the release
+            with open(os.path.join(folder, leftovers(folder, "killed.keys")[0])) as f:
+                return re.search(r"^\d+ \d+ z$", f.read(), re.M)
+        wait_for(z_written, 20, 0.05, "the steps with z held in the temporary file")
         game.proc.kill()
         game.proc.wait()
     finally:
