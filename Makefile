@@ -50,6 +50,7 @@ help:
 	@printf "%-16s %s\n" "make browser-check" "the browser tests: the page in headless Chromium against the native tools"
 	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
 	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
+	@printf "%-16s %s\n" "make stress" "the e2e, Wine and browser tests RUNS times (default 10) with stress-ng on every core"
 	@printf "%-16s %s\n" "make install" "the game, tools, menu entry, icons, manual pages into PREFIX (default /usr/local), DESTDIR honoured"
 	@printf "%-16s %s\n" "make package" "the Debian package $(PKG_BUILD)/vantor_<version>_<arch>.deb (CPack)"
 	@printf "%-16s %s\n" "make package-check" "lintian, the menu entry, the metadata; the package installed, played from the menu, removed"
@@ -110,6 +111,17 @@ windows:
 
 wine-check: $(if $(BUILT),,windows)
 	@scripts/suite.sh "wine suite" $(WIN_BUILD) $(JOBS)
+
+# The tests that read a screen or a window (the plain tree's e2e tests, the
+# Wine suite, the browser tests) RUNS times while stress-ng loads every core,
+# stopping at the first failure; STRESS_MINUTES bounds one run, and the load
+# lasts RUNS x STRESS_MINUTES at most (it ends with the target in any case).
+.PHONY: stress
+RUNS ?= 10
+STRESS_MINUTES ?= 15
+stress: $(if $(BUILT),,build windows web)
+	@scripts/deps.sh stress
+	@WEB_PYTHON=$(WEB_PYTHON) scripts/stress.sh $(BUILD) $(WIN_BUILD) $(WEB_BUILD) $(RUNS) $(JOBS) $(STRESS_MINUTES)
 
 sanitized-build:
 	@scripts/deps.sh build

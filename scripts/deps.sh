@@ -11,6 +11,7 @@
 #                   tool, the cross compiler, Wine and what drives the window
 #   deps.sh package make package: the game's packages and Debian's packaging tools
 #   deps.sh web     make web and make web-serve: Emscripten (and for the tests Chromium)
+#   deps.sh stress  make stress: stress-ng and what the e2e, Wine and browser tests drive
 # Without dpkg and apt-get nothing is checked: the build goes on with what is
 # there. When a package is missing and cannot be installed (not root and no
 # sudo, or apt-get fails), it prints the command to run and exits 1.
@@ -29,6 +30,7 @@ test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagic
 package="$play dpkg-dev file"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
 windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
+stress="$build stress-ng xvfb xdotool imagemagick xfonts-base x11-apps x11-utils wine wine64 chromium python3-websocket"
 
 case "${1:-}" in
     play) packages=$play ;;
@@ -38,7 +40,8 @@ case "${1:-}" in
     web) packages=$web ;;
     windows) packages=$windows ;;
     package) packages=$package ;;
-    *) echo "usage: scripts/deps.sh play|build|test|bench|web|windows|package" >&2; exit 2 ;;
+    stress) packages=$stress ;;
+    *) echo "usage: scripts/deps.sh play|build|test|bench|web|windows|package|stress" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -4,14 +4,17 @@
 # with the count and the tests that did not run, e.g. "plain suite: 175 tests
 # (1 skipped: MapTest.UnreadableFileIsReported) passed in 41 s".
 #   suite.sh NAME DIR JOBS [VAR=VALUE...]
+# SUITE_ARGS: ctest options choosing the tests (e.g. "-L e2e"); SUITE_LOG: the
+# log's name in DIR instead of ctest.log.
 set -u
 name=$1 dir=$2 jobs=$3
 shift 3
-log=$dir/ctest.log
+log=$dir/${SUITE_LOG:-ctest.log}
+read -r -a choice <<<"${SUITE_ARGS:-}"
 
-total=$(cd "$dir" && ctest -N | sed -n 's/^Total Tests: //p')
+total=$(cd "$dir" && ctest -N "${choice[@]}" | sed -n 's/^Total Tests: //p')
 start=$SECONDS
-(cd "$dir" && exec env "$@" ctest -j "$jobs" --output-on-failure) >"$log" 2>&1 &
+(cd "$dir" && exec env "$@" ctest -j "$jobs" --output-on-failure "${choice[@]}") >"$log" 2>&1 &
 pid=$!
 next=30
 while kill -0 "$pid" 2>/dev/null; do

@@ -344,6 +344,35 @@ class Game:
         self.stderr_file.close()
 
 
+def wait_new_pictures(game, count, ended, timeout=30):
+    """Waits until the window has shown count pictures, each other than the
+    one before it: the game steps on. ended is the failure when it exits."""
+    state = {"last": game.screenshot(), "new": 0}
+
+    def next_picture():
+        check(game.proc.poll() is None, "%s (exit code %s)" % (ended, game.proc.returncode))
+        pic = game.screenshot()
+        if pic and state["last"] and pic.data != state["last"].data:
+            state["new"] += 1
+        state["last"] = pic or state["last"]
+        return state["new"] >= count
+    try:
+        wait_for(next_picture, timeout, 0.02, "%d new pictures of the game" % count)
+    except Failure as failure:
+        raise Failure("%s: %s" % (ended, failure))
+
+
+def hold_while_playing(game, key, ended):
+    """Holds key down while the game shows a few new pictures and lets it go;
+    the game must show a few more after it (ended is the failure otherwise)."""
+    game.x("xdotool", "keydown", key)
+    try:
+        wait_new_pictures(game, 3, ended)
+    finally:
+        game.x("xdotool", "keyup", key)
+    wait_new_pictures(game, 3, ended)
+
+
 def wait_loading(game, timeout=30):
     return wait_for(lambda: (lambda p: p and is_loading_screen(p))(game.screenshot()), timeout, 0.05,
                     "the loading screen")
@@ -358,11 +387,20 @@ def wait_map_view(game, fixture, timeout=40):
     return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
 
 
+def nose_sideways(pic, cx, cy):
+    """True when the barrel of the ship centred at (cx, cy) ends beyond the
+    left or right of its body (the body reaches 7 columns either side of the
+    centre, the barrel 10): the nose within about 25 degrees of sideways."""
+    return any(pic.at(x, y) == BLUE for y in range(max(cy - 5, 0), min(cy + 6, 480))
+               for x in (cx - 10, cx - 9, cx + 9, cx + 10) if 0 <= x < 640)
+
+
 def check_turn_fire_thrust(game, fixture):
     """Turns, fires and thrusts the ship of a running game (the desktop or the
     Windows one) that shows the fixture's map view and has the keyboard:
-    comma turns the nose away from straight down, X draws a shot, and Z then
-    moves the ship across the map."""
+    comma turns the nose from straight down to sideways, X held draws a
+    shot, and Z held then moves the ship across the map. Each key is held
+    until the picture shows what it does, however slowly the game runs."""
     def ship_seen():
         # Right after the load the camera is still gliding up from (0, 0):
         # the bar can be on screen while the body is above the top row or
@@ -371,22 +409,31 @@ def check_turn_fire_thrust(game, fixture):
         ship = pic and find_ship(pic)
         return ship and 20 <= ship[1] <= 400 and (pic, ship)
 
-    # Turn: the nose leaves its start heading (straight down).
+    # Turn: comma tapped until the nose points sideways. A tap turns a step
+    # or two, and the ship turns no more after it, so however late the
+    # pictures come no tap carries the nose past that window.
     pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
     check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
-    game.hold("comma", 0.3)
-    pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+    for _ in range(60):
+        if nose_sideways(pic, cx, cy):
+            break
+        game.x("xdotool", "key", "comma")
+        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
+    else:
+        raise Failure("comma did not turn the nose sideways")
     check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
     check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
 
     # Fire, now sideways: shots are single green pixels away from the bar.
-    game.hold("x", 0.25)
-
     def shots():
         pic = game.screenshot()
         ship = pic and find_ship(pic)
         return ship and green_pixels(pic, ship[1] - 16)
-    wait_for(shots, 5, what="a shot drawn after X")
+    game.x("xdotool", "keydown", "x")
+    try:
+        wait_for(shots, 20, what="a shot drawn with X held")
+    finally:
+        game.x("xdotool", "keyup", "x")
 
     # Thrust: turned sideways, the ship now moves across the map.
     def ship_map_x():
@@ -395,11 +442,13 @@ def check_turn_fire_thrust(game, fixture):
         ship = camera and find_ship(pic)
         return ship and ship[0] + camera[0]
     before = wait_for(ship_map_x, 10, what="ship and camera")
-    game.hold("z", 0.5)
-    time.sleep(0.3)
-    after = wait_for(ship_map_x, 10, what="ship and camera")
-    print("ship map x before thrust %d, after %d" % (before, after))
-    check(abs(after - before) >= 5, "Z did not move the ship (x %d then %d)" % (before, after))
+    game.x("xdotool", "keydown", "z")
+    try:
+        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 5 and x)(ship_map_x()), 20,
+                         what="Z to move the ship across the map (from x %d)" % before)
+    finally:
+        game.x("xdotool", "keyup", "z")
+    print("ship map x before thrust %d, with Z held %d" % (before, after))
 
 
 # ---------------------------------------------------------------- scenarios
@@ -419,13 +468,12 @@ def scenario_start(args, folder, display):
         check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
         print("map view found under camera", camera)
 
-        # Keys typed into another program are not the game's: Esc there goes on.
+        # Keys typed into another program are not the game's: with Esc held
+        # there, and after it, the game plays on.
         other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             game.x("xdotool", "windowfocus", game.find_window("xlogo"))
-            game.hold("Escape", 0.3)
-            time.sleep(1.0)
-            check(game.proc.poll() is None, "Esc typed into another window ended the game")
+            hold_while_playing(game, "Escape", "Esc typed into another window ended the game")
         finally:
             other.kill()
             other.wait()
@@ -975,8 +1023,14 @@ def scenario_record(args, folder, display):
         time.sleep(0.3)
         os.kill(game.proc.pid, signal.SIGSTOP)
         try:
-            time.sleep(0.3)
-            shot = game.screenshot()
+            # Once the X server has taken what the stopped game sent last,
+            # the window keeps that picture: two screenshots alike.
+            shots = [game.screenshot()]
+
+            def settled():
+                shots.append(game.screenshot())
+                return shots[-1] and shots[-2] and shots[-1].data == shots[-2].data and shots[-1]
+            shot = wait_for(settled, 20, 0.05, "the stopped game's picture to stay")
         finally:
             os.kill(game.proc.pid, signal.SIGCONT)
         check(shot and (shot.width, shot.height) == (640, 480), "no picture of the stopped game")
@@ -1038,7 +1092,11 @@ def scenario_record(args, folder, display):
         wait_map_view(game, fixture)
         game.x("xdotool", "windowfocus", game.window)
         game.hold("z", 0.3)
-        time.sleep(0.2)
+
+        def z_written():  # at the first frame step after the release
+            with open(os.path.join(folder, leftovers(folder, "killed.keys")[0])) as f:
+                return re.search(r"^\d+ \d+ z$", f.read(), re.M)
+        wait_for(z_written, 20, 0.05, "the steps with z held in the temporary file")
         game.proc.kill()
         game.proc.wait()
     finally:
@@ -1106,30 +1164,69 @@ def scenario_command_line(args, folder, display):
         print("%s: %s" % (" ".join(options), err.splitlines()[0]))
 
 
-def pad(game, *lines):
-    """Hands the probe's virtual pad its lines; waits for every answer."""
+def pad(game, *lines, meanwhile=None):
+    """Hands the probe's virtual pad its lines and waits for every answer and
+    the tick line after them (calling meanwhile first, when given). Returns
+    the probe line of the last answer: the tick that gave it ran its frame
+    step before reading the pad, so the steps of the ticks after it are the
+    first to see the pad as the lines left it."""
     seen = len(game.probe())
     temp = os.path.join(game.folder, "pad.tmp")
     with open(temp, "w") as f:
         f.write("".join(line + "\n" for line in lines))
     os.rename(temp, os.path.join(game.folder, "pad"))
-    answers = wait_for(lambda: (lambda a: len(a) >= len(lines) and a)(
-        [p for _, p in game.probe()[seen:] if p[0] == "pad"]), 20, 0.05, "the pad's answers")
-    for answer, line in zip(answers, lines):
+    if meanwhile:
+        meanwhile()
+
+    def answered():
+        found = [(seen + k, p) for k, (_, p) in enumerate(game.probe()[seen:]) if p[0] in ("pad", "tick")]
+        answers = [(k, p) for k, p in found if p[0] == "pad"]
+        return (len(answers) >= len(lines) and found[-1][1][0] == "tick") and answers
+    answers = wait_for(answered, 20, 0.02, "the pad's answers")
+    for (_, answer), line in zip(answers, lines):
         check(answer[1] == "ok", "pad %s: %s" % (line, " ".join(answer)))
+    return answers[len(lines) - 1][0]
 
 
-def ship_shape(pic, cx, cy):
-    """The ship's blue pixels around its centre, as offsets: its heading."""
-    return frozenset((x - cx, y - cy) for y in range(max(cy - 12, 0), min(cy + 13, 480))
-                     for x in range(max(cx - 12, 0), min(cx + 13, 640)) if pic.at(x, y) == BLUE)
+def probe_ticks(game, since, until=None):
+    """(stepped, heading, fire_stamp, frame_count) of the probe's ticks from
+    probe line since on, up to the first tick after probe line until (the
+    tick that gave the answer there) when until is given."""
+    lines = game.probe()
+    found = [p for _, p in lines[since:until] if p[0] == "tick"]
+    if until is not None:
+        found += [p for _, p in lines[until:] if p[0] == "tick"][:1]
+    return [(p[1] == "1", float(p[4]), int(p[5]), int(p[2])) for p in found]
+
+
+def last_tick(game):
+    """The probe's last tick line so far, as probe_ticks gives it."""
+    return wait_for(lambda: next(([(p[1] == "1", float(p[4]), int(p[5]), int(p[2]))] for _, p in
+                                  reversed(game.probe()) if p[0] == "tick"), None), 20, 0.02, "a tick")[0]
+
+
+def turn(a, b):
+    """The turn from heading a to heading b in degrees, counter-clockwise (as
+    comma turns) positive, in -180..179."""
+    return (b - a + 180) % 360 - 180
+
+
+def turn_step(a, b, way):
+    """True when a frame step turning way (+1 counter-clockwise, -1
+    clockwise) took heading a to b: 5 degrees, or straight down from one of
+    its two names to the other (comma at 360 gives 0, period at 0 gives 360)."""
+    return turn(a, b) == 5 * way or (a, b) == ((360, 0) if way > 0 else (0, 360))
 
 
 def scenario_gamepad(args, folder, display):
     """SDL's virtual pad, plugged in while the game runs: the left stick and
-    the d-pad turn, the east and west buttons fire, the south button thrusts,
-    together with the keyboard; pulled out and plugged in again, Start is a
-    new game and Back ends the game."""
+    the d-pad turn from the first frame step that reads them to the last, a
+    lean short of half way turns nothing; pulled out and plugged in again,
+    Start is a new game; the east and west buttons fire, the south button
+    thrusts, together with the keyboard; Back ends the game. The headings
+    and shots come from the probe's tick lines: a heading does not show
+    unambiguously in the picture, where the barrel's end also moves a pixel
+    with the falling ship's place within its cell."""
     fixture = make_fixture(folder)
     game = Game(args.probe, folder, display)
     try:
@@ -1140,71 +1237,116 @@ def scenario_gamepad(args, folder, display):
         def ship_seen():
             pic = game.screenshot()
             ship = pic and find_ship(pic)
-            return ship and 20 <= ship[1] <= 400 and (pic, ship, ship_shape(pic, *ship))
+            return ship and 20 <= ship[1] <= 400 and (pic, ship)
 
-        def turned_by(*lines_on_off, seconds=0.3):
-            _, _, before = wait_for(ship_seen, 20, what="the ship")
-            pad(game, lines_on_off[0])
-            time.sleep(seconds)
-            pad(game, lines_on_off[1])
-            time.sleep(0.1)
-            _, _, after = wait_for(ship_seen, 10, what="the ship")
-            check(after != before, "%s did not turn the ship" % lines_on_off[0])
+        def steps_after(answered, count):
+            """The ticks from the one that answered at probe line answered
+            until count frame steps after it have run."""
+            return wait_for(lambda: (lambda t: sum(1 for s in t[1:] if s[0]) >= count and t)(
+                probe_ticks(game, answered)), 20, 0.02, "%d frame steps" % count)
 
-        pic, (cx, cy), _ = wait_for(ship_seen, 20, what="the ship")
+        def turned_by(on, off, way, far_enough=lambda total, heading: abs(total) >= 15):
+            """Holds on until far_enough(degrees turned, heading), then gives
+            off: every frame step between the two turned 5 degrees way (+1
+            counter-clockwise, -1 clockwise), none of the 10 after off. Returns
+            the heading it stopped at."""
+            start = pad(game, on)
+
+            def far():
+                ticks = probe_ticks(game, start)
+                return far_enough(sum(turn(a[1], b[1]) for a, b in zip(ticks, ticks[1:])), ticks[-1][1])
+            wait_for(far, 20, 0.02, "%s to turn the ship" % on)
+            stop = pad(game, off)
+            held = probe_ticks(game, start, stop)
+            headings = [h for _, h, _, _ in held]
+            check(all(turn_step(a[1], b[1], way) if b[0] else a[1] == b[1] for a, b in zip(held, held[1:])),
+                  "%s: not every frame step turned the ship 5 degrees %s: %s"
+                  % (on, "counter-clockwise" if way > 0 else "clockwise", headings))
+            after = [h for _, h, _, _ in steps_after(stop, 10)]
+            check(all(h == after[0] for h in after), "%s: the ship turned on after %s: %s" % (on, off, after))
+            print("%s: %d frame steps turned the ship from %g to %g" % (on, len(held) - 1, headings[0], after[0]))
+            return after[0]
+
+        pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
         check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
         pad(game, "attach")
-        turned_by("stick -32768", "stick 0")
-        turned_by("button right 1", "button right 0")
-        turned_by("button left 1", "button left 0")
-        turned_by("stick 32767", "stick 0")
-        _, _, heading = wait_for(ship_seen, 10, what="the ship")
-        pad(game, "stick 8000")  # a lean short of half way turns nothing
-        time.sleep(0.3)
-        pad(game, "stick 0")
-        check(wait_for(ship_seen, 10, what="the ship")[2] == heading, "a slight lean turned the ship")
-        turned_by("stick -32768", "stick 0", seconds=0.5)  # well away from straight down
+        turned_by("stick -32768", "stick 0", +1)
+        turned_by("button right 1", "button right 0", -1)
+        turned_by("button left 1", "button left 0", +1)
+        turned_by("stick 32767", "stick 0", -1)
+        start = pad(game, "stick 8000")  # a lean short of half way turns nothing
+        steps_after(start, 20)
+        stop = pad(game, "stick 0")
+        leaned = [h for _, h, _, _ in probe_ticks(game, start, stop)]
+        check(all(h == leaned[0] for h in leaned), "a slight lean turned the ship: %s" % leaned)
 
+        pad(game, "detach")
+        pad(game, "attach")
+        # The press is latched for the next frame step, which starts the new
+        # game and holds the ticks in its waits: the release, read at the
+        # tick after that step, is answered once the waits are over.
+        pad(game, "button start 1")
+        released = pad(game, "button start 0", meanwhile=lambda: wait_loading(game, 15))
+        wait_map_view(game, fixture)
+        check(probe_ticks(game, released)[0][1] == 0, "the new game's ship does not start pointing down")
+
+        # Sideways, so that shots and thrust go across the map: a turn that
+        # ends past the window (a slow test under load) goes round again.
+        def sideways(total, heading):
+            return 60 <= heading <= 120
+        for _ in range(5):
+            if 45 <= turned_by("stick -32768", "stick 0", +1, sideways) <= 135:
+                break
+        else:
+            raise Failure("the ship could not be turned sideways")
+
+        # Fire: each button held until a frame step fires (its gun stamp
+        # set anew), the gun ready before it; the first shot is seen in the
+        # picture too.
+        def shots():
+            seen = ship_seen()
+            return seen and green_pixels(seen[0], seen[1][1] - 16)
+
+        def fired(since):
+            ticks = probe_ticks(game, since)
+            return any(b[2] not in (0, a[2]) for a, b in zip(ticks, ticks[1:]))
+        wait_for(lambda: (lambda s: s and green_pixels(s[0], s[1][1] - 16) == 0)(ship_seen()), 30,
+                 what="no shots in flight")
         for button in ("b", "x"):
-            wait_for(lambda: (lambda s: s and green_pixels(s[0], s[1][1] - 16) == 0)(ship_seen()), 30,
-                     what="no shots in flight")
-            pad(game, "button %s 1" % button)
-            time.sleep(0.1)
+            wait_for(lambda: last_tick(game)[2] == 0, 20, 0.02, "the gun to be ready")
+            start = pad(game, "button %s 1" % button)
+            wait_for(lambda: fired(start), 20, 0.02, "a frame step to fire after the pad's %s" % button)
+            if button == "b":
+                wait_for(shots, 20, what="a shot drawn after the pad's b")
             pad(game, "button %s 0" % button)
-
-            def shots():
-                seen = ship_seen()
-                return seen and green_pixels(seen[0], seen[1][1] - 16)
-            wait_for(shots, 5, what="a shot after the pad's %s" % button)
             print("pad button %s fired" % button)
 
         def ship_map_x():
             pic = game.screenshot()
             camera = pic and find_camera(pic, fixture)
             ship = camera and find_ship(pic)
-            return ship and (ship[0] + camera[0], ship_shape(pic, *ship))
-        before, shape = wait_for(ship_map_x, 10, what="ship and camera")
-        # Thrust on the pad while the keyboard turns: both count.
+            return ship and ship[0] + camera[0]
+        # Thrust on the pad, held until the ship has moved across the map;
+        # then the keyboard turns it while the pad still thrusts: both count.
+        before = wait_for(ship_map_x, 10, what="ship and camera")
         pad(game, "button a 1")
+        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 3 and x)(ship_map_x()), 20,
+                         what="the pad's south button to move the ship")
+        print("pad thrust: ship map x %d then %d" % (before, after))
+        since = len(game.probe())
+        heading = last_tick(game)[1]
         game.x("xdotool", "keydown", "period")
-        time.sleep(0.3)
-        game.x("xdotool", "keyup", "period")
-        pad(game, "button a 0")
-        time.sleep(0.3)
-        after, turned = wait_for(ship_map_x, 10, what="ship and camera")
-        print("pad thrust with the keyboard turning: ship map x %d then %d" % (before, after))
-        check(abs(after - before) >= 3, "the pad's south button did not move the ship")
-        check(turned != shape, "the keyboard's period did not turn the ship beside the pad")
+        try:
+            wait_for(lambda: turn(heading, last_tick(game)[1]) < 0, 20, 0.02,
+                     "the keyboard's period to turn the ship")
+        finally:
+            game.x("xdotool", "keyup", "period")
+        thrusting = probe_ticks(game, since, pad(game, "button a 0"))
+        check(all(a[1] == b[1] or turn_step(a[1], b[1], -1) for a, b in zip(thrusting, thrusting[1:])),
+              "the ship turned other than clockwise with period held: %s" % [h for _, h, _, _ in thrusting])
+        print("the keyboard's period turned the ship from %g to %g beside the pad's thrust"
+              % (heading, thrusting[-1][1]))
 
-        pad(game, "detach")
-        time.sleep(0.3)
-        pad(game, "attach")
-        # The probe reads its pad file at its ticks, and the new game's waits
-        # hold them: the release is answered once the map view is back.
-        pad(game, "button start 1")
-        wait_loading(game, 15)
-        pad(game, "button start 0")
-        wait_map_view(game, fixture)
         pad(game, "button back 1")
         rc = game.wait_exit()
         check(rc == 0, "Back: exit code %s" % rc)

@@ -1,7 +1,9 @@
 // The e2e tests' probe: one line on stdout for every tick and every wait of
-// the main loop, "tick <stepped> <frame_count> <ms>" and "wait <ms>", with ms
-// the milliseconds since SDL started; "path gl" or "path surface" before the
-// first tick. While a file "freeze" exists in the working folder, the first
+// the main loop, "tick <stepped> <frame_count> <ms> <heading> <fire_stamp>"
+// and "wait <ms>", with ms the milliseconds since SDL started and the ship's
+// heading and gun stamp as the tick left them (a test reads the heading from
+// here: the ship's pixels also depend on where within a cell it is); "path
+// gl" or "path surface" before the first tick. While a file "freeze" exists in the working folder, the first
 // tick that stepped writes the frame buffer it has just shown to frame.rgb,
 // says "frozen <frame_count>" and holds the game until the file is gone, so a
 // test can grab the window and compare. A file "pad" is read and removed at a
@@ -110,7 +112,8 @@ void probe_tick(bool stepped)
         path_told = true;
     }
     take_pad_file();
-    std::printf("tick %d %d %llu\n", stepped ? 1 : 0, frame_count, static_cast<unsigned long long>(SDL_GetTicks64()));
+    std::printf("tick %d %d %llu %g %d\n", stepped ? 1 : 0, frame_count,
+                static_cast<unsigned long long>(SDL_GetTicks64()), static_cast<double>(ships[1].angle), fire_stamp);
     if (stepped && access("freeze", F_OK) == 0) {
         dump_frame();
         std::printf("frozen %d\n", frame_count);

@@ -167,6 +167,31 @@ def hold(page, name, seconds):
     page.key(code, key, vk, False)
 
 
+def hold_until(page, name, done, timeout, what):
+    """Holds a key until done() gives a true value, which is returned; a
+    test under load needs the key longer, not a longer fixed hold."""
+    code, key, vk = KEYS[name]
+    page.key(code, key, vk, True)
+    try:
+        end = time.monotonic() + timeout
+        while True:
+            value = done()
+            if value:
+                return value
+            if time.monotonic() > end:
+                raise Failure("timed out after %d s waiting for %s" % (timeout, what))
+            time.sleep(0.05)
+    finally:
+        page.key(code, key, vk, False)
+
+
+# In the page: a promise of the end of the n-th real-time frame step from now.
+AFTER_STEPS = ("window.afterSteps = (n) => new Promise((resolve, reject) => {"
+               "const s0 = vantor.steps, end = Date.now() + 20000;"
+               "const poll = () => vantor.steps >= s0 + n ? resolve()"
+               ": Date.now() > end ? reject(new Error('no frame step in 20 s')) : setTimeout(poll, 5); poll(); }), 0")
+
+
 def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
     with open(os.path.join(work, "esc.keys"), "w") as f:
         f.write("5 5 esc\n")
@@ -344,23 +369,24 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     white = colour_count(view, (255, 255, 255), range(60, 480))
     check(white > 1000 and rgba_to_rgb(view) != loading_default, "the map view follows the loading screen")
     page.eval("document.querySelector('canvas').focus(), 0")
+    page.eval(AFTER_STEPS)
     green_before = colour_count(page.canvas_rgba(), (0, 255, 0))
-    page.key("KeyX", "x", 88, True)
-    time.sleep(0.4)
-    green_firing = colour_count(page.canvas_rgba(), (0, 255, 0))
-    page.key("KeyX", "x", 88, False)
+    green_firing = hold_until(page, "x", lambda: (lambda n: n > green_before and n)(
+        colour_count(page.canvas_rgba(), (0, 255, 0))), 20, "green shots with X held")
     check(green_firing > green_before, "fire draws green shots (%d green pixels, %d before)" % (green_firing, green_before))
     before = page.canvas_rgba()
-    hold(page, "z", 1.0)
-    after = page.canvas_rgba()
-    moved = sum(1 for i in range(60 * 2560, 480 * 2560, 4) if before[i] != after[i])
+
+    def view_moved():
+        after = page.canvas_rgba()
+        return (lambda n: n > 2000 and n)(sum(1 for i in range(60 * 2560, 480 * 2560, 4) if before[i] != after[i]))
+    moved = hold_until(page, "z", view_moved, 20, "the view to move with Z held")
     check(moved > 2000, "thrust moves the view (%d pixels changed)" % moved)
     # A tap shorter than a step still counts: a keyDown and keyUp within one task.
     taps = page.eval("(() => { const c = document.querySelector('canvas'); let seen = 0;"
                      "const f = vantorPage.keyDown; vantorPage.keyDown = (vk) => { const d = f(vk); if (vk === 0x58 && d) ++seen; return d; };"
                      "c.dispatchEvent(new KeyboardEvent('keydown', {code: 'KeyX', bubbles: true}));"
                      "c.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyX', bubbles: true}));"
-                     "return new Promise((r) => setTimeout(() => { vantorPage.keyDown = f; r(seen); }, 200)); })()")
+                     "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => seen); })()")
     check(taps > 0, "a key pressed and released between two steps counts for the next step")
 
     # Keys only while the canvas has focus: with the focus on a button the
@@ -369,10 +395,10 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
                 "vantorPage.keyDown = (vk) => { const d = f(vk); if (vk === 0xBC && d) ++window.seenDown; return d; }; })(), 0")
     page.eval("document.getElementById('load').focus(), 0")
     page.eval(counting)
-    hold(page, "comma", 0.5)
+    hold_until(page, "comma", lambda: page.eval("afterSteps(10).then(() => true)"), 30, "10 frame steps")
     check(page.eval("window.seenDown") == 0, "keys pressed while the canvas has no focus do not reach the game")
     page.eval("document.querySelector('canvas').focus(), 0")
-    hold(page, "comma", 0.3)
+    hold_until(page, "comma", lambda: page.eval("window.seenDown") > 0, 20, "comma seen by the game")
     check(page.eval("window.seenDown") > 0, "the same key with the canvas focused does")
     page.eval("vantorPage.keyDown = window.plainKeyDown, 0")
     # (The game does not read this F2 while it is checked, so no new game
@@ -381,7 +407,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
                          "const f = vantorPage.keyDown; vantorPage.keyDown = (vk) => vk === 0x71 ? 0 : f(vk);"
                          "for (const type of ['keydown', 'keyup']) { const e = new KeyboardEvent(type, {code: 'F2', key: 'F2', cancelable: true});"
                          "c.dispatchEvent(e); all = all && e.defaultPrevented; }"
-                         "return new Promise((r) => setTimeout(() => { vantorPage.keyDown = f; r(all); }, 200)); })()")
+                         "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => all); })()")
     check(scrolled, "the game's keys have the browser's default action suppressed")
 
     # Hidden: the page's visibility is overridden (headless Chromium never
@@ -394,7 +420,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     check(s1 == s0, "a hidden page stops stepping (%d steps in 1 s)" % (s1 - s0))
     check("hidden" in page.eval("document.getElementById('status').textContent"), "the page says it is paused")
     page.eval("delete document.visibilityState; document.dispatchEvent(new Event('visibilitychange')), 0")
-    time.sleep(0.5)
+    page.wait_for("vantor.steps > %d" % s1, 20, "steps once the page is shown again")
     check(page.eval("vantor.steps") > s1, "shown again, the page steps again")
 
     # Pace over 5 s of real time.
@@ -406,7 +432,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
 
     # Esc ends the run; the page says so and offers to start again.
     hold(page, "esc", 0.1)
-    page.wait_for("vantor.state === 'ended'", 5, "the end of the run")
+    page.wait_for("vantor.state === 'ended'", 20, "the end of the run")
     s0 = page.eval("vantor.steps")
     time.sleep(0.5)
     check(page.eval("vantor.steps") == s0, "after Esc the loop has stopped")
@@ -451,12 +477,17 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     doc = page.call("DOM.getDocument")
     node = page.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#file")
     # Two choices in quick succession: the last one chosen plays, though the
-    # first (the larger file) is read last.
+    # first (the larger file) is read last. The page's reads of files are
+    # counted, so the check comes once both have ended.
+    page.eval("(() => { window.filesRead = 0; const read = Blob.prototype.arrayBuffer;"
+              "Blob.prototype.arrayBuffer = function () { return read.call(this).finally(() => ++window.filesRead); };"
+              "window.plainRead = read; })(), 0")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
               "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
     check(wait_canvas(page, loading_short, 10, "short"), "of two maps chosen in quick succession the last one plays")
-    time.sleep(2.0)
+    page.wait_for("window.filesRead >= 2", 30, "both files read")
+    page.eval("Blob.prototype.arrayBuffer = window.plainRead, 0")
     check(page.eval("FS.stat('/loaded.map').size") == 1000 and page.eval("vantor.loadedMap") == "short.map",
           "the map chosen first does not replace the last one when its reading ends later")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])

@@ -30,7 +30,8 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame, check, check_pace,  # noqa: E402
                  check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 is_loading_screen, make_fixture, read_ppm, ticks, wait_for, wait_loading, wait_map_view)
+                 hold_while_playing, is_loading_screen, make_fixture, read_ppm, ticks, wait_for, wait_loading,
+                 wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
 from wine_prefix import private_prefix  # noqa: E402
 
@@ -113,14 +114,21 @@ class Game(DesktopGame):
             return found and hex(int(found[0]))
         return wait_for(search, timeout, what="the window %r" % name)
 
+    # The Windows helper of the tests (wine_helper.exe), set by main.
+    helper_exe = None
+
     def focus(self, window=None):
         """Brings a window (the game's by default) to the front as a player
-        does, with a click: under Wine without a window manager the X focus
-        alone makes no window the foreground window."""
+        does, with a click, and waits until it is the foreground window: under
+        Wine without a window manager the X focus alone makes no window the
+        foreground window."""
         window = window or self.window
         self.x("xdotool", "windowfocus", window)
         self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
-        time.sleep(0.3)
+        title = self.x("xdotool", "getwindowname", window).strip()
+        result = subprocess.run(["wine", self.helper_exe, "foreground", title], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        check(result.returncode == 0, "the window %r did not come to the foreground after a click" % title)
 
 
 def helper(args, env, *words, timeout=60):
@@ -166,10 +174,9 @@ def scenario_start(args, folder, display, present=()):
                                  stderr=subprocess.DEVNULL)
         check(other.stdout.readline().strip() == b"shown", "the other window did not open")
         game.focus(game.find_window("Other"))
-        game.hold("Escape", 0.3)
-        # A game that saw the Esc takes a second or two to leave under Wine.
-        time.sleep(3.0)
-        check(game.proc.poll() is None, "Esc pressed in another program's window ended the game")
+        # A game that saw the Esc would stop stepping at once (and take a
+        # second or two to leave under Wine): it must show new pictures.
+        hold_while_playing(game, "Escape", "Esc pressed in another program's window ended the game")
 
         # A tap shorter than a tick, in the game's own window.
         game.focus()
@@ -512,6 +519,7 @@ def main():
     parser.add_argument("--replay", default="", help="the native vantor-replay, for the expected loading screens")
     parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
     args = parser.parse_args()
+    Game.helper_exe = args.helper
     folder = tempfile.mkdtemp(prefix="vantor-wine-")
     xvfb = None
     try:

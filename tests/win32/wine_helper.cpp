@@ -4,7 +4,9 @@
 //   wine_helper other TITLE       a window of its own, made the foreground window
 //   wine_helper minimise TITLE    the game's window minimised, as from the taskbar
 //   wine_helper restore TITLE     and restored
-// Exit 0 when done, 1 when the window was not found within 30 s, 2 on usage.
+//   wine_helper foreground TITLE  waits until that window is the foreground window
+// Exit 0 when done, 1 when the window was not found (or did not come to the
+// foreground) within 30 s, 2 on usage.
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -77,7 +79,7 @@ static int other_window(const char* title)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: wine_helper box|other|minimise|restore TITLE\n");
+        std::fprintf(stderr, "usage: wine_helper box|other|minimise|restore|foreground TITLE\n");
         return 2;
     }
     const char* what = argv[1];
@@ -94,5 +96,13 @@ int main(int argc, char** argv)
         return ShowWindow(window, SW_MINIMIZE), 0;
     if (std::strcmp(what, "restore") == 0)
         return ShowWindow(window, SW_RESTORE), 0;
+    if (std::strcmp(what, "foreground") == 0) {
+        for (int tries = 0; tries < 300; ++tries) {
+            if (GetForegroundWindow() == window)
+                return 0;
+            Sleep(100);
+        }
+        return 1;
+    }
     return 2;
 }
