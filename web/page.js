@@ -4,8 +4,11 @@
 // bug reports. index.html?floor shows one fixed frame instead (the CPU figure's floor).
 'use strict';
 
-// The map file's size, as the game tells it at its start (web/main_web.cpp).
+// The map file's size, as the game tells it at its start (web/main_web.cpp);
+// mapFileBytesTold resolves then.
 let MAP_FILE_BYTES = 0;
+let tellMapFileBytes = null;
+const mapFileBytesTold = new Promise((resolve) => { tellMapFileBytes = resolve; });
 const DEFAULT_SEED = 1, DEFAULT_VANTORS = 60;
 const FRAME_W = 640, FRAME_H = 480;
 
@@ -109,6 +112,7 @@ async function defaultMapFile() {
 // Why a stored map ({bytes, digest} from mapStorage.get) must not be played,
 // or '' when its bytes are a whole map file with the digest stored beside them.
 async function storedMapFault({bytes, digest}) {
+  await mapFileBytesTold;
   if (!(bytes instanceof ArrayBuffer) || bytes.byteLength !== MAP_FILE_BYTES)
     return 'not a whole map file';
   if (typeof digest !== 'string')
@@ -198,7 +202,10 @@ const vantorPage = {
 
   // What the game tells of itself at its start: the map file's size and
   // each of its keys.
-  mapFileBytes(bytes) { MAP_FILE_BYTES = bytes; },
+  mapFileBytes(bytes) {
+    MAP_FILE_BYTES = bytes;
+    tellMapFileBytes();
+  },
   gameKey(name, vk) { KEYS[KEY_CODES[name]] = vk; },
 
   keyDown(vk) { return held[vk] | tapped[vk]; },
