@@ -90,7 +90,9 @@ static std::string last_line(const std::string& printed)
     std::size_t end = printed.size();
     while (end > 0 && (printed[end - 1] == '\n' || printed[end - 1] == '\r'))
         --end;
-    const std::size_t start = printed.rfind('\n', end == 0 ? 0 : end - 1);
+    if (end == 0)
+        return "";
+    const std::size_t start = printed.rfind('\n', end - 1);
     std::string line = printed.substr(start == std::string::npos ? 0 : start + 1,
                                       end - (start == std::string::npos ? 0 : start + 1));
     const std::string prefix = "vantor-map: ";

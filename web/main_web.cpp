@@ -236,9 +236,12 @@ int main()
         if (!record_close(error))
             std::fprintf(stderr, "vantor: %s\n", error.c_str());
         page_game_ended();
-        // The player starts again, or the page asks for something, whose
-        // serving starts the game anew.
-        if (page_wait_after_end() && !start_afresh())
+        // The player starts again, or the page asks for something, served
+        // first; either way a new game starts, recorded. (A request the page
+        // took back before it was served leaves none.)
+        if (!page_wait_after_end())
+            serve_requests();
+        if (!start_afresh())
             return 1;
     }
 }

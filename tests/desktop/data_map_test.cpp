@@ -186,6 +186,8 @@ TEST(DataMap, ToolThatFailsIsReported)
                "#!/bin/sh\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\n"
                "echo 'vantor-map: cannot write x: No space left on device' >&2\necho >&2\nexit 1\n",
                0755);
+    const std::string blank = s.path("blank-tool");
+    write_file(blank, "#!/bin/sh\necho >&2\necho >&2\nexit 4\n", 0755);
     write_file(s.path("not-a-program"), "x", 0644);
     struct {
         std::string tool;
@@ -197,6 +199,7 @@ TEST(DataMap, ToolThatFailsIsReported)
         {failing, failing + " ended with exit code 3: x (seed 1, 60 vantors): caves"},
         // Its last words, the reason a player needs, are shown under the failure.
         {full, full + " ended with exit code 1: cannot write x: No space left on device"},
+        {blank, blank + " ended with exit code 4"}, // nothing but empty lines: no last words
     };
     for (const auto& c : cases) {
         std::string error;

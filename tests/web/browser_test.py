@@ -454,6 +454,20 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     check(wait_canvas(page, loading_default, 5, "loading"), "Play again starts a fresh game at its loading screen")
     page.wait_for("vantor.steps > %d" % (s0 + 30), 20, "steps of the new game")
     check(page.eval("vantor.state") == "playing", "a key pressed after the end does not end the next game")
+    # A replay asked for while the game is over and taken back before it is
+    # served: a new game starts all the same, recorded from its start.
+    hold(page, "esc", 0.1)
+    page.wait_for("vantor.state === 'ended'", 20, "the end of the second run")
+    taken_back = page.eval("(() => { const c = new AbortController();"
+                           "const r = vantor.replay({keys: '', frames: 1, signal: c.signal}).then(() => 'done', (e) => e.name);"
+                           "Promise.resolve().then(() => c.abort()); return r; })()", timeout=30)
+    check(taken_back == "AbortError" and wait_canvas(page, loading_default, 5, "loading"),
+          "a replay taken back after the end still starts a fresh game at its loading screen (%s)" % taken_back)
+    recorded = []
+    for _ in range(2):
+        page.wait_for("vantor.steps > %d" % (page.eval("vantor.steps") + 10), 20, "steps of the game after the replay")
+        recorded.append(int(re.search(r"^# (\d+) steps$", page.eval("vantor.recording()"), re.M).group(1)))
+    check(0 < recorded[0] < recorded[1], "the game after a replay taken back is recorded as it goes (%s steps)" % recorded)
 
     # A dropped short file: the loader's report on the loading screen.
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
