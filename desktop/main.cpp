@@ -105,8 +105,10 @@ int main(int argc, char** argv)
         std::puts("vantor " VANTOR_VERSION);
         return checked_stdout("vantor", 0);
     }
-    // From here on the recording is finished whichever way the game ends.
+    // From here on the recording is finished whichever way the game ends, and
+    // its temporary file removed when a box ends the game before it runs.
     end_on_signals([] { quit_requested = 1; });
+    remove_outputs_at_exit_during_box();
     std::string map_path = options.map;
     bool make_map = false;
     if (options.data_map && !prepare_data_map(map_path, make_map))

@@ -138,6 +138,8 @@ void prepare_outputs()
     on_forced_end(remove_temp_files);
 }
 
+void remove_outputs_at_exit_during_box() { clean_up_at_exit_during_box(remove_temp_files); }
+
 void note_input(const char* path)
 {
     const path_status st = status_of(path);

@@ -91,11 +91,19 @@ void on_forced_end(void (*clean_up)());
 // pointed at the null device: nothing more is written to a broken pipe. A
 // signal ignored at start stays ignored. SIGINT and SIGTERM are left to the
 // window system's layer, which turns them into a close of the window.
+// SIGXFSZ is ignored: a write past the file size limit fails, and is
+// reported as any failed write.
 void end_on_signals(void (*request)());
 
+// Has clean_up (the removal of the run's temporary files) called when a box
+// ended from outside ends the process (exit_on_signals_during_box), without
+// taking over any signal.
+void clean_up_at_exit_during_box(void (*clean_up)());
+
 // While a box is shown before the game runs (POSIX): SIGINT, SIGTERM, SIGHUP
-// and SIGQUIT end the process at once with exit code status, after a SIGTERM
-// to each child process (a box may be drawn by one). until_box_closed()
+// and SIGQUIT end the process at once with exit code status, after the
+// clean-up of clean_up_at_exit_during_box and a SIGTERM to each child process
+// (a box may be drawn by one). until_box_closed()
 // puts back the handlers that were there before.
 void exit_on_signals_during_box(int status);
 void until_box_closed();
@@ -116,9 +124,9 @@ constexpr int not_a_regular_file = -1;
 // folders, whose reads fail at once), or streams too (pipes, FIFOs, devices).
 enum class open_kinds { files, streams_too };
 
-// Opens path for reading in binary mode, never inherited by a child and
-// without waiting for a writer; with open_kinds::files anything else is
-// refused. The descriptor, or -1 with errno's value or not_a_regular_file in
+// Opens path for reading in binary mode, never inherited by a child; with
+// open_kinds::files anything but a file is refused without waiting for a
+// writer, with open_kinds::streams_too a FIFO is opened once it has one. The descriptor, or -1 with errno's value or not_a_regular_file in
 // error.
 int open_for_reading(const char* path, open_kinds kinds, int& error);
 

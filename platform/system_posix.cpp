@@ -196,6 +196,7 @@ void (*end_request)() = nullptr;
 
 void on_end_signal(int sig)
 {
+    const int saved_errno = errno;
     if (sig == SIGPIPE) {
         const int null = open("/dev/null", O_WRONLY);
         if (null >= 0) {
@@ -206,6 +207,7 @@ void on_end_signal(int sig)
     }
     if (end_request)
         end_request();
+    errno = saved_errno;
 }
 
 const int box_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -215,8 +217,12 @@ volatile std::sig_atomic_t box_status = 1;
 // Sends SIGTERM to every child of the main thread (which shows the boxes), as
 // /proc/self/task/<pid>/children lists them, then ends the process;
 // async-signal-safe.
+void (*box_clean_up)() = nullptr;
+
 void on_signal_during_box(int)
 {
+    if (box_clean_up)
+        box_clean_up();
     char path[64] = "/proc/self/task/";
     const pid_t self = getpid();
     char number[24];
@@ -259,7 +265,10 @@ void end_on_signals(void (*request)())
     sigemptyset(&none);
     for (int s : {SIGHUP, SIGQUIT, SIGPIPE})
         set_handler(s, on_end_signal, none);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
+
+void clean_up_at_exit_during_box(void (*clean_up)()) { box_clean_up = clean_up; }
 
 void exit_on_signals_during_box(int status)
 {

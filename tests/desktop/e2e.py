@@ -1446,6 +1446,14 @@ def scenario_ends(args, folder, display):
     check(rc == 1, "SIGTERM during the box: exit code %s" % rc)
     wait_for(lambda: window_titled(display, "ERROR") is None, 30, what="the box gone with the game")
     print("SIGTERM during the box: exit code 1, the box gone")
+    # A box after the recording began (no window can be shown): its temporary
+    # file goes with the game.
+    rc = ended_by_sigterm([args.game, "--record", "boxed.keys"], "ERROR", dict(env, SDL_VIDEODRIVER="dummy"),
+                          "the box of a window that shows nothing")
+    wait_for(lambda: window_titled(display, "ERROR") is None, 30, what="the second box gone with the game")
+    check(rc == 1 and not leftovers(folder, "boxed.keys") and not os.path.exists(os.path.join(folder, "boxed.keys")),
+          "SIGTERM during the box of a recorded game: exit code %s, leftovers %s" % (rc, leftovers(folder, "boxed.keys")))
+    print("SIGTERM during the box of a recorded game: exit code 1, nothing left of the recording")
 
     # The map being played is never replaced by the recording.
     map_path = os.path.join(folder, "map", "0.map")

@@ -70,7 +70,7 @@ def make_shared(shared):
             return
         if attempt:
             subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL, timeout=60)
-            time.sleep(1.0)
+            subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=60)
         said = subprocess.run(["wine", "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, timeout=180).stderr
         subprocess.run(["wineserver", "-w"], env=env, timeout=180)
