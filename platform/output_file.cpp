@@ -138,7 +138,9 @@ void prepare_outputs()
     on_forced_end(remove_temp_files);
 }
 
+#ifndef _WIN32
 void remove_outputs_at_exit_during_box() { clean_up_at_exit_during_box(remove_temp_files); }
+#endif
 
 void note_input(const char* path)
 {

@@ -24,8 +24,9 @@ struct output_file {
 // stays ignored. Call once at the start of main.
 void prepare_outputs();
 
-// For a program that keeps its own signal handling (the game): the run's
-// temporary files are removed when a box ended from outside ends it.
+// For a program that keeps its own signal handling (the desktop game, POSIX
+// only): the run's temporary files are removed when a box ended from outside
+// ends it.
 void remove_outputs_at_exit_during_box();
 
 // Remembers path as an input of the run (by device and inode), when it exists.
