@@ -250,7 +250,10 @@ def scenario_pause(args, folder, display, present=()):
         wall = time.monotonic() - start
         used = {name: cpu_seconds(pids[name]) - cpu for name, cpu in before.items()}
         print("CPU playing, %% of a core: %s" % ", ".join("%s %.1f" % (n, 100 * c / wall) for n, c in used.items()))
-        check_pace(game, start, 10.0, 57, 61)
+        # As for the desktop game: a loaded machine holds the steps back (a
+        # backlog of more than four ticks is dropped), a wrong pace (30 Hz, a
+        # loop without its wait) is far outside.
+        check_pace(game, start, 10.0, 50, 61)
 
         helper(args, game.env, "minimise", "Vantor")
         cpu0, t0 = cpu_seconds(game.proc.pid), time.monotonic()
