@@ -155,6 +155,12 @@ class Game(DesktopGame):
         check(result.returncode == 0, "the window %r did not come to the foreground after a click" % title)
 
 
+def check_exit_0(game, what):
+    """The game must end with exit code 0; else its code and stderr are told."""
+    rc = game.wait_exit()
+    check(rc == 0, "%s: exit code %s; stderr:\n%s" % (what, rc, game.stderr()))
+
+
 def helper(args, env, *words, timeout=60):
     result = subprocess.run(["wine", args.helper, *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=timeout)
@@ -287,7 +293,7 @@ def scenario_pause(args, folder, display, present=()):
 
         game.focus()
         game.x("xdotool", "key", "Escape")
-        check(game.wait_exit() == 0, "Esc after the pause: exit code not 0")
+        check_exit_0(game, "Esc after the pause")
     finally:
         game.stop()
 
@@ -385,7 +391,7 @@ def scenario_map_option(args, folder, display):
         print("--map caves\\fixture.map: the map view of the fixture")
         game.focus()
         game.x("xdotool", "key", "Escape")
-        check(game.wait_exit() == 0, "Esc: exit code not 0")
+        check_exit_0(game, "Esc")
     finally:
         game.stop()
 
@@ -435,7 +441,7 @@ def scenario_map_reports(args, folder, display):
                      "play after the loading screen")
             game.focus()
             game.x("xdotool", "key", "Escape")
-            check(game.wait_exit() == 0, "%s: Esc: exit code not 0" % name)
+            check_exit_0(game, "%s: Esc" % name)
         finally:
             game.stop()
 
@@ -477,7 +483,7 @@ def scenario_zip(args, folder, display):
         print("open cells in the first view: %d of %d sampled" % (black, 160 * 120))
         game.focus()
         game.x("xdotool", "key", "Escape")
-        check(game.wait_exit() == 0, "Esc: exit code not 0")
+        check_exit_0(game, "Esc")
     finally:
         game.stop()
 
