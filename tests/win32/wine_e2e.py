@@ -131,6 +131,12 @@ class Game(DesktopGame):
         check(result.returncode == 0, "the window %r did not come to the foreground after a click" % title)
 
 
+def check_exit_0(game, what):
+    """The game must end with exit code 0; else its code and stderr are told."""
+    rc = game.wait_exit()
+    check(rc == 0, "%s: exit code %s; stderr:\n%s" % (what, rc, game.stderr()))
+
+
 def helper(args, env, *words, timeout=60):
     result = subprocess.run(["wine", args.helper, *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=timeout)
@@ -266,7 +272,7 @@ def scenario_pause(args, folder, display, present=()):
 
         game.focus()
         game.x("xdotool", "key", "Escape")
-        check(game.wait_exit() == 0, "Esc after the pause: exit code not 0")
+        check_exit_0(game, "Esc after the pause")
     finally:
         game.stop()
 
@@ -365,7 +371,7 @@ def scenario_map_option(args, folder, display):
         print("--map caves\\fixture.map: the map view of the fixture")
         game.focus()
         game.x("xdotool", "key", "Escape")
-        check(game.wait_exit() == 0, "Esc: exit code not 0")
+        check_exit_0(game, "Esc")
     finally:
         game.stop()
 
@@ -415,7 +421,7 @@ def scenario_map_reports(args, folder, display):
                      "play after the loading screen")
             game.focus()
             game.x("xdotool", "key", "Escape")
-            check(game.wait_exit() == 0, "%s: Esc: exit code not 0" % name)
+            check_exit_0(game, "%s: Esc" % name)
         finally:
             game.stop()
 
@@ -457,7 +463,7 @@ def scenario_zip(args, folder, display):
         print("open cells in the first view: %d of %d sampled" % (black, 160 * 120))
         game.focus()
         game.x("xdotool", "key", "Escape")
-        check(game.wait_exit() == 0, "Esc: exit code not 0")
+        check_exit_0(game, "Esc")
     finally:
         game.stop()
 
