@@ -395,6 +395,15 @@ def nose_sideways(pic, cx, cy):
                for x in (cx - 10, cx - 9, cx + 9, cx + 10) if 0 <= x < 640)
 
 
+def ship_map_x(game, fixture):
+    """The ship's x on the map (its x in the picture plus the camera's), or
+    None while the picture shows no ship or no map view."""
+    pic = game.screenshot()
+    camera = pic and find_camera(pic, fixture)
+    ship = camera and find_ship(pic)
+    return ship and ship[0] + camera[0]
+
+
 def check_turn_fire_thrust(game, fixture):
     """Turns, fires and thrusts the ship of a running game (the desktop or the
     Windows one) that shows the fixture's map view and has the keyboard:
@@ -436,15 +445,10 @@ def check_turn_fire_thrust(game, fixture):
         game.x("xdotool", "keyup", "x")
 
     # Thrust: turned sideways, the ship now moves across the map.
-    def ship_map_x():
-        pic = game.screenshot()
-        camera = pic and find_camera(pic, fixture)
-        ship = camera and find_ship(pic)
-        return ship and ship[0] + camera[0]
-    before = wait_for(ship_map_x, 10, what="ship and camera")
+    before = wait_for(lambda: ship_map_x(game, fixture), 10, what="ship and camera")
     game.x("xdotool", "keydown", "z")
     try:
-        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 5 and x)(ship_map_x()), 20,
+        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 5 and x)(ship_map_x(game, fixture)), 20,
                          what="Z to move the ship across the map (from x %d)" % before)
     finally:
         game.x("xdotool", "keyup", "z")
@@ -1321,16 +1325,11 @@ def scenario_gamepad(args, folder, display):
             pad(game, "button %s 0" % button)
             print("pad button %s fired" % button)
 
-        def ship_map_x():
-            pic = game.screenshot()
-            camera = pic and find_camera(pic, fixture)
-            ship = camera and find_ship(pic)
-            return ship and ship[0] + camera[0]
         # Thrust on the pad, held until the ship has moved across the map;
         # then the keyboard turns it while the pad still thrusts: both count.
-        before = wait_for(ship_map_x, 10, what="ship and camera")
+        before = wait_for(lambda: ship_map_x(game, fixture), 10, what="ship and camera")
         pad(game, "button a 1")
-        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 3 and x)(ship_map_x()), 20,
+        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 3 and x)(ship_map_x(game, fixture)), 20,
                          what="the pad's south button to move the ship")
         print("pad thrust: ship map x %d then %d" % (before, after))
         since = len(game.probe())
