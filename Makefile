@@ -103,10 +103,11 @@ windows:
 	@scripts/deps.sh windows
 	@echo "windows: the Windows game and its zip in $(WIN_BUILD)/"
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF)
-	@$(call compile,$(BUILD),--target vantor-map vantor-replay)
+	@$(call compile,$(BUILD),--target vantor-map vantor-replay vantor-icon)
 	@$(call configure,$(WIN_BUILD),--no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map \
-	    -DVANTOR_REPLAY_TOOL=$(abspath $(BUILD))/tools/replay/vantor-replay)
+	    -DVANTOR_REPLAY_TOOL=$(abspath $(BUILD))/tools/replay/vantor-replay \
+	    -DVANTOR_ICON_TOOL=$(abspath $(BUILD))/tools/icon/vantor-icon)
 	@$(call compile,$(WIN_BUILD))
 
 wine-check: $(if $(BUILT),,windows)

@@ -6,13 +6,14 @@
 #include <cstring>
 
 // The lines both games' texts share, each written once and joined at compile
-// time: the usages, the keys from Z to F2 and Esc (the desktop game has F11
-// between them), and the --help and --version lines of the options.
+// time: the usages, the keys, and the lines of the options both games take.
 #define USAGE_HELP_VERSION "       vantor --help | --version"
 #define DESKTOP_USAGE \
     "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
     USAGE_HELP_VERSION
-#define WINDOWS_USAGE "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\n" USAGE_HELP_VERSION
+#define WINDOWS_USAGE \
+    "usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
+    USAGE_HELP_VERSION
 #define KEYS_Z_TO_F2 \
     "Keys:\n" \
     "  Z            thrust\n" \
@@ -20,7 +21,11 @@
     "  . (period)   turn clockwise\n" \
     "  X            fire\n" \
     "  F2           new game\n"
+#define KEY_F11 "  F11          fullscreen on and off\n"
 #define KEY_ESC "  Esc          quit\n"
+#define OPTIONS_SCALE_FULLSCREEN \
+    "  --scale N             a window of 640N x 480N, the picture scaled by N (1 to 8)\n" \
+    "  --fullscreen          start on the whole display (F11 switches back and forth)\n"
 #define OPTIONS_HELP_VERSION \
     "  --help, -h            this text\n" \
     "  --version             the version\n"
@@ -31,7 +36,7 @@ const char* const help_text =
     DESKTOP_USAGE "\n"
     "\n"
     KEYS_Z_TO_F2
-    "  F11          fullscreen on and off\n"
+    KEY_F11
     KEY_ESC
     "\n"
     "Gamepad (plugged in at any time): d-pad or left stick left and right turn,\n"
@@ -42,8 +47,7 @@ const char* const help_text =
     "  --map FILE            play FILE instead of map/0.map, at start and at every F2\n"
     "  --data-map            play map/0.map of the data folder, $XDG_DATA_HOME/vantor\n"
     "                        (~/.local/share/vantor), made there the first time\n"
-    "  --scale N             a window of 640N x 480N, the picture scaled by N (1 to 8)\n"
-    "  --fullscreen          start on the whole display (F11 switches back and forth)\n"
+    OPTIONS_SCALE_FULLSCREEN
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
     "                        with vantor-replay --map <the same map> --keys FILE\n"
     "  --present gl|surface  show the frames through OpenGL or the window surface\n"
@@ -60,10 +64,12 @@ const char* const windows_help_text =
     WINDOWS_USAGE "\n"
     "\n"
     KEYS_Z_TO_F2
+    KEY_F11
     KEY_ESC
     "\n"
     "Options:\n"
     "  --map FILE            play FILE instead of map\\0.map, at start and at every F2\n"
+    OPTIONS_SCALE_FULLSCREEN
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
     "                        with vantor-replay --map <the same map> --keys FILE\n"
     "  --present gl|surface  show the frames through OpenGL or the window's drawing\n"
@@ -77,7 +83,9 @@ const char* const windows_help_text =
 #undef DESKTOP_USAGE
 #undef WINDOWS_USAGE
 #undef KEYS_Z_TO_F2
+#undef KEY_F11
 #undef KEY_ESC
+#undef OPTIONS_SCALE_FULLSCREEN
 #undef OPTIONS_HELP_VERSION
 
 // The value after option i (moved past), or null when the list ends there.

@@ -3,14 +3,14 @@
 // out, no SDL: the tests feed it argument lists directly.
 #pragma once
 
+#include "platform/frame_place.h" // max_scale
+
 #include <string>
 
 // How the frame reaches the window (--present): chosen from the OpenGL
 // renderer, or forced to OpenGL's pixel rectangle or to the SDL window surface.
 enum class present_request { automatic, gl, surface };
 
-// The largest --scale: 5120 x 3840, beyond the largest displays sold.
-constexpr int max_scale = 8;
 
 struct game_options {
     present_request present = present_request::automatic;
@@ -41,8 +41,8 @@ enum option_bit : unsigned {
     option_data_map = 1u << 7,
 };
 constexpr unsigned every_option = (1u << 8) - 1; // the desktop game's
-// The Windows game's: it has no scaled or fullscreen window and no data folder.
-constexpr unsigned windows_options = option_present | option_map | option_record | option_help | option_version;
+// The Windows game's: all but the data folder.
+constexpr unsigned windows_options = every_option & ~option_data_map;
 
 // The Windows game's usage lines and its --help text, shown in message boxes.
 extern const char* const windows_usage_text;

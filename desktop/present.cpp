@@ -11,19 +11,6 @@
 bool surface_path = false;
 int window_scale = 1;
 
-frame_place place_frame(int width, int height, int scale, bool fill)
-{
-    if (!fill)
-        return {scale, 0, 0};
-    int fit = width / 640 < height / 480 ? width / 640 : height / 480;
-    if (fit < 1)
-        fit = 1;
-    if (fit > max_scale) // the largest --scale, and what the surface's row buffers hold
-        fit = max_scale;
-    const int x = (width - 640 * fit) / 2, y = (height - 480 * fit) / 2;
-    return {fit, x > 0 ? x : 0, y > 0 ? y : 0};
-}
-
 // One row of the frame into one row of 4-byte pixels, red at bit 16 and blue
 // at bit 0 (the X server's usual layout), the alpha bits set.
 static void write_row_xrgb_plain(const unsigned char* src, Uint32* dst, int width, Uint32 alpha)

@@ -8,7 +8,8 @@
 #                   compiler and Wine, Emscripten, Chromium, the packaging tools
 #   deps.sh bench   make bench
 #   deps.sh windows make windows and its Wine tests: the game and the map
-#                   tool, the cross compiler, Wine and what drives the window
+#                   tool, the cross compiler, the icon and installer tools,
+#                   Wine and what drives the window
 #   deps.sh package make package: the game's packages and Debian's packaging tools
 #   deps.sh web     make web and make web-serve: Emscripten (and for the tests Chromium)
 #   deps.sh stress  make stress: stress-ng and what the e2e, Wine and browser tests drive
@@ -26,10 +27,10 @@ build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
 test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time
       emscripten chromium python3-websocket dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base
-      g++-mingw-w64-x86-64-posix wine wine64"
+      g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis"
 package="$play dpkg-dev file"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
-windows="$play g++-mingw-w64-x86-64-posix wine wine64 python3 xvfb xdotool imagemagick x11-utils"
+windows="$play g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis libx11-dev python3 xvfb xdotool imagemagick x11-utils"
 stress="$build stress-ng xvfb xdotool imagemagick xfonts-base x11-apps x11-utils wine wine64 chromium python3-websocket"
 
 case "${1:-}" in

@@ -1,16 +1,30 @@
 // The GDI copy of the frame: the last frame in the DIB's byte order (blue,
 // green, red; row 0 at the bottom, as the frame buffer keeps it; 1,920-byte
-// rows need no padding), painted at the client area's bottom-left corner.
+// rows need no padding), painted at its place in the client area.
 #include "win32/gdi_copy.h"
 
 #include "raster/frame.h"
+#include "win32/window.h"
 
 bool frames_by_gdi = false;
 
 static unsigned char dib_pixels[frame_bytes];
 
-// Paints the DIB at the client area's bottom-left corner and the rest of a
-// larger client area black, as the GL path's clear leaves it.
+// Fills the part of rect outside picture with brush.
+static void fill_around(HDC dc, const RECT& rect, const RECT& picture, HBRUSH brush)
+{
+    const RECT strips[] = {{rect.left, rect.top, rect.right, picture.top},
+                           {rect.left, picture.bottom, rect.right, rect.bottom},
+                           {rect.left, picture.top, picture.left, picture.bottom},
+                           {picture.right, picture.top, rect.right, picture.bottom}};
+    for (const RECT& strip : strips)
+        if (strip.right > strip.left && strip.bottom > strip.top)
+            FillRect(dc, &strip, brush);
+}
+
+// Paints the DIB at its place in the client area (window.h), each pixel a
+// whole block of the scale, and the rest of the client area black, as the GL
+// path's clear leaves it.
 static void paint_frame(HWND window, HDC dc)
 {
     BITMAPINFO info{};
@@ -22,17 +36,18 @@ static void paint_frame(HWND window, HDC dc)
     info.bmiHeader.biCompression = BI_RGB;
     RECT client;
     GetClientRect(window, &client);
-    const int top = client.bottom - frame_h;
-    SetDIBitsToDevice(dc, 0, top, frame_w, frame_h, 0, 0, 0, frame_h, dib_pixels, &info, DIB_RGB_COLORS);
-    HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    if (client.right > frame_w) {
-        RECT right{frame_w, 0, client.right, client.bottom};
-        FillRect(dc, &right, black);
+    const frame_place place = frame_place_now();
+    const int width = frame_w * place.scale, height = frame_h * place.scale;
+    const RECT picture{place.x, client.bottom - place.y - height, place.x + width, client.bottom - place.y};
+    if (place.scale == 1) {
+        SetDIBitsToDevice(dc, picture.left, picture.top, frame_w, frame_h, 0, 0, 0, frame_h, dib_pixels, &info,
+                          DIB_RGB_COLORS);
+    } else {
+        SetStretchBltMode(dc, COLORONCOLOR); // whole pixels repeated, none blended
+        StretchDIBits(dc, picture.left, picture.top, width, height, 0, 0, frame_w, frame_h, dib_pixels, &info,
+                      DIB_RGB_COLORS, SRCCOPY);
     }
-    if (top > 0) {
-        RECT above{0, 0, frame_w, top};
-        FillRect(dc, &above, black);
-    }
+    fill_around(dc, client, picture, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
 void show_by_gdi(HWND window, HDC dc, const unsigned char* frame)

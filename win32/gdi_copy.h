@@ -1,6 +1,6 @@
 // The frame as a device-independent bitmap for GDI: the window-surface way of
 // showing it where OpenGL is a software rasterizer. It keeps the last frame
-// and paints it at a client area's bottom-left corner, black beside it.
+// and paints it at its place in a client area (win32/window.h), black beside it.
 #pragma once
 
 #include "platform/platform.h" // before <windows.h>: see win32/window.h

@@ -94,7 +94,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         show_message("ERROR", allocation_message(failed).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 1;
     }
-    if (!create_window("Vantor", 640, 480, 16)) {
+    window_scale = options.scale;
+    if (!create_window("Vantor", 640 * options.scale, 480 * options.scale, 16, options.fullscreen)) {
         record_abandon();
         return 1;
     }

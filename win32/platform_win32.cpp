@@ -43,13 +43,24 @@ void platform_begin_frame()
     glLoadIdentity();
 }
 
-// The raster position is never set, so the rectangle lands unscaled at the
-// client area's bottom-left corner, row 0 at the bottom. Texturing is off
-// around the blit; with show_now the buffers are swapped before it is back on.
+// The raster position is never set, so it stays at the client area's
+// bottom-left corner; a bitmap of no pixels moves it to the frame's place and
+// back around the rectangle, drawn zoomed by the scale (each pixel a whole
+// block), row 0 at the bottom. Texturing is off around the blit; with show_now
+// the buffers are swapped before it is back on.
 static void draw_frame(const unsigned char* frame, bool show_now)
 {
+    const frame_place place = frame_place_now();
+    const auto zoom = static_cast<float>(place.scale);
+    const auto dx = static_cast<float>(place.x), dy = static_cast<float>(place.y);
     glDisable(GL_TEXTURE_2D);
+    glPixelZoom(zoom, zoom);
+    const bool moved = place.x != 0 || place.y != 0;
+    if (moved)
+        glBitmap(0, 0, 0.0f, 0.0f, dx, dy, nullptr);
     glDrawPixels(frame_w, frame_h, GL_RGB, GL_UNSIGNED_BYTE, frame);
+    if (moved)
+        glBitmap(0, 0, 0.0f, 0.0f, -dx, -dy, nullptr);
     if (show_now)
         SwapBuffers(device_context);
     glEnable(GL_TEXTURE_2D);

@@ -5,6 +5,8 @@
 
 #include "win32/gdi_copy.h"
 
+#include "raster/frame.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdio>
@@ -16,6 +18,8 @@ HDC device_context = nullptr;
 HGLRC render_context = nullptr;
 unsigned char window_active = 1;
 int quit_requested = 0;
+int window_scale = 1;
+bool fullscreen_on = false;
 
 // Keys that went down since their last poll (WM_KEYDOWN), by virtual-key code.
 static unsigned char latched[256];
@@ -50,7 +54,7 @@ static bool fail_with(const char* text)
     return false;
 }
 
-bool create_window(const char* title, int width, int height, int bits)
+bool create_window(const char* title, int width, int height, int bits, bool fullscreen)
 {
     RECT rect{0, 0, width, height};
     instance_handle = GetModuleHandleA(nullptr);
@@ -61,7 +65,9 @@ bool create_window(const char* title, int width, int height, int bits)
     wc.cbClsExtra = 0;
     wc.cbWndExtra = 0;
     wc.hInstance = instance_handle;
-    wc.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+    wc.hIcon = LoadIconA(instance_handle, MAKEINTRESOURCEA(1)); // the program's own (win32/app.rc.in)
+    if (!wc.hIcon)
+        wc.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.hbrBackground = nullptr;
     wc.lpszMenuName = nullptr;
@@ -103,13 +109,57 @@ bool create_window(const char* title, int width, int height, int bits)
     if (!wglMakeCurrent(device_context, render_context))
         return fail_with("Can't Activate The GL Rendering Context.");
 
+    if (fullscreen)
+        toggle_fullscreen();
     ShowWindow(window_handle, SW_SHOW);
     SetForegroundWindow(window_handle);
     SetFocus(window_handle);
-    resize_scene(width, height);
+    GetClientRect(window_handle, &rect);
+    resize_scene(rect.right, rect.bottom);
     if (!init_gl())
         return fail_with("Initialization Failed.");
     return true;
+}
+
+frame_place frame_place_now()
+{
+    RECT client{0, 0, frame_w, frame_h};
+    if (window_handle)
+        GetClientRect(window_handle, &client);
+    return place_frame(client.right, client.bottom, window_scale, fullscreen_on);
+}
+
+void toggle_fullscreen()
+{
+    static LONG window_style = 0;
+    static WINDOWPLACEMENT window_place{};
+    if (!window_handle)
+        return;
+    if (!fullscreen_on) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        if (!GetMonitorInfoA(MonitorFromWindow(window_handle, MONITOR_DEFAULTTOPRIMARY), &monitor))
+            return;
+        window_style = GetWindowLongA(window_handle, GWL_STYLE);
+        window_place.length = sizeof window_place;
+        GetWindowPlacement(window_handle, &window_place);
+        fullscreen_on = true;
+        SetWindowLongA(window_handle, GWL_STYLE, (window_style & ~WS_OVERLAPPEDWINDOW) | WS_POPUP);
+        const RECT& r = monitor.rcMonitor;
+        SetWindowPos(window_handle, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    } else {
+        fullscreen_on = false;
+        // Saved from a window not yet shown (--fullscreen), the placement
+        // would hide it again.
+        if (window_place.showCmd != SW_SHOWMAXIMIZED)
+            window_place.showCmd = SW_SHOWNORMAL;
+        SetWindowLongA(window_handle, GWL_STYLE, window_style);
+        SetWindowPlacement(window_handle, &window_place);
+        SetWindowPos(window_handle, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+    }
+    InvalidateRect(window_handle, nullptr, FALSE);
 }
 
 void kill_window()
@@ -161,6 +211,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         resize_scene(LOWORD(lparam), HIWORD(lparam));
         return 0;
     case WM_KEYDOWN:
+        if (wparam == VK_F11 && (lparam & (1L << 30)) == 0) // not an auto-repeat
+            toggle_fullscreen();
         if (wparam < sizeof latched)
             latched[wparam] = 1;
         return 0;

@@ -7,6 +7,7 @@
 // names as macros with the same values.
 #include "platform/gl_scene.h" // resize_scene, init_gl
 #include "platform/platform.h"
+#include "platform/frame_place.h"
 
 #include <windows.h>
 
@@ -16,18 +17,29 @@ extern HDC device_context;          // the window's own DC (CS_OWNDC), null unti
 extern HGLRC render_context;        // null until created
 extern unsigned char window_active; // 0 while the window is minimised
 extern int quit_requested;          // the main loop ends when it is not 0
+extern int window_scale;            // --scale: the picture's scale in a window, 1 to max_scale
+extern bool fullscreen_on;          // the window fills its monitor (--fullscreen, F11)
 
-// Opens the 640 x 480 client window with a current double-buffered OpenGL
-// context, shows and focuses it. On a failure everything is released, the
+// Where the frame lands in the client area now: at window_scale in the
+// bottom-left corner, or at the largest whole scale centred when fullscreen.
+frame_place frame_place_now();
+
+// Switches between the window and the whole monitor (F11): a borderless
+// window over the monitor, then the old style and place back.
+void toggle_fullscreen();
+
+// Opens a width x height client window (resizable, fullscreen when asked)
+// with a current double-buffered OpenGL context, shows and focuses it. On a failure everything is released, the
 // failure is shown in a box (and written to stderr), and false comes back.
-bool create_window(const char* title, int width, int height, int bits);
+bool create_window(const char* title, int width, int height, int bits, bool fullscreen);
 
 // Releases the context, the device context, the window and the class, in that
 // order; a failing release is shown in a box and the take-down goes on.
 void kill_window();
 
 // The class's window procedure: activation and minimise, close, size, the
-// refused screen-saver and monitor power-down commands, latched key presses.
+// refused screen-saver and monitor power-down commands, latched key presses,
+// F11.
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // A modal box with no owner: caption, text and flags (MB_OK | an icon); the

@@ -125,9 +125,9 @@ TEST(Options, TheWindowsGameRefusesWhatItHasNot)
         {{"--help"}, true, ""},
         {{"-h"}, true, ""},
         {{"--version"}, true, ""},
-        {{"--scale", "2"}, false, "this game takes no --scale"},
-        {{"--scale"}, false, "this game takes no --scale"},
-        {{"--fullscreen"}, false, "this game takes no --fullscreen"},
+        {{"--scale", "2", "--fullscreen"}, true, ""},
+        {{"--scale"}, false, "--scale needs a value"},
+        {{"--scale", "9"}, false, "--scale takes a whole number from 1 to 8, not 9"},
         {{"--map", "m", "--record", "bug.keys"}, true, ""},
         {{"--data-map"}, false, "this game takes no --data-map"},
         {{"--map"}, false, "--map needs a value"},
@@ -153,10 +153,11 @@ TEST(Options, TheWindowsGameRefusesWhatItHasNot)
 TEST(Options, TheWindowsHelpNamesOnlyWhatTheWindowsGameTakes)
 {
     const std::string help = windows_help_text;
-    for (const char* word : {"Z ", "comma", "period", "X ", "F2", "Esc", "--map FILE", "--record FILE",
-                             "--present gl|surface", "--help", "--version", "map\\0.map"})
+    for (const char* word : {"Z ", "comma", "period", "X ", "F2", "F11", "Esc", "--map FILE", "--scale N",
+                             "--fullscreen", "--record FILE", "--present gl|surface", "--help", "--version",
+                             "map\\0.map"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
-    for (const char* word : {"--scale", "--fullscreen", "--data-map", "F11", "Gamepad", "map/0.map"})
+    for (const char* word : {"--data-map", "Gamepad", "map/0.map"})
         EXPECT_EQ(help.find(word), std::string::npos) << word;
     EXPECT_EQ(help.rfind(windows_usage_text, 0), 0u) << "the help starts with the usage";
 }

@@ -7,9 +7,10 @@ program on the same desktop (a window of its own, minimise and restore,
 reading a message box's controls).
 
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
-                [--replay NATIVE-VANTOR-REPLAY]
+                [--replay NATIVE-VANTOR-REPLAY] [--fullscreen-wm NATIVE-FULLSCREEN-WM]
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options,
+Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options, scale,
+fullscreen, record, record_picture,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -28,10 +29,10 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame, check, check_pace,  # noqa: E402
-                 check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 hold_while_playing, is_loading_screen, make_fixture, read_ppm, ticks, wait_for, wait_loading,
-                 wait_map_view)
+from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, Failure, Game as DesktopGame, check,  # noqa: E402
+                 check_pace, check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
+                 differences, frozen_compare, hold_while_playing, read_frame, is_loading_screen, make_fixture, read_ppm, ticks, wait_for,
+                 wait_loading, wait_loading_gone, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
 from wine_prefix import private_prefix  # noqa: E402
 
@@ -321,15 +322,15 @@ def box_texts(args, game, caption):
 
 def scenario_options(args, folder, display):
     """A command line the game does not take, an option it has not (the
-    desktop game's --scale, --fullscreen and --data-map): a box captioned
+    desktop game's --data-map): a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version and --help: the version or the help in that box, exit 0."""
-    usage = "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\\n       vantor --help | --version"  # the helper's \n
+    usage = ("usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\\n"
+             "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
-             (["--scale", "2"], "this game takes no --scale"),
-             (["--fullscreen"], "this game takes no --fullscreen"),
+             (["--scale", "9"], "--scale takes a whole number from 1 to 8, not 9"),
              (["--map", "map/0.map", "--data-map"], "this game takes no --data-map")]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.env, words)
@@ -345,9 +346,8 @@ def scenario_options(args, folder, display):
             game.stop()
     shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
              (["--help"], lambda text: text.startswith(usage) and all(
-                 word in text for word in ("--map FILE", "--record FILE", "--present gl|surface", "Esc",
-                                           "map\\0.map")) and not any(
-                 word in text for word in ("--scale", "--fullscreen", "--data-map")))]
+                 word in text for word in ("--map FILE", "--scale N", "--fullscreen", "F11", "--record FILE",
+                                           "--present gl|surface", "Esc", "map\\0.map")) and "--data-map" not in text)]
     for words, wanted in shown:
         game = Game(args.game, folder, display, args.env, words)
         try:
@@ -468,6 +468,105 @@ def scenario_zip(args, folder, display):
         game.stop()
 
 
+def quit_with_esc_tap(game):
+    """Esc tapped in the game's own window ends it with 0; then the prefix's
+    wineserver is ended too. The desktop's key state lives there, and the
+    release of an Esc that ended a game may never have reached it: the next
+    game on that desktop would read Esc down at its first step."""
+    game.focus()
+    game.x("xdotool", "key", "Escape")
+    check_exit_0(game, "Esc")
+    subprocess.run(["wineserver", "-k"], env=game.env, stderr=subprocess.DEVNULL, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=game.env, stderr=subprocess.DEVNULL, timeout=60)
+
+
+def geometry_is(game, size):
+    """True when the game's X window (its client area) is size."""
+    return "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry", game.window)
+
+
+def wait_client(game, size):
+    """Waits until the game has seen its client area at size (the probe's
+    "client" line): the X window may have it before the game draws for it."""
+    def seen():
+        told = [p for _, p in game.probe() if p[0] == "client"]
+        return told and (int(told[-1][1]), int(told[-1][2])) == size
+    wait_for(seen, 20, 0.1, "the game to see its client area at %dx%d" % size)
+
+
+def first_step(game):
+    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), WINE_WAIT,
+             what="the first frame step")
+
+
+# The two ways the frame reaches the window: the one the game picks here (the
+# GDI copy, on this software renderer) and OpenGL's.
+PATHS = ((), ("--present", "gl"))
+
+
+def scenario_scale(args, folder, display):
+    """--scale 2 opens a 1280 x 960 client area showing the frame buffer as
+    2 x 2 blocks, on both paths; a window resized by hand keeps the picture at
+    its scale at the bottom-left, black around it. (Wine leaves maximising to
+    the window manager, which the least one here does not do: a maximised
+    window is one more new size.)"""
+    fixture = make_fixture(folder)
+    for path in PATHS:
+        game = Game(args.probe, folder, display, args.env, ("--scale", "2", *path))
+        try:
+            game.window = game.find_window()
+            check(geometry_is(game, (1280, 960)),
+                  "--scale 2: " + game.x("xdotool", "getwindowgeometry", game.window))
+            first_step(game)
+            wait_loading_gone(game, fixture, (2, 0, 0))
+            frozen_compare(game, (1280, 960), (2, 0, 0))
+            game.x("xdotool", "windowsize", game.window, "1390", "1000")
+            wait_for(lambda: geometry_is(game, (1390, 1000)), 20, 0.2, "the larger window")
+            wait_client(game, (1390, 1000))
+            frozen_compare(game, (1390, 1000), (2, 0, 0))
+            print("--scale 2 %s: 2 x 2 blocks of the frame buffer in 1280x960 and 1390x1000"
+                  % (" ".join(path) or "(GDI)"))
+            quit_with_esc_tap(game)
+        finally:
+            game.stop()
+
+
+def scenario_fullscreen(args, folder, display):
+    """--fullscreen and F11 fill the screen with the largest whole scale,
+    centred on black, on both paths; F11 again gives the window back."""
+    fixture = make_fixture(folder)
+    full, centred = (FULL_W, FULL_H), (2, (FULL_W - 1280) // 2, (FULL_H - 960) // 2)
+    wm = subprocess.Popen([args.fullscreen_wm, display], stdout=subprocess.PIPE)
+    try:
+        check(wm.stdout.readline().strip() == b"ready", "the window manager did not start")
+        for path in PATHS:
+            for start_full in (True, False):
+                options = (*path, *(("--fullscreen",) if start_full else ()))
+                game = Game(args.probe, folder, display, args.env, options)
+                try:
+                    game.window = game.find_window()
+                    first_step(game)
+                    sizes = [full, (640, 480)] if start_full else [(640, 480), full]
+                    for k, size in enumerate(sizes + sizes[:1]):
+                        if k:
+                            game.focus()
+                            game.x("xdotool", "key", "F11")
+                        place = centred if size == full else (1, 0, 0)
+                        wait_for(lambda: geometry_is(game, size), 20, 0.2, "the window at %dx%d" % size)
+                        wait_client(game, size)
+                        if k == 0:
+                            wait_loading_gone(game, fixture, place)
+                        frozen_compare(game, size, place)
+                    print("options %s: %s" % (" ".join(options) or "none", " then F11 ".join(
+                        "%dx%d" % s for s in sizes + sizes[:1])))
+                    quit_with_esc_tap(game)
+                finally:
+                    game.stop()
+    finally:
+        wm.kill()
+        wm.wait()
+
+
 def scenario_record(args, folder, display):
     """--record: a game played under Wine is written as a key script, renamed
     into place when Esc ends it, and the native vantor-replay runs it for as
@@ -502,7 +601,52 @@ def scenario_record(args, folder, display):
     print("a recording of %d steps, replayed natively" % steps)
 
 
+def scenario_record_picture(args, folder, display):
+    """--record replays to the picture the window showed: the game held after
+    a step shows its frame buffer in the window, and vantor-replay of the
+    recording draws that same picture at that step."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture, exe=args.probe, present=("--record", "shown.keys"))
+    freeze, dump = os.path.join(folder, "freeze"), os.path.join(folder, "frame.rgb")
+    try:
+        game.focus()
+        game.hold("comma", 0.3)
+        game.hold("z", 0.3)
+        seen = len(game.probe())
+        open(freeze, "w").close()
+        try:
+            step = int(wait_for(lambda: next((p[1] for _, p in game.probe()[seen:] if p[0] == "frozen"), None), 20,
+                                what="the probe to hold"))
+            frame = read_frame(dump)
+            wait_for(lambda: (lambda pic: pic and differences(pic, frame)[0] == 0)(game.screenshot()), 10, 0.3,
+                     "the window to show the frame buffer")
+        finally:
+            os.remove(freeze)
+        quit_with_esc_tap(game)
+    finally:
+        game.stop()
+    candidates = (step, step + 1)
+    outputs = []
+    for n in candidates:
+        outputs += ["--frame", "%d:replay-%d.png" % (n, n)]
+    steps = int(re.search(r"^# (\d+) steps$", open(os.path.join(folder, "shown.keys")).read(), re.M).group(1))
+    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "shown.keys", "--frames", str(steps),
+                             *outputs], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
+    same = []
+    for n in candidates:
+        blob = subprocess.run(["convert", os.path.join(folder, "replay-%d.png" % n), "-depth", "8", "ppm:-"],
+                              stdout=subprocess.PIPE, check=True, timeout=60).stdout
+        if read_ppm(blob).data == frame.data:
+            same.append(n)
+    print("held at frame_count %d of %d recorded steps; the replay draws that picture at step %s"
+          % (step, steps, same))
+    check(same, "the held window's picture is none of the replay's at steps %s" % (candidates,))
+
+
 SCENARIOS = {
+    "record_picture": scenario_record_picture,
     "start": scenario_start,
     "record": scenario_record,
     "start_gl": scenario_start_gl,
@@ -515,7 +659,12 @@ SCENARIOS = {
     "map_option": scenario_map_option,
     "map_reports": scenario_map_reports,
     "zip": scenario_zip,
+    "scale": scenario_scale,
+    "fullscreen": scenario_fullscreen,
 }
+
+# The screen of the scaling scenarios: --scale 2 fits, and fills it centred.
+LARGE_SCREEN = {"scale", "fullscreen"}
 
 
 def main():
@@ -527,6 +676,7 @@ def main():
     parser.add_argument("--zip", required=True)
     parser.add_argument("--replay", default="", help="the native vantor-replay, for the expected loading screens")
     parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
+    parser.add_argument("--fullscreen-wm", default="", help="the native least window manager")
     args = parser.parse_args()
     Game.helper_exe = args.helper
     folder = tempfile.mkdtemp(prefix="vantor-wine-")
@@ -534,7 +684,8 @@ def main():
     try:
         with private_prefix(os.path.abspath(args.shared)) as (prefix, env):
             args.prefix, args.env = prefix, env
-            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [])
+            screen = "%dx%dx24" % (FULL_W, FULL_H) if args.scenario in LARGE_SCREEN else "1024x768x24"
+            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [], screen)
             args.xvfb_pid = xvfb.pid
             SCENARIOS[args.scenario](args, folder, display)
     except Failure as failure:
