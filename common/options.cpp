@@ -12,7 +12,7 @@
     "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
     USAGE_HELP_VERSION
 #define WINDOWS_USAGE \
-    "usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
+    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
     USAGE_HELP_VERSION
 #define KEYS_Z_TO_F2 \
     "Keys:\n" \
@@ -69,6 +69,8 @@ const char* const windows_help_text =
     "\n"
     "Options:\n"
     "  --map FILE            play FILE instead of map\\0.map, at start and at every F2\n"
+    "  --data-map            play map\\0.map of the data folder, %LOCALAPPDATA%\\Vantor,\n"
+    "                        made there the first time (the Start menu's way)\n"
     OPTIONS_SCALE_FULLSCREEN
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
     "                        with vantor-replay --map <the same map> --keys FILE\n"

@@ -41,8 +41,8 @@ enum option_bit : unsigned {
     option_data_map = 1u << 7,
 };
 constexpr unsigned every_option = (1u << 8) - 1; // the desktop game's
-// The Windows game's: all but the data folder.
-constexpr unsigned windows_options = every_option & ~option_data_map;
+// The Windows game's: the same.
+constexpr unsigned windows_options = every_option;
 
 // The Windows game's usage lines and its --help text, shown in message boxes.
 extern const char* const windows_usage_text;

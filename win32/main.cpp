@@ -1,6 +1,7 @@
 // The Windows game's entry: the run's buffers, the window, the first map,
 // then the message loop on the 60 Hz tick until the window is closed or Esc
 // is seen, then the take-down.
+#include "win32/data_map.h"
 #include "win32/present.h"
 #include "win32/window.h"
 
@@ -18,6 +19,7 @@
 #include <mmsystem.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -84,7 +86,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         show_message("Vantor", "vantor " VANTOR_VERSION, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    const char* map = options.map.empty() ? "map\\0.map" : options.map.c_str();
+    std::string map_path = options.map;
+    bool make_map = false;
+    if (options.data_map) {
+        map_path = windows_data_map(std::getenv("LOCALAPPDATA"));
+        if (map_path.empty())
+            error = "no data folder: LOCALAPPDATA is not set";
+        if (map_path.empty() || !prepare_windows_data_map(map_path, make_map, error)) {
+            show_message("ERROR", error.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            return 1;
+        }
+    }
+    const char* map = map_path.empty() ? "map\\0.map" : map_path.c_str();
     if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
         show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 2;
@@ -102,8 +115,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // Waits for a message or the next tick end on time to the millisecond.
     timeBeginPeriod(1);
     choose_presentation(options.present);
-    if (!options.map.empty())
-        set_map_file(options.map.c_str());
+    if (make_map && !make_windows_data_map(map_path, error))
+        std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
+    if (!map_path.empty())
+        set_map_file(map_path.c_str());
     start_run();
     main_loop();
     const bool recorded = record_close(error);

@@ -112,9 +112,8 @@ TEST(Options, HelpNamesKeysOptionsAndMap)
     EXPECT_EQ(std::string(help_text).rfind(usage_text, 0), 0u) << "the help starts with the usage";
 }
 
-// The Windows game's set: the options it has are read as on the desktop, the
-// others refused by name, whatever follows them.
-TEST(Options, TheWindowsGameRefusesWhatItHasNot)
+// The Windows game's set: every option read as on the desktop.
+TEST(Options, TheWindowsGameReadsTheDesktopsOptions)
 {
     struct {
         std::vector<const char*> args;
@@ -129,7 +128,8 @@ TEST(Options, TheWindowsGameRefusesWhatItHasNot)
         {{"--scale"}, false, "--scale needs a value"},
         {{"--scale", "9"}, false, "--scale takes a whole number from 1 to 8, not 9"},
         {{"--map", "m", "--record", "bug.keys"}, true, ""},
-        {{"--data-map"}, false, "this game takes no --data-map"},
+        {{"--data-map"}, true, ""},
+        {{"--data-map", "--map", "m"}, false, "--map and --data-map name two maps: give one"},
         {{"--map"}, false, "--map needs a value"},
         {{"--bogus"}, false, "unknown argument --bogus"},
     };
@@ -154,10 +154,10 @@ TEST(Options, TheWindowsHelpNamesOnlyWhatTheWindowsGameTakes)
 {
     const std::string help = windows_help_text;
     for (const char* word : {"Z ", "comma", "period", "X ", "F2", "F11", "Esc", "--map FILE", "--scale N",
-                             "--fullscreen", "--record FILE", "--present gl|surface", "--help", "--version",
-                             "map\\0.map"})
+                             "--fullscreen", "--data-map", "%LOCALAPPDATA%\\Vantor", "--record FILE",
+                             "--present gl|surface", "--help", "--version", "map\\0.map"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
-    for (const char* word : {"--data-map", "Gamepad", "map/0.map"})
+    for (const char* word : {"Gamepad", "map/0.map", "XDG"})
         EXPECT_EQ(help.find(word), std::string::npos) << word;
     EXPECT_EQ(help.rfind(windows_usage_text, 0), 0u) << "the help starts with the usage";
 }

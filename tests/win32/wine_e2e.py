@@ -321,17 +321,16 @@ def box_texts(args, game, caption):
 
 
 def scenario_options(args, folder, display):
-    """A command line the game does not take, an option it has not (the
-    desktop game's --data-map): a box captioned
+    """A command line the game does not take: a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version and --help: the version or the help in that box, exit 0."""
-    usage = ("usage: vantor [--map FILE] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\\n"
+    usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\\n"
              "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
              (["--scale", "9"], "--scale takes a whole number from 1 to 8, not 9"),
-             (["--map", "map/0.map", "--data-map"], "this game takes no --data-map")]
+             (["--map", "map/0.map", "--data-map"], "--map and --data-map name two maps: give one")]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.env, words)
         try:
@@ -347,7 +346,7 @@ def scenario_options(args, folder, display):
     shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
              (["--help"], lambda text: text.startswith(usage) and all(
                  word in text for word in ("--map FILE", "--scale N", "--fullscreen", "F11", "--record FILE",
-                                           "--present gl|surface", "Esc", "map\\0.map")) and "--data-map" not in text)]
+                                           "--data-map", "--present gl|surface", "Esc", "map\\0.map")))]
     for words, wanted in shown:
         game = Game(args.game, folder, display, args.env, words)
         try:
@@ -601,6 +600,76 @@ def scenario_record(args, folder, display):
     print("a recording of %d steps, replayed natively" % steps)
 
 
+def windows_path(path):
+    """A Unix path as Wine's drive Z names it."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+# The player's folders Windows programs are told of, by their names among the
+# user's shell folders, and where a test puts them.
+SHELL_FOLDERS = {"Local AppData": "local", "AppData": "roaming", "Programs": "programs"}
+
+
+def scratch_shell_folders(env, folder):
+    """Points the user's local and roaming application data and Start-menu
+    programs folders of the private prefix into folder (where they are made),
+    so nothing is written into the shared prefix's drive C; returns
+    {shell folder name: Unix path}."""
+    places = {}
+    for name, leaf in SHELL_FOLDERS.items():
+        places[name] = os.path.join(folder, leaf)
+        os.makedirs(places[name], exist_ok=True)
+        result = subprocess.run(["wine", "reg", "add",
+                                 "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                 "/v", name, "/t", "REG_EXPAND_SZ", "/d", windows_path(places[name]), "/f"],
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        check(result.returncode == 0, "reg add %s: %s" % (name, result.stderr.decode(errors="replace")))
+    return places
+
+
+def wait_default_map_played(game, map_path):
+    """The data folder's map is made whole, then the game plays it: open cave
+    around the start rather than the solid rock of a missing map."""
+    wait_for(lambda: os.path.isfile(map_path) and os.path.getsize(map_path) == FILE_BYTES, 180, 0.5,
+             "the default map in the data folder")
+
+    def open_cave():
+        pic = game.screenshot()
+        if not pic:
+            return None
+        black = sum(1 for y in range(0, 480, 4) for x in range(0, 640, 4) if pic.at(x, y) == BLACK)
+        return black > 0.3 * 160 * 120 and black
+    return wait_for(open_cave, WINE_WAIT, 0.2, "open cave in the map view")
+
+
+def scenario_data_map(args, folder, display):
+    """--data-map: the first start makes map\\0.map in %LOCALAPPDATA%\\Vantor
+    with vantor-map.exe beside the game, nothing beside the game itself, and
+    plays it; the second start plays the same file without making it again."""
+    places = scratch_shell_folders(args.env, folder)
+    game_folder = os.path.join(folder, "game")
+    os.makedirs(game_folder)
+    for exe in (args.game, args.map_tool):
+        shutil.copy(exe, game_folder)
+    map_path = os.path.join(places["Local AppData"], "Vantor", "map", "0.map")
+    made_at = None
+    for start in ("first", "second"):
+        game = Game(os.path.join(game_folder, os.path.basename(args.game)), game_folder, display, args.env,
+                    ("--data-map",))
+        try:
+            game.window = game.find_window()
+            black = wait_default_map_played(game, map_path)
+            stamp = os.stat(map_path).st_mtime_ns
+            check(made_at is None or stamp == made_at, "the second start made the map again")
+            made_at = stamp
+            print("%s start: the data folder's map played (%d open cells of %d sampled)" % (start, black, 160 * 120))
+            quit_with_esc_tap(game)
+        finally:
+            game.stop()
+    beside = sorted(n for n in os.listdir(game_folder) if not n.startswith("stderr-"))  # the tests' own
+    check(beside == sorted(os.path.basename(e) for e in (args.game, args.map_tool)), "files beside the game: %s" % beside)
+
+
 def scenario_record_picture(args, folder, display):
     """--record replays to the picture the window showed: the game held after
     a step shows its frame buffer in the window, and vantor-replay of the
@@ -647,6 +716,7 @@ def scenario_record_picture(args, folder, display):
 
 SCENARIOS = {
     "record_picture": scenario_record_picture,
+    "data_map": scenario_data_map,
     "start": scenario_start,
     "record": scenario_record,
     "start_gl": scenario_start_gl,
@@ -677,6 +747,7 @@ def main():
     parser.add_argument("--replay", default="", help="the native vantor-replay, for the expected loading screens")
     parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
     parser.add_argument("--fullscreen-wm", default="", help="the native least window manager")
+    parser.add_argument("--map-tool", default="", help="vantor-map.exe")
     args = parser.parse_args()
     Game.helper_exe = args.helper
     folder = tempfile.mkdtemp(prefix="vantor-wine-")

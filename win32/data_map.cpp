@@ -1,0 +1,91 @@
+// The player's data folder on Windows and its default map, made by the map
+// tool beside the game in a child process behind a loading screen.
+#include "win32/data_map.h"
+#include "win32/window.h"
+
+#include "platform/system.h"
+#include "raster/frame.h"
+#include "raster/text.h"
+
+#include <cstdio>
+
+std::string windows_data_map(const char* local_app_data)
+{
+    if (!local_app_data || !*local_app_data)
+        return "";
+    return std::string(local_app_data) + "\\Vantor\\map\\0.map";
+}
+
+bool prepare_windows_data_map(const std::string& map, bool& make, std::string& error)
+{
+    const std::string folder = map.substr(0, map.rfind('\\'));
+    std::string reason;
+    if (!make_folders(folder, private_folder_mode, reason)) {
+        error = "cannot make the folder " + folder + ": " + reason;
+        return false;
+    }
+    make = GetFileAttributesA(map.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+    return true;
+}
+
+// The loading screen of the map's making: what is made where, and a
+// failure's reason.
+static void show_making(const std::string& folder, const std::string& failure)
+{
+    clear_frame();
+    print_text(100, 465, 0, 0, 255, "%s", product_banner);
+    print_text(100, 435, 0, 0, 255, "Making the default map (first start) ...");
+    print_text(100, 420, 0, 0, 255, "in %s", folder.c_str());
+    if (!failure.empty())
+        print_text(100, 390, 0, 0, 255, "%s", failure.c_str());
+    platform_show_now(frame_buffer);
+}
+
+// The failure shown for 3 s and told on stderr; always false.
+static bool fail_making(const std::string& folder, const std::string& reason, std::string& error)
+{
+    error = reason;
+    show_making(folder, "Map not made: " + reason);
+    platform_wait(3000);
+    return false;
+}
+
+bool make_windows_data_map(const std::string& map, std::string& error)
+{
+    const std::string folder = map.substr(0, map.rfind('\\'));
+    char own[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
+    std::string game = n > 0 && n < sizeof own ? std::string(own, n) : "";
+    const std::string tool = game.substr(0, game.rfind('\\') + 1) + "vantor-map.exe";
+    std::fprintf(stderr, "vantor: making the default map %s with %s\n", map.c_str(), tool.c_str());
+    show_making(folder, "");
+    if (game.empty() || GetFileAttributesA(tool.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return fail_making(folder, "no map tool beside the game", error);
+
+    // The tool's output goes nowhere: the loading screen says what it does.
+    std::string command = "\"" + tool + "\" generate -o \"" + map + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(tool.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &child))
+        return fail_making(folder, "the map tool did not start", error);
+    CloseHandle(child.hThread);
+    while (!quit_requested &&
+           MsgWaitForMultipleObjects(1, &child.hProcess, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
+        pump_messages();
+    if (quit_requested) {
+        TerminateProcess(child.hProcess, 1);
+        WaitForSingleObject(child.hProcess, INFINITE);
+    }
+    DWORD code = 1;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    if (quit_requested) {
+        error = "the game was closed while the map was made";
+        return false;
+    }
+    if (code != 0)
+        return fail_making(folder, "the map tool ended with exit code " + std::to_string(code), error);
+    return true;
+}
