@@ -22,6 +22,7 @@ import ctypes
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -427,7 +428,7 @@ def scenario_map_reports(args, folder, display):
 
 def scenario_zip(args, folder, display):
     """The zip unpacks into one folder with the game, the tools, its README and
-    the full default map; started there, the game loads the map: no map report
+    licence (CRLF line ends) and the full default map; started there, the game loads the map: no map report
     on the loading screen, then open cave around the start instead of solid
     rock. The tools run there too: info finds the map whole."""
     check(os.path.isfile(args.zip), "no zip at %s (make windows builds it)" % args.zip)
@@ -435,8 +436,15 @@ def scenario_zip(args, folder, display):
         names = {i.filename: i for i in z.infolist() if not i.is_dir()}
         top = os.path.basename(args.zip)[:-len(".zip")]
         check(sorted(names) == sorted("%s/%s" % (top, n) for n in ("vantor.exe", "vantor-map.exe", "vantor-replay.exe",
-                                                                         "README.txt", "map/0.map")),
+                                                                         "README.txt", "LICENSE.txt", "map/0.map")),
               "zip holds %r" % sorted(names))
+        # Windows' line ends, every one of them, for Notepad and its kind.
+        for text in ("README.txt", "LICENSE.txt"):
+            data = z.read("%s/%s" % (top, text))
+            check(data.count(b"\n") > 10 and data.count(b"\n") == data.count(b"\r\n") == data.count(b"\r"),
+                  "%s has other line ends than CRLF" % text)
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE"), "rb") as f:
+            check(z.read(top + "/LICENSE.txt") == f.read().replace(b"\n", b"\r\n"), "LICENSE.txt is not the licence")
         check(names[top + "/map/0.map"].file_size == FILE_BYTES, "the map is not a full map file")
         check(all(i.compress_type == zipfile.ZIP_DEFLATED for i in names.values()), "not deflated")
         z.extractall(folder)
@@ -670,6 +678,132 @@ def scenario_data_map(args, folder, display):
     check(beside == sorted(os.path.basename(e) for e in (args.game, args.map_tool)), "files beside the game: %s" % beside)
 
 
+def read_shortcut(path):
+    """A shell link (.lnk) as {"target", "arguments", "folder"}: the target's
+    local path from the link information, the command-line arguments and the
+    working folder from the string data."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:4] == b"\x4c\0\0\0", "%s is no shell link" % path)
+    flags = struct.unpack_from("<I", data, 0x14)[0]
+    at = 0x4c
+    if flags & 0x01:  # HasLinkTargetIDList
+        at += 2 + struct.unpack_from("<H", data, at)[0]
+    link = {"target": None, "arguments": "", "folder": None}
+    if flags & 0x02:  # HasLinkInfo
+        size, header, info_flags, _, base = struct.unpack_from("<IIIII", data, at)
+        if info_flags & 1:
+            if header >= 0x24:  # the Unicode local base path
+                wide = struct.unpack_from("<I", data, at + 0x1c)[0]
+                end = data.index(b"\0\0", at + wide)
+                end += (end - at - wide) % 2
+                link["target"] = data[at + wide:end].decode("utf-16-le")
+            else:
+                link["target"] = data[at + base:data.index(b"\0", at + base)].decode("mbcs" if os.name == "nt"
+                                                                                      else "latin-1")
+        at += size
+    unicode = flags & 0x80
+    for bit, key in ((0x04, None), (0x08, None), (0x10, "folder"), (0x20, "arguments"), (0x40, None)):
+        if flags & bit:
+            count = struct.unpack_from("<H", data, at)[0]
+            width = 2 if unicode else 1
+            text = data[at + 2:at + 2 + count * width].decode("utf-16-le" if unicode else "latin-1")
+            at += 2 + count * width
+            if key:  # Wine counts the terminating NUL in
+                link[key] = text.rstrip("\0")
+    return link
+
+
+def unix_path(windows):
+    """A path on Wine's drive Z as a Unix path."""
+    check(windows[:3].upper() == "Z:\\", "not on drive Z: %r" % windows)
+    return windows[2:].replace("\\", "/")
+
+
+UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantor"
+
+
+def registry_values(env, key):
+    """The values under a registry key as {name: data}, or None when there is no such key."""
+    result = subprocess.run(["wine", "reg", "query", key], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=120)
+    if result.returncode != 0:
+        return None
+    values = {}
+    for line in result.stdout.decode(errors="replace").splitlines():
+        m = re.match(r"^\s+(\S.*?)\s+(REG_\w+)\s+(.*)$", line)
+        if m:
+            values[m.group(1)] = m.group(3)
+    return values
+
+
+INSTALLED = ["LICENSE.txt", "README.txt", "uninstall.exe", "vantor-map.exe", "vantor-replay.exe", "vantor.exe"]
+
+
+def scenario_installer(args, folder, display):
+    """vantor-setup-<version>.exe /S installs per user into
+    %LOCALAPPDATA%\\Programs\\Vantor with its Start-menu shortcut (the game
+    with --data-map, started in its folder) and its uninstall entry; the game
+    started as the shortcut says makes the map in the data folder and plays
+    it; the uninstaller /S removes every installed file, the shortcut and the
+    entry, and keeps the player's folders."""
+    check(os.path.isfile(args.setup), "no installer at %s (make windows builds it)" % args.setup)
+    places = scratch_shell_folders(args.env, folder)
+    setup = subprocess.run(["wine", args.setup, "/S"], env=args.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                           timeout=300)
+    check(setup.returncode == 0, "the silent install: exit %d" % setup.returncode)
+    home = os.path.join(places["Local AppData"], "Programs", "Vantor")
+    check(os.path.isdir(home) and sorted(os.listdir(home)) == INSTALLED,
+          "installed: %s" % (os.path.isdir(home) and sorted(os.listdir(home))))
+    shortcut = os.path.join(places["Programs"], "Vantor.lnk")
+    check(os.path.isfile(shortcut), "no Start-menu shortcut; the programs folder holds %s"
+          % sorted(os.listdir(places["Programs"])))
+    link = read_shortcut(shortcut)
+    print("shortcut:", link)
+    check(link["target"] and os.path.samefile(unix_path(link["target"]), os.path.join(home, "vantor.exe")),
+          "the shortcut's target %r" % link["target"])
+    check(link["arguments"] == "--data-map", "the shortcut's arguments %r" % link["arguments"])
+    check(link["folder"] and os.path.samefile(unix_path(link["folder"]), home),
+          "the shortcut's working folder %r" % link["folder"])
+    entry = registry_values(args.env, UNINSTALL_KEY)
+    version = re.search(r"vantor-setup-(.+)\.exe$", args.setup).group(1)
+    check(entry and entry.get("DisplayName") == "Vantor" and entry.get("DisplayVersion") == version,
+          "the uninstall entry: %r" % entry)
+    uninstaller = entry.get("UninstallString", "").strip('"')
+    check(os.path.samefile(unix_path(uninstaller), os.path.join(home, "uninstall.exe")),
+          "UninstallString %r" % entry.get("UninstallString"))
+
+    # The player's game, as the Start menu starts it; settings of the player's own beside its map.
+    roaming = os.path.join(places["AppData"], "Vantor")
+    os.makedirs(roaming)
+    with open(os.path.join(roaming, "keys.txt"), "w") as f:
+        f.write("the player's own\n")
+    game = Game(link["target"], unix_path(link["folder"]), display, args.env, link["arguments"].split())
+    map_path = os.path.join(places["Local AppData"], "Vantor", "map", "0.map")
+    try:
+        game.window = game.find_window()
+        wait_default_map_played(game, map_path)
+        print("the Start menu's game made and played %s" % map_path)
+        quit_with_esc_tap(game)
+    finally:
+        game.stop()
+        os.remove(game.stderr_path)  # the test's own, in the game's working folder
+    check(sorted(os.listdir(home)) == INSTALLED, "beside the installed game: %s" % sorted(os.listdir(home)))
+
+    # The uninstaller returns while a copy of itself goes on: wait for the end.
+    result = subprocess.run(["wine", uninstaller, "/S"], env=args.env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=300)
+    check(result.returncode == 0, "the silent uninstall: exit %d" % result.returncode)
+    wait_for(lambda: not os.path.exists(home) and not os.path.exists(shortcut), 120, 0.5,
+             "the installed files and the shortcut to go")
+    wait_for(lambda: registry_values(args.env, UNINSTALL_KEY) is None, 120, 0.5, "the uninstall entry to go")
+    subprocess.run(["wineserver", "-w"], env=args.env, timeout=120)
+    check(os.path.getsize(map_path) == FILE_BYTES, "the data folder's map is gone after the uninstall")
+    with open(os.path.join(roaming, "keys.txt")) as f:
+        check(f.read() == "the player's own\n", "the player's settings changed")
+    print("uninstalled: files, shortcut and entry gone; the player's folders kept")
+
+
 def scenario_record_picture(args, folder, display):
     """--record replays to the picture the window showed: the game held after
     a step shows its frame buffer in the window, and vantor-replay of the
@@ -717,6 +851,7 @@ def scenario_record_picture(args, folder, display):
 SCENARIOS = {
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
+    "installer": scenario_installer,
     "start": scenario_start,
     "record": scenario_record,
     "start_gl": scenario_start_gl,
@@ -748,6 +883,7 @@ def main():
     parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
     parser.add_argument("--fullscreen-wm", default="", help="the native least window manager")
     parser.add_argument("--map-tool", default="", help="vantor-map.exe")
+    parser.add_argument("--setup", default="", help="vantor-setup-<version>.exe")
     args = parser.parse_args()
     Game.helper_exe = args.helper
     folder = tempfile.mkdtemp(prefix="vantor-wine-")
