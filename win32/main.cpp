@@ -3,6 +3,7 @@
 // is seen, then the take-down.
 #include "win32/data_map.h"
 #include "win32/present.h"
+#include "win32/text_window.h"
 #include "win32/window.h"
 
 #include "common/record.h"
@@ -67,8 +68,9 @@ static void main_loop()
 
 // The command line is read by the desktop game's parser (common/options.h)
 // from the C runtime's argument list, with the options the Windows game has;
-// as there is no console, the help, the version and a bad argument are shown
-// in a box captioned "Vantor".
+// the version and a bad argument are shown in a box captioned "Vantor", the
+// help on the console of a command prompt that started the game, or else in
+// a window of its own (win32/text_window.h).
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     game_options options;
@@ -79,7 +81,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 2;
     }
     if (options.help) {
-        show_message("Vantor", windows_help_text, MB_OK | MB_ICONINFORMATION);
+        show_long_text("Vantor", windows_help_text);
         return 0;
     }
     if (options.version) {

@@ -19,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import urllib.request
 import time
 import zlib
 
@@ -537,6 +538,9 @@ def main():
         digest = hashlib.sha256(open(default_map, "rb").read()).hexdigest()
 
         with Site(args.site, {"fixture.map": fixture}) as site:
+            licence = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
+            with urllib.request.urlopen(site.url + "LICENSE.txt", timeout=30) as served, open(licence, "rb") as f:
+                check(served.read() == f.read(), "the site serves the licence as LICENSE.txt")
             with Browser() as browser:
                 page = browser.open(site.url + "index.html")
                 page.wait_for("vantor.state === 'playing'", 120, "the default map")

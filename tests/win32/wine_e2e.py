@@ -324,7 +324,9 @@ def box_texts(args, game, caption):
 def scenario_options(args, folder, display):
     """A command line the game does not take: a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
-    2. --version and --help: the version or the help in that box, exit 0."""
+    2. --version: the version in that box; --help (not started from a
+    console): the help in a read-only edit control of a window captioned
+    "Vantor", its lines as lines, with an OK button; exit 0."""
     usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\\n"
              "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
@@ -344,19 +346,22 @@ def scenario_options(args, folder, display):
             print("%s: %r, exit 2" % (" ".join(words), reason))
         finally:
             game.stop()
-    shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
-             (["--help"], lambda text: text.startswith(usage) and all(
-                 word in text for word in ("--map FILE", "--scale N", "--fullscreen", "F11", "--record FILE",
-                                           "--data-map", "--present gl|surface", "Esc", "map\\0.map")))]
-    for words, wanted in shown:
+    help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE",
+                  "--present gl|surface", "Esc", "map\\0.map", "%LOCALAPPDATA%\\Vantor")
+    shown = [(["--version"], "Static", lambda text: text == "vantor 1.0.0"),
+             (["--help"], "Edit", lambda text: text.startswith(usage) and all(word in text for word in help_words))]
+    for words, kind, wanted in shown:
         game = Game(args.game, folder, display, args.env, words)
         try:
-            texts = box_texts(args, game, "Vantor")
-            check(len(texts) == 1 and wanted(texts[0]), "%s: box texts %r" % (words[0], texts))
+            game.window = game.find_window("Vantor")
+            controls = [line.split("\t") for line in helper(args, game.env, "box", "Vantor").splitlines()]
+            texts = [text for k, text, _ in controls if k == kind and text]
+            check(len(texts) == 1 and wanted(texts[0]), "%s: %s texts %r" % (words[0], kind, texts))
+            check([text for k, text, _ in controls if k == "Button"] == ["OK"], "%s: %r" % (words[0], controls))
             game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
             rc = game.wait_exit()
             check(rc == 0, "%s: exit code %s" % (words[0], rc))
-            print("%s: shown in a box, exit 0" % words[0])
+            print("%s: shown in a window (%s), exit 0" % (words[0], kind))
         finally:
             game.stop()
 

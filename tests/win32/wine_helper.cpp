@@ -29,7 +29,9 @@ static BOOL CALLBACK print_child(HWND child, LPARAM)
 {
     char kind[64] = "", text[4096] = "";
     GetClassNameA(child, kind, sizeof kind);
-    GetWindowTextA(child, text, sizeof text);
+    // WM_GETTEXT reaches into another program's edit control, as the window's own text does not.
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
     std::printf("%s\t", kind);
     for (const char* at = text; *at; ++at)
         if (*at == '\n')

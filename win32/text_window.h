@@ -1,0 +1,10 @@
+// Long texts of the Windows game (its --help): written to the console of the
+// command prompt that started it, or else shown in a window of their own in a
+// fixed-pitch font, so that their columns stay columns.
+#pragma once
+
+// Writes text to the parent process's console when there is one; otherwise
+// shows it read-only in a window captioned caption, sized to the text (within
+// the screen), with an OK button, and returns once that window is closed (OK,
+// Enter, Esc or its close box).
+void show_long_text(const char* caption, const char* text);
