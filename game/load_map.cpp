@@ -1,5 +1,6 @@
 // Loading a map behind its loading screen: the screen, the read (world/),
-// what went wrong under the loading line and on stderr, then the 3-second
+// what went wrong (and the full path tried) under the loading line and on
+// stderr, then the 3-second
 // wait. The start and every new game call it.
 #include "game/load_map.h"
 
@@ -18,11 +19,27 @@ static std::string map_file_override;
 
 void set_map_file(const char* path) { map_file_override = path ? path : ""; }
 
-// Shows what went wrong under the loading line and on stderr.
+std::string path_for_screen(const std::string& path, std::size_t width)
+{
+    std::string shown = path;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+            c = '?';
+    if (shown.size() <= width)
+        return shown;
+    if (width < 3)
+        return std::string(width, '.');
+    const std::size_t head = (width - 3 + 1) / 2, tail = width - 3 - head;
+    return shown.substr(0, head) + "..." + shown.substr(shown.size() - tail);
+}
+
+// Shows what went wrong under the loading line, the full path tried under
+// that, and on stderr.
 static void report(const char* path, const char* what_long, const char* what_short)
 {
     std::fprintf(stderr, "vantor: map %s: %s\n", path, what_long);
     print_text(100, 420, 0, 0, 255, "%s", what_short);
+    print_text(100, 405, 0, 0, 255, "%s", path_for_screen(full_path(path), loading_line_chars).c_str());
     platform_show_now(frame_buffer);
 }
 

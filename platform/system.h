@@ -35,6 +35,11 @@ bool is_separator(char c);
 // POSIX, regardless of letter case on Windows.
 bool same_name(const std::string& a, const std::string& b);
 
+// path as a full path: as given when it is one already, else under the
+// current folder (Windows also folds "." and ".."); path itself when the
+// current folder is unknown.
+std::string full_path(const char* path);
+
 // The path a symbolic link finally leads to; false with the reason when it cannot be found.
 bool resolve_links(const char* path, std::string& real, std::string& reason);
 

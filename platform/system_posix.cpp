@@ -67,6 +67,20 @@ bool is_separator(char c) { return c == '/'; }
 
 bool same_name(const std::string& a, const std::string& b) { return a == b; }
 
+std::string full_path(const char* path)
+{
+    if (path[0] == '/')
+        return path;
+    std::vector<char> cwd(4096);
+    while (!getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE || cwd.size() >= (1u << 20))
+            return path;
+        cwd.resize(cwd.size() * 2);
+    }
+    const std::string folder = cwd.data();
+    return folder + (folder.size() > 1 ? "/" : "") + path;
+}
+
 bool resolve_links(const char* path, std::string& real, std::string& reason)
 {
     char* found = realpath(path, nullptr);

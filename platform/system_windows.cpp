@@ -149,6 +149,22 @@ bool resolve_links(const char* path, std::string& real, std::string& reason)
     return true;
 }
 
+std::string full_path(const char* path)
+{
+    std::string full(MAX_PATH, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n = GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
+        if (n == 0)
+            return path;
+        if (n < full.size()) {
+            full.resize(n);
+            return full;
+        }
+        full.assign(n, '\0');
+    }
+    return path;
+}
+
 bool make_folders(const std::string& dir, unsigned mode, std::string& reason)
 {
     if (dir.empty())

@@ -10,6 +10,7 @@
 
 #include "tests/common/scratch_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -117,6 +118,31 @@ TEST_F(MapTest, LoadingScreen)
     EXPECT_EQ(headless.waits, 1);
 }
 
+// A path on the loading screen: printable ASCII as it is, any other byte as
+// '?', and one longer than the line its middle cut out for "...".
+TEST(PathForScreen, AsciiAndTheMiddleCut)
+{
+    const struct {
+        std::string path;
+        std::size_t width;
+        std::string shown;
+    } cases[] = {
+        {"/home/p/map/0.map", 67, "/home/p/map/0.map"},
+        {"C:\\Users\\J\xc3\xbcrgen\\map\\0.map", 67, "C:\\Users\\J??rgen\\map\\0.map"},
+        {"tab\there\x7f", 67, "tab?here?"},
+        {"abcdefghij", 10, "abcdefghij"},
+        {"abcdefghijk", 10, "abcd...ijk"},
+        {"abcdefghijkl", 9, "abc...jkl"},
+        {"/a/" + std::string(200, 'x') + "/0.map", 67, "/a/" + std::string(29, 'x') + "..." + std::string(26, 'x') + "/0.map"},
+        {"abcdef", 2, ".."},
+    };
+    for (const auto& c : cases) {
+        const std::string shown = path_for_screen(c.path, c.width);
+        EXPECT_EQ(shown, c.shown) << c.path;
+        EXPECT_LE(shown.size(), c.width) << c.path;
+    }
+}
+
 TEST_F(MapTest, MissingFileIsReportedAndNeverCreated)
 {
     char cwd[4096];
@@ -144,6 +170,16 @@ TEST_F(MapTest, MissingFileIsReportedAndNeverCreated)
     for (auto [x, y] : lit_pixels())
         note |= y >= 408 && y <= 419;
     EXPECT_TRUE(note);
+
+    // Under it, rows 393..404: the full path tried, the folder the game was
+    // started in before the relative map/0.map, drawn as print_text draws it.
+    std::vector<unsigned char> drawn(frame_buffer + 393 * frame_w * 3, frame_buffer + 405 * frame_w * 3);
+    clear_frame();
+    const std::string tried = std::string(scratch.dir.c_str()) + "/map/0.map";
+    print_text(100, 405, 0, 0, 255, "%s", path_for_screen(tried, loading_line_chars).c_str());
+    std::vector<unsigned char> want(frame_buffer + 393 * frame_w * 3, frame_buffer + 405 * frame_w * 3);
+    EXPECT_TRUE(drawn == want) << "the path line is not " << tried;
+    EXPECT_NE(std::count(want.begin(), want.end(), 255), 0);
 }
 
 // A FIFO or a character device as the map is reported at once as not a

@@ -151,11 +151,26 @@ def colour_count(rgba, colour, rows=range(480)):
     return n
 
 
-def wait_canvas(page, want_rgb, timeout, what):
-    """True once the canvas shows exactly the picture want_rgb (top row first)."""
+# The rows of the loading screen's line naming the full path a map that is not
+# whole was tried at (top row first): the page's path is not the native tool's.
+PATH_LINE = slice(75 * 1920, 87 * 1920)
+
+
+def without_path_line(rgb):
+    picture = bytearray(rgb)
+    picture[PATH_LINE] = bytes(PATH_LINE.stop - PATH_LINE.start)
+    return bytes(picture)
+
+
+def wait_canvas(page, want_rgb, timeout, what, own_path=False):
+    """True once the canvas shows exactly the picture want_rgb (top row first);
+    with own_path, but for a path line of its own, which must have ink."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        if rgba_to_rgb(page.canvas_rgba()) == want_rgb:
+        shown = rgba_to_rgb(page.canvas_rgba())
+        if not own_path and shown == want_rgb:
+            return True
+        if own_path and without_path_line(shown) == without_path_line(want_rgb) and any(shown[PATH_LINE]):
             return True
         time.sleep(0.05)
     return False
@@ -473,7 +488,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     # A dropped short file: the loader's report on the loading screen.
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
               "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
-    check(wait_canvas(page, loading_short, 10, "short"),
+    check(wait_canvas(page, loading_short, 10, "short", own_path=True),
           "a dropped short map file is reported on the loading screen as the desktop game reports it")
     # A file the browser cannot read: the game is told it cannot open it, as
     # the desktop game is told of a file without read permission.
@@ -500,7 +515,8 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
               "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
-    check(wait_canvas(page, loading_short, 10, "short"), "of two maps chosen in quick succession the last one plays")
+    check(wait_canvas(page, loading_short, 10, "short", own_path=True),
+          "of two maps chosen in quick succession the last one plays")
     page.wait_for("window.filesRead >= 2", 30, "both files read")
     page.eval("Blob.prototype.arrayBuffer = window.plainRead, 0")
     check(page.eval("FS.stat('/loaded.map').size") == 1000 and page.eval("vantor.loadedMap") == "short.map",

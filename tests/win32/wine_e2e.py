@@ -30,7 +30,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, Failure, Game as DesktopGame, check,  # noqa: E402
+from e2e import (BLACK, CREATION_TEXTS, text_box, FILE_BYTES, FULL_H, FULL_W, Failure, Game as DesktopGame, check,  # noqa: E402
                  check_pace, check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
                  differences, frozen_compare, hold_while_playing, read_frame, is_loading_screen, make_fixture, read_ppm, ticks, wait_for,
                  wait_loading, wait_loading_gone, wait_map_view)
@@ -394,9 +394,32 @@ def expected_loading_screen(args, folder):
     return read_ppm(blob)
 
 
+# The loading screen's line of the full path a map was tried at, under the report.
+PATH_ROWS = text_box(405, 67)[0]
+
+
+def without_path_line(pic):
+    """The picture with the path line's rows black: the one thing the Linux
+    build draws otherwise (its own path)."""
+    rows = bytearray(pic.data)
+    for y in PATH_ROWS:
+        i = (pic.height - 1 - y) * pic.width * 3
+        rows[i:i + pic.width * 3] = bytes(pic.width * 3)
+    return bytes(rows)
+
+
+def path_line_spans(pic, length):
+    """True when the path line's ink lies in the cells of a text of length
+    characters at column 100 and reaches its last one."""
+    rows, cols = text_box(405, length)
+    inked = [x for y in rows for x in range(pic.width) if pic.at(x, y) != BLACK]
+    return bool(inked) and min(inked) >= cols[0] and max(inked) < cols[-1] + 1 and max(inked) >= cols[-1] - 7
+
+
 def scenario_map_reports(args, folder, display):
     """A missing or short map: the loading screen carries the report line,
-    pixel for pixel the one the Linux build draws, and the game plays on."""
+    pixel for pixel the one the Linux build draws, and under it the full path
+    tried (Z:\\...\\map\\0.map, whose cells it fills); the game plays on."""
     def missing(path):
         if os.path.exists(path):
             os.remove(path)
@@ -416,13 +439,18 @@ def scenario_map_reports(args, folder, display):
         make(os.path.join(folder, "map", "0.map"))
         expected = expected_loading_screen(args, folder)
         check(not is_loading_screen(expected), "%s: the Linux build shows no report line" % name)
+        check(path_line_spans(expected, len(os.path.join(os.path.realpath(folder), "map", "0.map")[:67])),
+              "%s: the Linux build's path line" % name)
+        tried = windows_path(os.path.join(folder, "map", "0.map"))
         game = Game(args.game, folder, display, args.env)
         try:
             game.window = game.find_window()
-            wait_for(lambda: (lambda p: p and p.data == expected.data)(game.screenshot()), 30, 0.05,
-                     "the loading screen with the report of a %s map" % name)
-            print("%s map: the loading screen matches the Linux build's" % name)
-            wait_for(lambda: (lambda p: p and p.data != expected.data)(game.screenshot()), 30, 0.2,
+            shot = wait_for(lambda: (lambda p: p and without_path_line(p) == without_path_line(expected) and
+                                     p.data != expected.data and p)(game.screenshot()), 30, 0.05,
+                            "the loading screen with the report of a %s map" % name)
+            check(path_line_spans(shot, min(len(tried), 67)), "%s: no path line of %r" % (name, tried))
+            print("%s map: the loading screen matches the Linux build's, with the path %s" % (name, tried))
+            wait_for(lambda: (lambda p: p and p.data != shot.data)(game.screenshot()), 30, 0.2,
                      "play after the loading screen")
             game.focus()
             game.x("xdotool", "key", "Escape")
