@@ -175,6 +175,8 @@ def scenario_start(args, folder, display, present=()):
         pic, camera = wait_map_view(game, fixture, WINE_WAIT)
         check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
         print("map view found under camera", camera)
+        if not present:
+            check_window_icon(args, game, folder)
 
         # Another Windows program in the foreground: Wine's key state is the
         # desktop's, so only the foreground test keeps its Esc from the game.
@@ -196,6 +198,35 @@ def scenario_start(args, folder, display, present=()):
             other.kill()
             other.wait()
         game.stop()
+
+
+def window_icons(game):
+    """The icons Wine gave the game's X window (_NET_WM_ICON) as {size: RGB
+    bytes, top row first}; every pixel must be opaque."""
+    words = game.x("xprop", "-notype", "-id", game.window, "32c", "_NET_WM_ICON").split("=", 1)[1]
+    values = [int(v) for v in words.replace(",", " ").split()]
+    icons, at = {}, 0
+    while at + 2 <= len(values):
+        w, h = values[at], values[at + 1]
+        pixels = values[at + 2:at + 2 + w * h]
+        check(w == h and len(pixels) == w * h and all(p >> 24 == 0xFF for p in pixels), "a window icon of %dx%d" % (w, h))
+        icons[w] = b"".join(bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) for p in pixels)
+        at += 2 + w * h
+    return icons
+
+
+def check_window_icon(args, game, folder):
+    """The game's window shows the program's own icon: each size Wine put on
+    the X window is the native vantor-icon's drawing at that size."""
+    icons = wait_for(lambda: (lambda i: i and i)(window_icons(game)), 20, 0.2, "the window's icon")
+    for size, rgb in icons.items():
+        png = os.path.join(folder, "icon-%d.png" % size)
+        subprocess.run([args.icon_tool, "--size", str(size), "-o", png], check=True, timeout=60)
+        want = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True,
+                              timeout=60).stdout
+        os.remove(png)
+        check(rgb == want, "the window's %dx%d icon is not the game's" % (size, size))
+    print("the window's icon: the game's own at %s" % sorted(icons))
 
 
 def scenario_start_gl(args, folder, display):
@@ -917,6 +948,7 @@ def main():
     parser.add_argument("--fullscreen-wm", default="", help="the native least window manager")
     parser.add_argument("--map-tool", default="", help="vantor-map.exe")
     parser.add_argument("--setup", default="", help="vantor-setup-<version>.exe")
+    parser.add_argument("--icon-tool", default="", help="the native vantor-icon")
     args = parser.parse_args()
     Game.helper_exe = args.helper
     folder = tempfile.mkdtemp(prefix="vantor-wine-")
