@@ -5,12 +5,14 @@
 
 #include "win32/gdi_copy.h"
 
+#include "common/record.h"
 #include "raster/frame.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 HINSTANCE instance_handle = nullptr;
 HWND window_handle = nullptr;
@@ -200,6 +202,16 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         break;
     case WM_CLOSE:
         PostQuitMessage(0);
+        return 0;
+    case WM_ENDSESSION:
+        // The user logs off or Windows shuts down: the process may end as
+        // soon as this returns, so the recording is finished here.
+        if (wparam) {
+            quit_requested = 1;
+            std::string error;
+            if (!record_close(error))
+                std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        }
         return 0;
     case WM_SIZE:
         // A restore need not bring an activation message: the size's kind

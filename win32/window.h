@@ -39,7 +39,7 @@ void kill_window();
 
 // The class's window procedure: activation and minimise, close, size, the
 // refused screen-saver and monitor power-down commands, latched key presses,
-// F11.
+// F11, and the end of the session, which finishes the recording at once.
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // A modal box with no owner: caption, text and flags (MB_OK | an icon); the

@@ -522,7 +522,8 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     check(page.eval("FS.stat('/loaded.map').size") == 1000 and page.eval("vantor.loadedMap") == "short.map",
           "the map chosen first does not replace the last one when its reading ends later")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
-    check(wait_canvas(page, loading_fixture, 15, "fixture"), "Load map plays the chosen file through the same loader")
+    check(wait_canvas(page, loading_fixture, 15, "fixture", own_path=True),
+          "Load map plays the chosen file through the same loader")
     page.wait_for("vantor.steps > 0", 10)
     check(page.eval("document.getElementById('storage').textContent").startswith("Playing fixture.map"),
           "the page names the map being played")

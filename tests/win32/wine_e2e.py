@@ -10,7 +10,7 @@ reading a message box's controls).
                 [--replay NATIVE-VANTOR-REPLAY] [--fullscreen-wm NATIVE-FULLSCREEN-WM]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options, scale,
-fullscreen, record, record_picture,
+fullscreen, record, record_picture, end_session, data_map, installer,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -868,6 +868,36 @@ def scenario_installer(args, folder, display):
     print("uninstalled: files, shortcut and entry gone; the player's folders kept")
 
 
+def scenario_end_session(args, folder, display):
+    """The session ends (the user logs off, Windows shuts down: Wine's
+    wineboot -e sends the windows the end of the session) while the game
+    records: the recording is finished and renamed into place before the
+    process goes, and the native replay runs its steps."""
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture, present=("--record", "ended.keys"))
+    try:
+        game.focus()
+        game.hold("z", 0.3)
+        ended = subprocess.run(["wine", "wineboot", "-e"], env=args.env, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=120)
+        check(ended.returncode == 0, "wineboot -e: exit %d" % ended.returncode)
+        game.wait_exit(60)
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "ended.keys")
+    check(os.path.isfile(keys) and not any(n.startswith(".ended.keys.tmp-") for n in os.listdir(folder)),
+          "after the end of the session: no recording, or a leftover: %s" % sorted(os.listdir(folder)))
+    with open(keys) as f:
+        text = f.read()
+    m = re.search(r"^# (\d+) steps$", text, re.M)
+    check(m and re.search(r"^\d+ \d+ z$", text, re.M), "the recording:\n" + text)
+    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "ended.keys", "--frames", m.group(1),
+                             "--trace", "-"], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    check(result.returncode == 0 and len(result.stdout.splitlines()) == int(m.group(1)),
+          "the native replay of the recording: %s" % result.stderr.decode())
+    print("the end of the session finished a recording of %s steps" % m.group(1))
+
+
 def scenario_record_picture(args, folder, display):
     """--record replays to the picture the window showed: the game held after
     a step shows its frame buffer in the window, and vantor-replay of the
@@ -916,6 +946,7 @@ SCENARIOS = {
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
+    "end_session": scenario_end_session,
     "start": scenario_start,
     "record": scenario_record,
     "start_gl": scenario_start_gl,
