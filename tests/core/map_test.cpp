@@ -133,7 +133,8 @@ TEST(PathForScreen, AsciiAndTheMiddleCut)
         {"abcdefghij", 10, "abcdefghij"},
         {"abcdefghijk", 10, "abcd...ijk"},
         {"abcdefghijkl", 9, "abc...jkl"},
-        {"/a/" + std::string(200, 'x') + "/0.map", 67, "/a/" + std::string(29, 'x') + "..." + std::string(26, 'x') + "/0.map"},
+        {"/a/" + std::string(200, 'x') + "/0.map", 67,
+         "/a/" + std::string(29, 'x') + "..." + std::string(26, 'x') + "/0.map"},
         {"abcdef", 2, ".."},
     };
     for (const auto& c : cases) {

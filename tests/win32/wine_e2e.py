@@ -30,10 +30,10 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import (BLACK, CREATION_TEXTS, text_box, FILE_BYTES, FULL_H, FULL_W, Failure, Game as DesktopGame, check,  # noqa: E402
-                 check_pace, check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 differences, frozen_compare, hold_while_playing, read_frame, is_loading_screen, make_fixture, read_ppm, ticks, wait_for,
-                 wait_loading, wait_loading_gone, wait_map_view)
+from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, Failure, Game as DesktopGame,  # noqa: E402
+                 check, check_pace, check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
+                 differences, frozen_compare, hold_while_playing, is_loading_screen, make_fixture, read_frame,
+                 read_ppm, text_box, ticks, wait_for, wait_loading, wait_loading_gone, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
 from wine_prefix import private_prefix  # noqa: E402
 
@@ -209,7 +209,8 @@ def window_icons(game):
     while at + 2 <= len(values):
         w, h = values[at], values[at + 1]
         pixels = values[at + 2:at + 2 + w * h]
-        check(w == h and len(pixels) == w * h and all(p >> 24 == 0xFF for p in pixels), "a window icon of %dx%d" % (w, h))
+        check(w == h and len(pixels) == w * h and all(p >> 24 == 0xFF for p in pixels),
+              "a window icon of %dx%d" % (w, h))
         icons[w] = b"".join(bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) for p in pixels)
         at += 2 + w * h
     return icons
@@ -358,7 +359,8 @@ def scenario_options(args, folder, display):
     2. --version: the version in that box; --help (not started from a
     console): the help in a read-only edit control of a window captioned
     "Vantor", its lines as lines, with an OK button; exit 0."""
-    usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\\n"
+    usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] "
+             "[--present gl|surface]\\n"
              "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
@@ -739,7 +741,8 @@ def scenario_data_map(args, folder, display):
         finally:
             game.stop()
     beside = sorted(n for n in os.listdir(game_folder) if not n.startswith("stderr-"))  # the tests' own
-    check(beside == sorted(os.path.basename(e) for e in (args.game, args.map_tool)), "files beside the game: %s" % beside)
+    check(beside == sorted(os.path.basename(e) for e in (args.game, args.map_tool)),
+          "files beside the game: %s" % beside)
 
 
 def read_shortcut(path):
