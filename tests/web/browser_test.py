@@ -23,6 +23,7 @@ import time
 import zlib
 
 from cdp import Browser, Failure, Site
+import device_tests
 
 FRAME_BYTES = 640 * 480 * 3
 MAP_FILE_BYTES = 100080812
@@ -160,6 +161,11 @@ def wait_canvas(page, want_rgb, timeout, what):
     return False
 
 
+def key(page, name, down):
+    code, key_name, vk = KEYS[name]
+    page.key(code, key_name, vk, down)
+
+
 def hold(page, name, seconds):
     code, key, vk = KEYS[name]
     page.key(code, key, vk, True)
@@ -267,6 +273,8 @@ def stored_map_tests(page, url, digest, tools, work, default_map):
         check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "stored" and
               reason in refused and "failed its check" in page.eval("document.getElementById('storage').textContent"),
               "%s: the page refuses the stored map (%r), makes it anew and stores it" % (what, refused))
+        status = page.eval("document.getElementById('status').textContent")
+        check("the stored map was damaged: made again" in status, "%s: the status line says so: %r" % (what, status))
         check(page.eval("vantor.mapDigest()") == digest, "%s: the game plays vantor-map generate's map" % what)
     # Without crypto.subtle (a page not in a secure context) no stored map can
     # be checked: none is trusted, and the one stored stays for later visits.
@@ -345,8 +353,9 @@ def long_replay_tests(page, tools, work, default_map):
     check(result.startswith("AbortError"), "the long replay is abandoned through its signal: %r" % result)
     want = native_replay(tools["replay"], work, "after-abandoned", keys, frames, default_map)
     got = (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"))
-    check(got == want and page.eval("document.getElementById('status').textContent") == "Playing",
-          "the replay queued behind the abandoned one is vantor-replay's")
+    status = page.eval("document.getElementById('status').textContent")
+    check(got == want and status in ("Playing", "Loading the map"),
+          "the replay queued behind the abandoned one is vantor-replay's, the status back to the game (%r)" % status)
     # Many slices, and the page's turns between them seen mid-way.
     keys, frames = "1 3000 z\n100 400 comma\n500 2900 x\n1200 1300 period\n", 3000
     want = native_replay(tools["replay"], work, "sliced", keys, frames, default_map)
@@ -537,9 +546,11 @@ def main():
         digest = hashlib.sha256(open(default_map, "rb").read()).hexdigest()
 
         with Site(args.site, {"fixture.map": fixture}) as site:
-            with Browser() as browser:
-                page = browser.open(site.url + "index.html")
+            # A window with room for the picture at a whole scale.
+            with Browser(["--window-size=1280,1024"]) as browser:
+                page = browser.open(site.url + "index.html", before_load=device_tests.WATCH_STATUS)
                 page.wait_for("vantor.state === 'playing'", 120, "the default map")
+                device_tests.first_moments(page, check, key)
                 check(page.eval("vantor.mapStages").__eq__(["starting", "caves", "passages", "vantors", "done"]),
                       "the first visit generates the map behind a progress bar, stage by stage")
                 check(page.eval("vantor.storage") == "stored", "the generated map is kept in the browser's storage")
@@ -558,6 +569,13 @@ def main():
                       "a later visit takes the map from storage without generating it")
                 players_game(page, work, loading_top["default"], loading_top["short"], loading_top["fixture"], fixture,
                              tools, default_map)
+
+                def native(recording, steps):
+                    frame, _ = native_replay(tools["replay"], work, "device", recording, steps, default_map)
+                    return frame, bottom_up(rgba_to_rgb(page.canvas_rgba()))
+                device_tests.touch_tests(page, site.url + "index.html", check, native, lambda p, name: hold(p, name, 0.1))
+                device_tests.pad_tests(page, site.url + "index.html", check, native)
+                device_tests.share_tests(page, site.url + "index.html", work, check, native, key)
 
             with Browser() as browser:
                 page = browser.open(site.url + "index.html",
