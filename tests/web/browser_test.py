@@ -515,6 +515,8 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
           "the map chosen first does not replace the last one when its reading ends later")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
     check(wait_canvas(page, loading_fixture, 15, "fixture"), "Load map plays the chosen file through the same loader")
+    check(page.eval("document.activeElement === document.querySelector('canvas')"),
+          "after Load map the picture has the focus again")
     page.wait_for("vantor.steps > 0", 10)
     check(page.eval("document.getElementById('storage').textContent").startswith("Playing fixture.map"),
           "the page names the map being played")
@@ -588,6 +590,9 @@ def main():
                 # The replay's bounds and slices, on this page as on any other.
                 if replay_argument_tests(page):
                     long_replay_tests(page, tools, work, default_map)
+
+            device_tests.offline_tests(args.site, check)
+            device_tests.file_page_tests(args.site, check)
 
             # V8 refuses to grow a WebAssembly memory past 2,000 pages (125 MiB) here.
             with Browser(["--js-flags=--wasm-max-mem-pages=2000"]) as browser:

@@ -58,9 +58,15 @@ class Site:
         self.thread.start()
         return self
 
+    def stop(self):
+        """The server stops: every later request is refused."""
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
     def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+        self.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
 

@@ -1,12 +1,17 @@
-"""The page's own controls, as browser_test.py drives them: keys from the
-first moment and the status line's words, the touch controls at a phone's
-size (several fingers at once), and gamepads supplied to the page by the
-test. Every game checked ends with Esc, and vantor-replay plays the page's
-recording of it to the picture the page shows then."""
+"""What the page offers beyond the keyboard, as browser_test.py drives it:
+keys from the first moment and the status line's words, the touch controls
+at a phone's size (several fingers at once), gamepads supplied to the page
+by the test, runs to share (the saved recording, a recording watched, links
+that carry a run), the site offline through its service worker, and the
+page opened from disk. Every game checked ends, and vantor-replay plays the
+page's recording of it to the picture the page shows then."""
 import os
 import re
+import shutil
+import tempfile
 import time
 
+from cdp import Browser, Site
 
 PHONE = (390, 844)
 TOUCH_ACTIONS = ("thrust", "turn left", "turn right", "fire", "new game", "pause", "mute")
@@ -235,4 +240,44 @@ def share_tests(page, url, work, check, native, key):
         finally:
             key(page, "z", False)
         check(words in status and page.eval("vantor.watching()") is None and keys == ["z"],
-              "a %s link is refused in the status line (%r) and the game is the player's" % (what, status))
+              "a link refused (%s): the status line says why (%r) and the game is the player's" % (what, status))
+
+
+def offline_tests(site_folder, check):
+    """The site's service worker: a site file changed on the server is
+    served at the next visit, and with the server stopped a reload plays,
+    the changed file among those served from the cache."""
+    with tempfile.TemporaryDirectory(prefix="vantor-offline-") as copy:
+        shutil.copytree(site_folder, copy, dirs_exist_ok=True, symlinks=False)
+        with Site(copy) as site, Browser() as browser:
+            page = browser.open(site.url + "index.html")
+            page.wait_for("vantor.state === 'playing'", 120, "the first visit's map")
+            check(page.eval("navigator.serviceWorker.ready.then(() => vantor.offline)", timeout=60) == "ready",
+                  "the first visit installs the site's service worker")
+            index = os.path.join(copy, "index.html")
+            with open(index) as f:
+                text = f.read()
+            with open(index + ".tmp", "w") as f:
+                f.write(text.replace("<title>Vantor</title>", "<title>Vantor</title><meta name=\"site-mark\" content=\"2\">"))
+            os.replace(index + ".tmp", index)
+            mark = "(document.querySelector('meta[name=site-mark]') || {}).content || null"
+            page.navigate(site.url + "index.html")
+            page.wait_for("vantor.state === 'playing'", 60, "the second visit")
+            check(page.eval("navigator.serviceWorker.controller !== null") and page.eval(mark) == "2",
+                  "a site file changed after the first visit is served at the next visit, through the worker")
+            site.stop()
+            page.navigate(site.url + "index.html")
+            page.wait_for("vantor.state === 'playing' && vantor.steps > 0", 60, "the game with the server stopped")
+            check(page.eval(mark) == "2" and page.eval("vantor.storage") == "kept",
+                  "with the server stopped a reload plays: the site's changed files from the cache, the map "
+                  "from storage")
+
+
+def file_page_tests(site_folder, check):
+    """Opened from disk, the page says in its own words that it must be served."""
+    with Browser() as browser:
+        page = browser.open("file://" + os.path.abspath(os.path.join(site_folder, "index.html")))
+        page.wait_for("vantor.state === 'failed'", 20, "the page opened from disk")
+        said = page.eval("document.getElementById('status').textContent")
+        check("must be served" in said and "make web-serve" in said and "static server" in said,
+              "opened from disk, the page says it must be served and how: %r" % said)
