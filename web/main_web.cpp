@@ -240,7 +240,9 @@ int main()
     for (const game_key& k : game_keys)
         page_game_key(k.name, k.vk);
     save_run(program_start);
-    if (!fresh_program() || !page_default_map())
+    // The map first: its making (a worker's memory) is over before the
+    // game's buffers are had, so the page never holds both at once.
+    if (!page_default_map() || !fresh_program())
         return 1;
     begin_recorded_game();
     for (;;) {

@@ -268,7 +268,9 @@ const vantorPage = {
     try {
       const map = await defaultMap;
       FS.mkdir('/map');
-      FS.writeFile('/map/0.map', new Uint8Array(map.bytes));
+      // The file system keeps the bytes given (no copy of them): the one
+      // copy of the map outside the game's memory.
+      FS.writeFile('/map/0.map', new Uint8Array(map.bytes), {canOwn: true});
       map.bytes = null;
     } catch (e) {
       showFailure('The map could not be made: ' + e.message);

@@ -595,7 +595,20 @@ def main():
             device_tests.file_page_tests(args.site, check)
 
             # V8 refuses to grow a WebAssembly memory past 2,000 pages (125 MiB) here.
-            with Browser(["--js-flags=--wasm-max-mem-pages=2000"]) as browser:
+            # The map is made before the game's buffers are had: on a first
+            # visit the generator is the first to run out, at a later one
+            # (the map stored) the game.
+            limited = ["--js-flags=--wasm-max-mem-pages=2000"]
+            profile = os.path.join(work, "profile")
+            with Browser(limited, profile=profile) as browser:
+                page = browser.open(site.url + "index.html")
+                page.wait_for("vantor.state === 'failed'", 60, "the generator's failure")
+                text = page.eval("document.getElementById('status').textContent")
+                check(text.startswith("The map could not be made: the generator stopped"),
+                      "a generator out of memory is shown in words on the page: %r" % text)
+            with Browser(profile=profile) as browser:
+                browser.open(site.url + "index.html").wait_for("vantor.state === 'playing'", 120, "the map stored")
+            with Browser(limited, profile=profile) as browser:
                 page = browser.open(site.url + "index.html")
                 page.wait_for("vantor.state === 'failed'", 60, "the allocation failure")
                 text = page.eval("document.getElementById('status').textContent")
