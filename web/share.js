@@ -88,12 +88,12 @@ function noteInStatus(text) {
 }
 
 // Watches the key script text (named source in the page's words) from a
-// fresh game on the default map; false, the page saying why, when the game
+// fresh game on the default map; false, tell(why) called, when the game
 // would refuse it.
-async function watchRecording(text, source) {
+async function watchRecording(text, source, tell) {
   const fault = await keyScriptFault(text);
   if (fault) {
-    noteInStatus('the recording ' + source + ' cannot be watched: ' + fault);
+    tell('the recording ' + source + ' cannot be watched: ' + fault);
     return false;
   }
   await defaultMap;
@@ -119,10 +119,11 @@ async function openRecordingFile(file) {
   try {
     text = await file.text();
   } catch (e) {
-    noteInStatus('the recording ' + file.name + ' cannot be read: ' + e.message);
+    shareSays('The recording ' + file.name + ' cannot be read: ' + e.message + '.');
     return;
   }
-  await watchRecording(text, file.name);
+  shareSays('');
+  await watchRecording(text, file.name, (why) => shareSays(why[0].toUpperCase() + why.slice(1) + '.'));
 }
 
 openDropped = async (file) => {
@@ -234,18 +235,26 @@ async function watchLink() {
     noteInStatus('the link\'s recording is damaged or too large: ' + e.message + '; a normal game instead');
     return;
   }
-  if (!(await watchRecording(text, 'of the link')))
+  if (!(await watchRecording(text, 'of the link', noteInStatus)))
     vantor.linkRefused = 'the game refuses its key script';
 }
 
 // --- The page's controls ---------------------------------------------------
 
+// The sharing controls' last word, beside them.
+function shareSays(text) {
+  const words = document.getElementById('share-says');
+  words.textContent = text;
+  words.hidden = !text;
+}
+
 function downloadRecording() {
   const text = vantor.recording();
   if (!text) {
-    noteInStatus('no game has been recorded yet');
+    shareSays('No game has been recorded yet.');
     return;
   }
+  shareSays('');
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
   a.download = 'vantor-recording.keys';
@@ -260,18 +269,18 @@ async function shareLink() {
   try {
     link = await vantor.shareLink();
   } catch (e) {
-    noteInStatus(e.message);
+    shareSays(e.message[0].toUpperCase() + e.message.slice(1) + '.');
     return;
   }
-  const shareNote = document.getElementById('share-note');
-  shareNote.value = link;
-  shareNote.hidden = false;
-  shareNote.select();
+  const box = document.getElementById('share-link');
+  box.value = link;
+  box.hidden = false;
+  box.select();
   try {
     await navigator.clipboard.writeText(link);
-    document.getElementById('share-copied').hidden = false;
+    shareSays('Link copied.');
   } catch (e) {
-    // the link stays selected in its box for the player to copy
+    shareSays('Copy the link from its box.');
   }
 }
 
@@ -307,16 +316,15 @@ async function shareLink() {
   button('watch', 'Watch recording', () => watchFile.click());
   button('share', 'Share link', shareLink);
   panel.insertBefore(watchFile, before);
-  const note = document.createElement('input');
-  note.id = 'share-note';
-  note.readOnly = true;
-  note.hidden = true;
-  note.setAttribute('aria-label', 'the link of the recording');
-  const copied = document.createElement('span');
-  copied.id = 'share-copied';
-  copied.hidden = true;
-  copied.textContent = 'copied';
-  panel.append(note, copied);
+  const box = document.createElement('input');
+  box.id = 'share-link';
+  box.readOnly = true;
+  box.hidden = true;
+  box.setAttribute('aria-label', 'the link of the recording');
+  const words = document.createElement('span');
+  words.id = 'share-says';
+  words.hidden = true;
+  panel.append(box, words);
 })();
 
 // The entry for tests: the link that carries the game's recording (or a

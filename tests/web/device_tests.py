@@ -223,6 +223,20 @@ def share_tests(page, url, work, check, native, key):
     check(script_lines(watched)[:2] == ["1 90 z period", "120 150 x"] and frame == shown,
           "a link plays the run it carries, and the player's Esc after it ends the game (%s)" % script_lines(watched))
 
+    # The Share link button: the link of the game's recording, in its box.
+    page.eval("document.getElementById('share').click(), 0")
+    page.wait_for("!document.getElementById('share-link').hidden", 20, "the link's box")
+    check(page.eval("document.getElementById('share-link').value") == page.eval("vantor.shareLink()"),
+          "Share link shows the link of the game's recording")
+    # A recording the game refuses, dropped on the page: the page says why
+    # beside the sharing controls, and the game goes on.
+    page.eval("(() => { const t = new DataTransfer(); t.items.add(new File(['1 2 jump\\n'], 'bad.keys'));"
+              "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
+    said = page.wait_for("(() => { const w = document.getElementById('share-says'); return !w.hidden && w.textContent; })()",
+                         20, "the words on the dropped recording")
+    check("unknown key 'jump'" in said and page.eval("vantor.watching()") is None,
+          "a dropped recording the game refuses is not watched, and the page says why: %r" % said)
+
     # Links the page refuses: it says why and plays a normal game.
     refused = (("damaged", url + "#run=zAAAAgarbage", "does not unpack"),
                ("not base64url", url + "#run=z$$$$", "characters"),
