@@ -230,10 +230,12 @@ def share_tests(page, url, work, check, native, key):
           "Share link shows the link of the game's recording")
     # A recording the game refuses, dropped on the page: the page says why
     # beside the sharing controls, and the game goes on.
+    before = page.eval("document.getElementById('share-says').textContent")
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File(['1 2 jump\\n'], 'bad.keys'));"
               "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
-    said = page.wait_for("(() => { const w = document.getElementById('share-says'); return !w.hidden && w.textContent; })()",
-                         20, "the words on the dropped recording")
+    said = page.wait_for("(() => { const w = document.getElementById('share-says');"
+                         "return !w.hidden && w.textContent !== %r && w.textContent; })()" % before,
+                         20, "new words on the dropped recording")
     check("unknown key 'jump'" in said and page.eval("vantor.watching()") is None,
           "a dropped recording the game refuses is not watched, and the page says why: %r" % said)
 
