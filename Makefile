@@ -158,7 +158,7 @@ bench:
 	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
 	@$(MAKE) web && $(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD),--target vantor-measure)
-	@$(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/measure --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
+	@$(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/measure --players-site $(WEB_BUILD)/site --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
 
 # The browser build with Debian's Emscripten, whose tools find Debian's
 # node-acorn only through NODE_PATH. The tests drive it in headless Chromium

@@ -3,12 +3,19 @@
 the typical frame step timed inside the page against vantor-step-timing (the
 same timing code built natively), the page's generation of the default map
 against `vantor-map generate --threads 1`, and the CPU of headless Chromium
-playing at 60 Hz against the same page showing a fixed frame.
+playing at 60 Hz against the same page showing a fixed frame; the page's
+memory after loading (the peak RSS of the browser's renderer processes, from
+/proc) against the game's own buffers (its WebAssembly memory), at a first
+visit and at a later one; and the bytes of the site a first visit downloads.
 
-    web_bench.py --site build-web/site --bench-build build-bench [--short]
+    web_bench.py --site build-web/measure --players-site build-web/site --bench-build build-bench [--short]
+
+--site is the measuring page; the memory and the download are those of the
+page players download (--players-site).
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -44,6 +51,63 @@ def tree_ticks(root):
     return total
 
 
+def descendants(root):
+    """The pids of root's descendants, from /proc."""
+    parents = {}
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                parents[int(name)] = int(open("/proc/%s/stat" % name).read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        children = [p for p, parent in parents.items() if parent == pid]
+        found += children
+        todo += children
+    return found
+
+
+def renderer_peak_bytes(browser):
+    """The largest peak RSS (VmHWM) among the browser's renderer processes."""
+    peak = 0
+    for pid in descendants(browser.process.pid):
+        try:
+            if b"--type=renderer" not in open("/proc/%d/cmdline" % pid, "rb").read():
+                continue
+            for line in open("/proc/%d/status" % pid):
+                if line.startswith("VmHWM:"):
+                    peak = max(peak, int(line.split()[1]) * 1024)
+        except OSError:
+            continue
+    return peak
+
+
+def page_memory(site, profile):
+    """(renderer peak RSS, WebAssembly memory) in bytes once the game plays,
+    on the browser profile given (a later visit when it has been used)."""
+    with Browser(profile=profile) as browser:
+        page = browser.open(site.url + "index.html")
+        page.wait_for("vantor.state === 'playing' && vantor.steps > 0", 120)
+        return renderer_peak_bytes(browser), page.eval("HEAPU8.length"), page.eval("vantor.storage")
+
+
+def floor_memory(site):
+    """The renderer's peak RSS in bytes for the page showing a fixed frame,
+    without the game: what the browser holds for any such page."""
+    with Browser() as browser:
+        page = browser.open(site.url + "index.html?floor")
+        page.wait_for("vantor.steps > 30", 60)
+        return renderer_peak_bytes(browser)
+
+
+def site_bytes(folder):
+    """The bytes of every file of the site: what a first visit downloads."""
+    return sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder)
+               if os.path.isfile(os.path.join(folder, name)))
+
+
 def browser_cpu(site, query, seconds):
     """Percent of one core the whole browser used over seconds, once settled."""
     with Browser() as browser:
@@ -60,6 +124,7 @@ def browser_cpu(site, query, seconds):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
+    ap.add_argument("--players-site", required=True)
     ap.add_argument("--bench-build", required=True)
     ap.add_argument("--short", action="store_true")
     args = ap.parse_args()
@@ -88,6 +153,24 @@ def main():
         ratio = page_gen / min(native_gen)
         row("Default map generation, page vs native", "%.3f s" % page_gen, "%.3f s" % min(native_gen),
             "%.2fx" % ratio, "<= 3.00x", "yes" if ratio <= 3.0 else "NO", "page: worker, to the bytes in hand")
+        profile = tempfile.mkdtemp(prefix="vantor-web-bench-profile-")
+        try:
+            with Site(args.players_site) as players_site:
+                floor = floor_memory(players_site)
+                for visit in ("first", "later"):
+                    peak, heap, storage = page_memory(players_site, profile)
+                    ratio = peak / heap
+                    row("Page peak RSS after loading, %s visit" % visit, "%.0f MB" % (peak / 1e6),
+                        "%.0f MB" % (heap / 1e6), "%.2fx" % ratio, "<= 1.50x", "yes" if ratio <= 1.5 else "NO",
+                        "renderer's VmHWM vs the game's WebAssembly memory; map %s" % storage)
+                    row("  the same less the fixed-frame page's (%.0f MB)" % (floor / 1e6),
+                        "%.0f MB" % ((peak - floor) / 1e6), "%.0f MB" % (heap / 1e6), "%.2fx" % ((peak - floor) / heap),
+                        "-", "-", "what the game adds to the renderer beside its own memory")
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        size = site_bytes(args.players_site)
+        row("Site download size", "%.0f KB" % (size / 1e3), "-", "-", "<= 500 KB", "yes" if size <= 500e3 else "NO",
+            "every file of %s" % args.players_site)
         playing, rate = browser_cpu(site, "", seconds)
         floor, floor_rate = browser_cpu(site, "?floor", seconds)
         row("Chromium CPU at 60 Hz, %d s, game vs fixed frame" % seconds, "%.1f%%" % playing, "%.1f%%" % floor,

@@ -19,7 +19,7 @@ function generate({seed, vantors}) {
 var Module = {
   print() {},
   printErr() {},
-  onAbort(what) { postMessage({error: 'the generator stopped: ' + what}); },
+  onAbort(what) { postMessage({error: 'the generator stopped' + (what ? ': ' + what : '')}); },
   onRuntimeInitialized() {
     ready = true;
     if (asked)

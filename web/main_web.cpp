@@ -30,6 +30,7 @@ EM_JS(int, page_request, (), { return vantorPage.takeRequest(); });
 EM_JS(double, page_request_count, (), { return vantorPage.request.count; });
 EM_JS(int, page_request_has_map, (), { return vantorPage.request.hasMap ? 1 : 0; });
 EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
+EM_JS(void, page_before_tick, (), { vantorPage.beforeTick(); });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
 EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes); });
 EM_JS(void, page_game_key, (const char* name, int vk), { vantorPage.gameKey(UTF8ToString(name), vk); });
@@ -48,7 +49,7 @@ double (*page_step_timing)(int rounds) = nullptr;
 namespace {
 
 // Kinds of page request (web/page.js takeRequest).
-enum { no_request = 0, replay_request = 1, bench_request = 2, play_loaded_map = 3 };
+enum { no_request = 0, replay_request = 1, bench_request = 2, play_loaded_map = 3, play_default_map = 4 };
 
 constexpr const char* loaded_map_path = "/loaded.map";
 constexpr const char* replay_map_path = "/replay.map";
@@ -150,8 +151,8 @@ bool serve_requests()
             run_replay();
         else if (kind == bench_request)
             run_bench();
-        else if (kind == play_loaded_map) {
-            playing_loaded_map = true;
+        else if (kind == play_loaded_map || kind == play_default_map) {
+            playing_loaded_map = kind == play_loaded_map;
             play_map_file();
         }
         new_game = true;
@@ -195,6 +196,7 @@ bool play_until_esc()
         if (serve_requests() && !start_afresh())
             return false;
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
+            page_before_tick();
             const tick_result result = recorded_tick(!page_hidden());
             page_after_tick(result.stepped);
             if (result.quit) {
@@ -217,6 +219,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_recording()
     return text.c_str();
 }
 
+// Why the key script the page put in /watch.keys cannot be replayed, in
+// vantor-replay's words, or "" when it can: for the recordings it watches.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_key_script_fault()
+{
+    static std::string error;
+    key_script keys;
+    error.clear();
+    if (read_key_script("/watch.keys", keys, error))
+        error.clear();
+    return error.c_str();
+}
+
 int main()
 {
     // The page's file system starts with a umask under which a new file (the
@@ -226,7 +240,9 @@ int main()
     for (const game_key& k : game_keys)
         page_game_key(k.name, k.vk);
     save_run(program_start);
-    if (!fresh_program() || !page_default_map())
+    // The map first: its making (a worker's memory) is over before the
+    // game's buffers are had, so the page never holds both at once.
+    if (!page_default_map() || !fresh_program())
         return 1;
     begin_recorded_game();
     for (;;) {

@@ -24,24 +24,54 @@ const storageNote = document.getElementById('storage');
 // key of the keyboard each name is.
 const KEYS = {};
 const KEY_CODES = {z: 'KeyZ', comma: 'Comma', period: 'Period', x: 'KeyX', f2: 'F2', esc: 'Escape'};
+const GAME_VKS = {}; // the same numbers by the game's names of its keys
 
+// A recording being watched (web/share.js), or null: it answers for the keys.
+let watchedRun = null;
+
+// The status line: the game's state, then a note that stays for the visit
+// (statusNote, such as a stored map made again) in brackets.
+let statusNote = '';
+let statusState = '';
 function say(text, failed = false) {
   if (statusLine.classList.contains('failed') && !failed)
     return; // a failure's words stay
-  statusLine.textContent = text;
+  statusState = text;
+  statusLine.textContent = statusNote && !failed ? text + ' (' + statusNote + ')' : text;
   statusLine.classList.toggle('failed', failed);
 }
 
-// Whole-factor scaling of the 640 x 480 picture to the room the page has.
+// The state's words: 'Loading the map' while a new game starts behind its
+// loading screen, 'Playing' after, and what a hidden page is.
+function sayPlaying() {
+  if (document.visibilityState === 'hidden')
+    say('Paused while the page is hidden');
+  else if (vantor.starting)
+    say('Loading the map');
+  else
+    say(watchedRun ? watchedRun.words() : 'Playing');
+}
+
+// The 640 x 480 picture scaled to the room the page leaves it (less what the
+// touch controls take beside or below it, web/controls.js): by the largest
+// whole factor of device pixels that fits, without smoothing; where not even
+// one device pixel a pixel fits, scaled down to fit, smoothly.
+let pictureTaken = () => ({width: 0, height: 0});
 function fitCanvas() {
   const ratio = window.devicePixelRatio || 1;
-  const room = window.innerHeight - document.getElementById('panel').offsetHeight -
-               document.getElementById('help').offsetHeight - 16;
-  const factor = Math.max(1, Math.floor(Math.min(window.innerWidth * ratio / FRAME_W, room * ratio / FRAME_H)));
+  const taken = pictureTaken();
+  const roomW = document.documentElement.clientWidth - taken.width;
+  const roomH = window.innerHeight - document.getElementById('panel').offsetHeight -
+                document.getElementById('help').offsetHeight - 16 - taken.height;
+  const fit = Math.min(roomW * ratio / FRAME_W, roomH * ratio / FRAME_H);
+  const factor = fit >= 1 ? Math.floor(fit) : Math.max(fit, 0.1);
   canvas.style.width = (FRAME_W * factor / ratio) + 'px';
   canvas.style.height = (FRAME_H * factor / ratio) + 'px';
+  canvas.style.imageRendering = factor >= 1 ? '' : 'auto';
 }
 window.addEventListener('resize', fitCanvas);
+// The words under the picture change (and wrap) as the page goes: room again.
+new ResizeObserver(() => fitCanvas()).observe(document.getElementById('panel'));
 fitCanvas();
 
 // The words of a failure on the canvas as well as under it: never a blank picture.
@@ -51,7 +81,17 @@ function showFailure(text) {
   context.fillRect(0, 0, FRAME_W, FRAME_H);
   context.fillStyle = '#f66';
   context.font = '16px sans-serif';
-  context.fillText(text, 20, 40, FRAME_W - 40);
+  let line = '', y = 40;
+  for (const word of text.split(' ')) { // wrapped at the picture's width
+    if (line && context.measureText(line + ' ' + word).width > FRAME_W - 40) {
+      context.fillText(line, 20, y);
+      line = word;
+      y += 22;
+    } else {
+      line = line ? line + ' ' + word : word;
+    }
+  }
+  context.fillText(line, 20, y, FRAME_W - 40);
 }
 
 // The default map file: from storage when its bytes are those whose digest
@@ -97,10 +137,12 @@ async function defaultMapFile() {
     try {
       await mapStorage.put(db, 'default', made.map, await sha256(made.map));
       vantor.storage = 'stored';
+      if (vantor.storedMapRefused)
+        statusNote = 'the stored map was damaged: made again';
       if (!vantor.loadedMap) // else the note names the map being played
         storageNote.textContent = vantor.storedMapRefused
           ? 'The stored map failed its check (' + vantor.storedMapRefused + '): made anew and stored.'
-          : 'Map kept in this browser\'s storage for later visits.';
+          : 'Map kept for later visits (in a private window: made again next time).';
     } catch (e) {
       vantor.storage = 'unavailable';
       storageNote.textContent = 'Storage unavailable (' + e.message + '): the map is generated at every visit.';
@@ -174,7 +216,7 @@ canvas.addEventListener('blur', () => held.fill(0));
 
 document.addEventListener('visibilitychange', () => {
   if (vantor.state === 'playing')
-    say(document.visibilityState === 'hidden' ? 'Paused while the page is hidden' : 'Playing');
+    sayPlaying();
 });
 
 const requests = [];
@@ -206,9 +248,15 @@ const vantorPage = {
     MAP_FILE_BYTES = bytes;
     tellMapFileBytes();
   },
-  gameKey(name, vk) { KEYS[KEY_CODES[name]] = vk; },
+  gameKey(name, vk) {
+    KEYS[KEY_CODES[name]] = vk;
+    GAME_VKS[name] = vk;
+  },
 
-  keyDown(vk) { return held[vk] | tapped[vk]; },
+  keyDown(vk) {
+    const player = held[vk] | tapped[vk];
+    return watchedRun ? watchedRun.keyDown(vk, player) : player;
+  },
 
   putPicture(at) {
     context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, FRAME_W * FRAME_H * 4), FRAME_W), 0, 0);
@@ -220,7 +268,9 @@ const vantorPage = {
     try {
       const map = await defaultMap;
       FS.mkdir('/map');
-      FS.writeFile('/map/0.map', new Uint8Array(map.bytes));
+      // The file system keeps the bytes given (no copy of them): the one
+      // copy of the map outside the game's memory.
+      FS.writeFile('/map/0.map', new Uint8Array(map.bytes), {canOwn: true});
       map.bytes = null;
     } catch (e) {
       showFailure('The map could not be made: ' + e.message);
@@ -228,13 +278,35 @@ const vantorPage = {
       return 0;
     }
     vantor.state = 'playing';
-    say('Playing');
+    vantor.starting = true; // the game's start-up comes next
+    sayPlaying();
     return 1;
+  },
+
+  // Before each tick: what the page reads once a step (web/controls.js's pads).
+  beforeTick() {
+    for (const read of beforeTickReaders)
+      read();
+  },
+
+  // The game waits (a new game's loading screen, the pause after F2) or has
+  // waited: the status line says a game is starting while it does.
+  waitBegins() {
+    vantor.starting = true;
+    if (vantor.state === 'playing' && !vantor.replayProgress)
+      sayPlaying();
+  },
+  waitEnds() {
+    vantor.starting = false;
+    if (vantor.state === 'playing' && !vantor.replayProgress)
+      sayPlaying();
   },
 
   afterTick(stepped) {
     if (stepped)
       ++vantor.steps;
+    if (stepped && watchedRun)
+      watchedRun.stepped();
     tapped.fill(0);
   },
 
@@ -242,7 +314,8 @@ const vantorPage = {
     vantor.state = 'ended';
     held.fill(0);
     tapped.fill(0); // no key of the ended game reaches the next one
-    say('The game has ended.');
+    say(watchedRun ? watchedRun.endWords() : 'The game has ended.');
+    watchedRun = null;
     againButton.hidden = false;
   },
 
@@ -254,7 +327,8 @@ const vantorPage = {
         tapped.fill(0); // keys pressed while the game was over
         againButton.hidden = true;
         vantor.state = 'playing';
-        say('Playing');
+        vantor.starting = true; // a new game's start-up comes next
+        sayPlaying();
         resolve(again);
       };
       if (requests.length)
@@ -269,6 +343,7 @@ const vantorPage = {
     this.request = r || null;
     if (!r)
       return 0;
+    watchedRun = r.kind === 4 ? r.run : null; // any other request leaves the recording
     if (r.kind === 1) {
       try {
         FS.writeFile('/replay.keys', r.keys);
@@ -319,7 +394,7 @@ const vantorPage = {
       FS.unlink('/replay.map');
     if (vantor.replayProgress) {
       vantor.replayProgress = null;
-      say('Playing');
+      sayPlaying();
     }
   },
 
@@ -374,12 +449,22 @@ async function playMapFile(file) {
   ask({kind: 3});
 }
 
+// A file dropped on the page: a map to play (web/share.js watches recordings).
+let openDropped = playMapFile;
+
+// The keys go to the game again once a file has been chosen, or not.
+function focusGame() {
+  canvas.focus({preventScroll: true});
+}
+
 document.getElementById('load').addEventListener('click', () => document.getElementById('file').click());
 document.getElementById('file').addEventListener('change', (event) => {
   if (event.target.files.length)
     playMapFile(event.target.files[0]);
   event.target.value = '';
+  focusGame();
 });
+document.getElementById('file').addEventListener('cancel', focusGame);
 document.addEventListener('dragover', (event) => {
   event.preventDefault();
   document.body.classList.add('dragging');
@@ -389,7 +474,8 @@ document.addEventListener('drop', (event) => {
   event.preventDefault();
   document.body.classList.remove('dragging');
   if (event.dataTransfer && event.dataTransfer.files.length)
-    playMapFile(event.dataTransfer.files[0]);
+    openDropped(event.dataTransfer.files[0]);
+  focusGame();
 });
 againButton.addEventListener('click', () => {
   if (wakeAfterEnd)
@@ -406,6 +492,7 @@ const vantor = {
   loadedMap: null,        // the name of the map file played instead of the default one
   mapStages: [],          // the generator's stages as the progress bar showed them
   replayProgress: null,   // {step, frames} of the replay running, as of its last pause, or null
+  starting: false,        // a new game is behind its loading screen (the game waits)
 
   // The game as vantor-replay runs it, within vantor-replay's bounds (see
   // replayOptions). Resolves to {frame, tables}; rejects with an Error naming
@@ -484,6 +571,9 @@ const vantor = {
 };
 window.vantor = vantor;
 
+// What reads its input once before every tick (vantorPage.beforeTick).
+const beforeTickReaders = [];
+
 const REPLAY_OPTIONS = ['keys', 'frames', 'map', 'signal'];
 const LAST_STEP = 2147483647;              // vantor-replay --frames goes no further (what the frame counter counts)
 const KEY_SCRIPT_LIMIT = 64 * 1024 * 1024; // bytes of a key script, as vantor-replay reads one
@@ -558,9 +648,16 @@ var Module = {
   onAbort: (what) => vantorPage.failed('The game stopped: ' + what),
 };
 
-if (new URLSearchParams(location.search).has('floor')) {
+if (location.protocol === 'file:') {
+  // Browsers refuse a page opened from disk its worker and its WebAssembly.
+  vantor.state = 'failed';
+  showFailure('This page must be served, not opened from a file: run make web-serve and open the address it ' +
+              'prints, or serve this folder with any static server (python3 -m http.server).');
+  document.getElementById('help').textContent = statusLine.textContent;
+} else if (new URLSearchParams(location.search).has('floor')) {
   showFixedFrame();
 } else {
+  focusGame();
   runtimeReady = new Promise((resolve) => { Module.onRuntimeInitialized = () => {
     FS.ignorePermissions = false;
     resolve();

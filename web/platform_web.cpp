@@ -12,6 +12,8 @@
 // The page's keyboard (web/page.js): held, or tapped since the last step.
 EM_JS(int, page_key_down, (int vk), { return vantorPage.keyDown(vk); });
 EM_JS(void, page_put_picture, (const unsigned char* rgba), { vantorPage.putPicture(rgba); });
+EM_JS(void, page_wait_begins, (), { vantorPage.waitBegins(); });
+EM_JS(void, page_wait_ends, (), { vantorPage.waitEnds(); });
 
 static bool scripted = false;
 static bool script_keys[256];
@@ -84,9 +86,13 @@ void platform_show_now(const unsigned char* frame)
 }
 
 // Asyncify unwinds the game's stack here and rewinds it when the timer fires,
-// so the page keeps painting and taking events through the wait.
+// so the page keeps painting and taking events through the wait; the page is
+// told when it begins and ends (a new game is starting).
 void platform_wait(int ms)
 {
-    if (!scripted && ms > 0)
+    if (!scripted && ms > 0) {
+        page_wait_begins();
         emscripten_sleep(static_cast<unsigned>(ms));
+        page_wait_ends();
+    }
 }

@@ -24,6 +24,7 @@ import time
 import zlib
 
 from cdp import Browser, Failure, Site
+import device_tests
 
 FRAME_BYTES = 640 * 480 * 3
 MAP_FILE_BYTES = 100080812
@@ -176,6 +177,11 @@ def wait_canvas(page, want_rgb, timeout, what, own_path=False):
     return False
 
 
+def key(page, name, down):
+    code, key_name, vk = KEYS[name]
+    page.key(code, key_name, vk, down)
+
+
 def hold(page, name, seconds):
     code, key, vk = KEYS[name]
     page.key(code, key, vk, True)
@@ -283,6 +289,8 @@ def stored_map_tests(page, url, digest, tools, work, default_map):
         check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "stored" and
               reason in refused and "failed its check" in page.eval("document.getElementById('storage').textContent"),
               "%s: the page refuses the stored map (%r), makes it anew and stores it" % (what, refused))
+        status = page.eval("document.getElementById('status').textContent")
+        check("the stored map was damaged: made again" in status, "%s: the status line says so: %r" % (what, status))
         check(page.eval("vantor.mapDigest()") == digest, "%s: the game plays vantor-map generate's map" % what)
     # Without crypto.subtle (a page not in a secure context) no stored map can
     # be checked: none is trusted, and the one stored stays for later visits.
@@ -361,8 +369,9 @@ def long_replay_tests(page, tools, work, default_map):
     check(result.startswith("AbortError"), "the long replay is abandoned through its signal: %r" % result)
     want = native_replay(tools["replay"], work, "after-abandoned", keys, frames, default_map)
     got = (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"))
-    check(got == want and page.eval("document.getElementById('status').textContent") == "Playing",
-          "the replay queued behind the abandoned one is vantor-replay's")
+    status = page.eval("document.getElementById('status').textContent")
+    check(got == want and status in ("Playing", "Loading the map"),
+          "the replay queued behind the abandoned one is vantor-replay's, the status back to the game (%r)" % status)
     # Many slices, and the page's turns between them seen mid-way.
     keys, frames = "1 3000 z\n100 400 comma\n500 2900 x\n1200 1300 period\n", 3000
     want = native_replay(tools["replay"], work, "sliced", keys, frames, default_map)
@@ -524,6 +533,8 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
     check(wait_canvas(page, loading_fixture, 15, "fixture", own_path=True),
           "Load map plays the chosen file through the same loader")
+    check(page.eval("document.activeElement === document.querySelector('canvas')"),
+          "after Load map the picture has the focus again")
     page.wait_for("vantor.steps > 0", 10)
     check(page.eval("document.getElementById('storage').textContent").startswith("Playing fixture.map"),
           "the page names the map being played")
@@ -558,9 +569,11 @@ def main():
             licence = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
             with urllib.request.urlopen(site.url + "LICENSE.txt", timeout=30) as served, open(licence, "rb") as f:
                 check(served.read() == f.read(), "the site serves the licence as LICENSE.txt")
-            with Browser() as browser:
-                page = browser.open(site.url + "index.html")
+            # A window with room for the picture at a whole scale.
+            with Browser(["--window-size=1280,1024"]) as browser:
+                page = browser.open(site.url + "index.html", before_load=device_tests.WATCH_STATUS)
                 page.wait_for("vantor.state === 'playing'", 120, "the default map")
+                device_tests.first_moments(page, check, key)
                 check(page.eval("vantor.mapStages").__eq__(["starting", "caves", "passages", "vantors", "done"]),
                       "the first visit generates the map behind a progress bar, stage by stage")
                 check(page.eval("vantor.storage") == "stored", "the generated map is kept in the browser's storage")
@@ -580,6 +593,13 @@ def main():
                 players_game(page, work, loading_top["default"], loading_top["short"], loading_top["fixture"], fixture,
                              tools, default_map)
 
+                def native(recording, steps):
+                    frame, _ = native_replay(tools["replay"], work, "device", recording, steps, default_map)
+                    return frame, bottom_up(rgba_to_rgb(page.canvas_rgba()))
+                device_tests.touch_tests(page, site.url + "index.html", check, native, lambda p, name: hold(p, name, 0.1))
+                device_tests.pad_tests(page, site.url + "index.html", check, native)
+                device_tests.share_tests(page, site.url + "index.html", work, check, native, key)
+
             with Browser() as browser:
                 page = browser.open(site.url + "index.html",
                                     before_load="Object.defineProperty(window, 'indexedDB', {value: undefined});")
@@ -592,8 +612,24 @@ def main():
                 if replay_argument_tests(page):
                     long_replay_tests(page, tools, work, default_map)
 
+            device_tests.offline_tests(args.site, check)
+            device_tests.file_page_tests(args.site, check)
+
             # V8 refuses to grow a WebAssembly memory past 2,000 pages (125 MiB) here.
-            with Browser(["--js-flags=--wasm-max-mem-pages=2000"]) as browser:
+            # The map is made before the game's buffers are had: on a first
+            # visit the generator is the first to run out, at a later one
+            # (the map stored) the game.
+            limited = ["--js-flags=--wasm-max-mem-pages=2000"]
+            profile = os.path.join(work, "profile")
+            with Browser(limited, profile=profile) as browser:
+                page = browser.open(site.url + "index.html")
+                page.wait_for("vantor.state === 'failed'", 60, "the generator's failure")
+                text = page.eval("document.getElementById('status').textContent")
+                check(text.startswith("The map could not be made: the generator stopped"),
+                      "a generator out of memory is shown in words on the page: %r" % text)
+            with Browser(profile=profile) as browser:
+                browser.open(site.url + "index.html").wait_for("vantor.state === 'playing'", 120, "the map stored")
+            with Browser(limited, profile=profile) as browser:
                 page = browser.open(site.url + "index.html")
                 page.wait_for("vantor.state === 'failed'", 60, "the allocation failure")
                 text = page.eval("document.getElementById('status').textContent")

@@ -58,25 +58,36 @@ class Site:
         self.thread.start()
         return self
 
+    def stop(self):
+        """The server stops: every later request is refused."""
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
     def __exit__(self, *exc):
-        self.server.shutdown()
-        self.server.server_close()
+        self.stop()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
 class Browser:
-    """Headless Chromium on a fresh profile; extra_args go on its command line."""
+    """Headless Chromium on a fresh profile, or on the folder profile (kept
+    when it closes: a later visit of the same browser); extra_args go on its
+    command line."""
 
-    def __init__(self, extra_args=()):
-        self.profile = tempfile.mkdtemp(prefix="vantor-chromium-")
+    def __init__(self, extra_args=(), profile=None):
+        self.keep_profile = profile is not None
+        self.profile = profile or tempfile.mkdtemp(prefix="vantor-chromium-")
         args = [chromium_path(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
                 "--user-data-dir=" + self.profile, "--remote-debugging-port=0", *extra_args]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         args.append("about:blank")
-        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):
+            os.remove(port_file)  # the last run's, of a kept profile
+        self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         end = time.monotonic() + 30
         while not (os.path.exists(port_file) and open(port_file).read().count("\n") >= 1):
             if time.monotonic() > end or self.process.poll() is not None:
@@ -99,7 +110,8 @@ class Browser:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        if not self.keep_profile:
+            shutil.rmtree(self.profile, ignore_errors=True)
 
     def open(self, url, before_load=None):
         """The browser's first page, navigated to url; before_load is a script

@@ -1,0 +1,339 @@
+// Runs to share: "Save recording" downloads the key script of the game being
+// played (vantor-replay's format, as the desktop game's --record writes it);
+// a recording opened or dropped on the page is watched in real time on the
+// default map, the player's keys ignored but Esc and the page's own (pause,
+// mute, the controls); and a link whose fragment carries a recording
+// (#run=..., compressed) opens the page watching it.
+'use strict';
+
+const LINK_KEY = 'run=';
+const LINK_CHARS = 32768;            // characters of a link's recording after "#run="
+const LINK_SCRIPT_BYTES = 1024 * 1024; // bytes of the key script a link may carry, unpacked
+// What the player may still press while watching: Esc, and P, M and F1 (pause,
+// mute, the controls) as the virtual-key numbers the game polls.
+const WATCH_PLAYER_KEYS = new Set([27, 0x50, 0x4d, 0x70]);
+
+// Why the game would refuse the key script text, in vantor-replay's words,
+// or '' when it reads it.
+async function keyScriptFault(text) {
+  await runtimeReady;
+  FS.writeFile('/watch.keys', text);
+  try {
+    return UTF8ToString(Module._page_key_script_fault());
+  } finally {
+    FS.unlink('/watch.keys');
+  }
+}
+
+// The held keys of a key script the game has read: its changes ([step, vk,
+// +1 or -1]) by step, and its last step (that of its "# N steps" line, else
+// the last one a line names).
+function keyScriptSteps(text) {
+  const changes = [];
+  let last = 0, stated = 0;
+  for (const raw of text.split('\n')) {
+    const total = /^#\s*(\d+) steps\s*$/.exec(raw.trim());
+    if (total)
+      stated = Number(total[1]);
+    const words = raw.replace(/#.*/, '').trim().split(/\s+/);
+    if (words[0] === '')
+      continue;
+    const from = Number(words[0]), to = Number(words[1]);
+    for (const name of words.slice(2))
+      changes.push([from, GAME_VKS[name], 1], [to + 1, GAME_VKS[name], -1]);
+    last = Math.max(last, to);
+  }
+  changes.sort((a, b) => a[0] - b[0]);
+  return {changes, last: Math.max(last, stated)};
+}
+
+// The watched run of a key script, as the page's keyDown consults it: the
+// script's keys at each step up to its last, then the player's again.
+function watchedRecording(text, source) {
+  const {changes, last} = keyScriptSteps(text);
+  const holds = new Int32Array(256);
+  let next = 0, step = 0; // the steps taken
+  const over = () => step >= last;
+  return {
+    source, last,
+    get step() { return step; },
+    keyDown(vk, player) {
+      if (over())
+        return player;
+      for (; next < changes.length && changes[next][0] <= step + 1; ++next)
+        holds[changes[next][1]] += changes[next][2];
+      return (holds[vk] > 0 ? 1 : 0) | (WATCH_PLAYER_KEYS.has(vk) ? player : 0);
+    },
+    stepped() {
+      ++step;
+      if (step === last || step % 30 === 0)
+        sayPlaying();
+    },
+    words() {
+      return over() ? 'The recording ' + source + ' has ended at its last step, ' + last + ': the keys are yours'
+                    : 'Watching the recording ' + source + ': step ' + step + ' of ' + last +
+                      ' (your keys are ignored but Esc)';
+    },
+    endWords() {
+      return over() ? 'The game has ended; the recording ' + source + ' had ended at its last step, ' + last + '.'
+                    : 'The game has ended at step ' + step + ' of the recording ' + source + '.';
+    },
+  };
+}
+
+// A note of the visit's in the status line, beside the state's words.
+function noteInStatus(text) {
+  statusNote = statusNote ? statusNote + '; ' + text : text;
+  say(statusState);
+}
+
+// Watches the key script text (named source in the page's words) from a
+// fresh game on the default map; false, tell(why) called, when the game
+// would refuse it.
+async function watchRecording(text, source, tell) {
+  const fault = await keyScriptFault(text);
+  if (fault) {
+    tell('the recording ' + source + ' cannot be watched: ' + fault);
+    return false;
+  }
+  await defaultMap;
+  ask({kind: 4, run: watchedRecording(text, source)});
+  focusGame();
+  return true;
+}
+
+// A file is a recording when its name ends in ".keys" or it begins as the
+// game's recordings do; anything else is a map.
+async function isRecordingFile(file) {
+  if (/\.keys$/i.test(file.name))
+    return true;
+  try {
+    return (await file.slice(0, 9).text()) === '# vantor ';
+  } catch (e) {
+    return false;
+  }
+}
+
+async function openRecordingFile(file) {
+  let text;
+  try {
+    text = await file.text();
+  } catch (e) {
+    shareSays('The recording ' + file.name + ' cannot be read: ' + e.message + '.');
+    return;
+  }
+  shareSays('');
+  await watchRecording(text, file.name, (why) => shareSays(why[0].toUpperCase() + why.slice(1) + '.'));
+}
+
+openDropped = async (file) => {
+  if (await isRecordingFile(file))
+    await openRecordingFile(file);
+  else
+    await playMapFile(file);
+};
+
+// --- Links -----------------------------------------------------------------
+
+function base64url(bytes) {
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 32768)
+    s += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+  return btoa(s).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64url(text) {
+  if (!/^[A-Za-z0-9_-]*$/.test(text))
+    throw new Error('it holds characters a link\'s recording never has');
+  const s = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  return Uint8Array.from(s, (c) => c.charCodeAt(0));
+}
+
+// The bytes of a stream, refused past limit bytes.
+async function boundedBytes(stream, limit) {
+  const reader = stream.getReader(), parts = [];
+  let size = 0;
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done)
+      break;
+    size += value.length;
+    if (size > limit) {
+      reader.cancel();
+      throw new Error('it unpacks to more than ' + limit + ' bytes');
+    }
+    parts.push(value);
+  }
+  const out = new Uint8Array(size);
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
+// The link of this page that opens watching the key script text: "#run=z"
+// and the script deflated (raw), or "#run=t" and the script itself where the
+// browser cannot compress; each in base64url. Throws when it would be longer
+// than a link carries.
+async function linkOfRecording(text) {
+  const bytes = new TextEncoder().encode(text);
+  if (bytes.length > LINK_SCRIPT_BYTES)
+    throw new Error('the recording is larger than a link carries (' + LINK_SCRIPT_BYTES + ' bytes)');
+  let packed = 't' + base64url(bytes);
+  if (self.CompressionStream) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+    packed = 'z' + base64url(new Uint8Array(await new Response(stream).arrayBuffer()));
+  }
+  if (packed.length > LINK_CHARS)
+    throw new Error('the recording packs into more than the ' + LINK_CHARS + ' characters a link carries');
+  return location.origin + location.pathname + '#' + LINK_KEY + packed;
+}
+
+// The key script a link's fragment (after "#run=") carries; throws with the
+// reason when it is damaged or too large.
+async function recordingOfLink(packed) {
+  if (packed.length > LINK_CHARS)
+    throw new Error('it is longer than the ' + LINK_CHARS + ' characters a link carries');
+  let bytes;
+  if (packed[0] === 't') {
+    bytes = fromBase64url(packed.slice(1));
+    if (bytes.length > LINK_SCRIPT_BYTES)
+      throw new Error('it is larger than ' + LINK_SCRIPT_BYTES + ' bytes');
+  } else if (packed[0] === 'z') {
+    if (!self.DecompressionStream)
+      throw new Error('this browser cannot unpack it (no DecompressionStream)');
+    const stream = new Blob([fromBase64url(packed.slice(1))]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+    try {
+      bytes = await boundedBytes(stream, LINK_SCRIPT_BYTES);
+    } catch (e) {
+      throw new Error(/more than/.test(e.message) ? e.message : 'it does not unpack (' + e.message + ')');
+    }
+  } else {
+    throw new Error('it is not of a kind this page makes');
+  }
+  try {
+    return new TextDecoder('utf-8', {fatal: true}).decode(bytes);
+  } catch (e) {
+    throw new Error('it is not text');
+  }
+}
+
+// The page's fragment: a run to watch, or a note why the link cannot be
+// watched (the game goes on as a normal one).
+async function watchLink() {
+  const fragment = location.hash.slice(1);
+  if (!fragment.startsWith(LINK_KEY))
+    return;
+  vantor.linkRefused = null;
+  let text;
+  try {
+    text = await recordingOfLink(fragment.slice(LINK_KEY.length));
+  } catch (e) {
+    vantor.linkRefused = e.message;
+    noteInStatus('the link\'s recording is damaged or too large: ' + e.message + '; a normal game instead');
+    return;
+  }
+  if (!(await watchRecording(text, 'of the link', noteInStatus)))
+    vantor.linkRefused = 'the game refuses its key script';
+}
+
+// --- The page's controls ---------------------------------------------------
+
+// The sharing controls' last word, beside them.
+function shareSays(text) {
+  const words = document.getElementById('share-says');
+  words.textContent = text;
+  words.hidden = !text;
+}
+
+function downloadRecording() {
+  const text = vantor.recording();
+  if (!text) {
+    shareSays('No game has been recorded yet.');
+    return;
+  }
+  shareSays('');
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([text], {type: 'text/plain'}));
+  a.download = 'vantor-recording.keys';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 60000);
+}
+
+async function shareLink() {
+  let link;
+  try {
+    link = await vantor.shareLink();
+  } catch (e) {
+    shareSays(e.message[0].toUpperCase() + e.message.slice(1) + '.');
+    return;
+  }
+  const box = document.getElementById('share-link');
+  box.value = link;
+  box.hidden = false;
+  box.select();
+  try {
+    await navigator.clipboard.writeText(link);
+    shareSays('Link copied.');
+  } catch (e) {
+    shareSays('Copy the link from its box.');
+  }
+}
+
+(function addShareControls() {
+  const panel = document.getElementById('panel');
+  const before = document.getElementById('drop-note');
+  const button = (id, text, action) => {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.id = id;
+    b.textContent = text;
+    b.addEventListener('click', () => {
+      action();
+      if (id !== 'share')
+        focusGame();
+    });
+    panel.insertBefore(b, before);
+    return b;
+  };
+  const watchFile = document.createElement('input');
+  watchFile.type = 'file';
+  watchFile.id = 'watch-file';
+  watchFile.accept = '.keys,text/plain';
+  watchFile.hidden = true;
+  watchFile.addEventListener('change', () => {
+    if (watchFile.files.length)
+      openRecordingFile(watchFile.files[0]);
+    watchFile.value = '';
+    focusGame();
+  });
+  watchFile.addEventListener('cancel', focusGame);
+  button('save-recording', 'Save recording', downloadRecording);
+  button('watch', 'Watch recording', () => watchFile.click());
+  button('share', 'Share link', shareLink);
+  panel.insertBefore(watchFile, before);
+  const box = document.createElement('input');
+  box.id = 'share-link';
+  box.readOnly = true;
+  box.hidden = true;
+  box.setAttribute('aria-label', 'the link of the recording');
+  const words = document.createElement('span');
+  words.id = 'share-says';
+  words.hidden = true;
+  panel.append(box, words);
+})();
+
+// The entry for tests: the link that carries the game's recording (or a
+// given key script), and the watched run ({source, step, last}, else null).
+vantor.shareLink = async (text) => linkOfRecording(text === undefined ? vantor.recording() : text);
+vantor.watching = () => watchedRun && {source: watchedRun.source, step: watchedRun.step, last: watchedRun.last};
+vantor.linkRefused = null;
+
+if (vantor.state !== 'failed' && vantor.state !== 'floor') {
+  watchLink();
+  window.addEventListener('hashchange', watchLink);
+}
