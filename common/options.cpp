@@ -14,7 +14,7 @@
     "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
     "              [--volume N]\n" \
     USAGE_HELP_VERSION
-#define WINDOWS_USAGE "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\n" USAGE_HELP_VERSION
+#define WINDOWS_USAGE "usage: vantor [--map FILE] [--record FILE] [--present gl|surface] [--volume N]\n" USAGE_HELP_VERSION
 #define KEYS_Z_TO_F2 \
     "Keys:\n" \
     "  Z            thrust\n" \
@@ -23,6 +23,9 @@
     "  X            fire\n" \
     "  F2           new game\n"
 #define KEY_ESC "  Esc          quit\n"
+#define VOLUME_HELP \
+    "  --volume N            the sound's level from 0 (silent) to 100 (the default);\n" \
+    "                        without a sound device the game plays silently\n"
 #define OPTIONS_HELP_VERSION \
     "  --help, -h            this text\n" \
     "  --version             the version\n"
@@ -51,8 +54,7 @@ const char* const help_text =
     "                        with vantor-replay --map <the same map> --keys FILE\n"
     "  --present gl|surface  show the frames through OpenGL or the window surface\n"
     "                        (by default the surface on a software OpenGL renderer)\n"
-    "  --volume N            the sound's level from 0 (silent) to 100 (the default);\n"
-    "                        without a sound device the game plays silently\n"
+    VOLUME_HELP
     OPTIONS_HELP_VERSION
     "\n"
     "The map is read from map/0.map under the directory the game is started in,\n"
@@ -65,6 +67,7 @@ const char* const windows_help_text =
     WINDOWS_USAGE "\n"
     "\n"
     KEYS_Z_TO_F2
+    "  M            sound off and on\n"
     KEY_ESC
     "\n"
     "Options:\n"
@@ -73,6 +76,7 @@ const char* const windows_help_text =
     "                        with vantor-replay --map <the same map> --keys FILE\n"
     "  --present gl|surface  show the frames through OpenGL or the window's drawing\n"
     "                        (by default the drawing on a software OpenGL renderer)\n"
+    VOLUME_HELP
     OPTIONS_HELP_VERSION
     "\n"
     "The map is read from map\\0.map under the folder the game is started in,\n"
@@ -83,6 +87,7 @@ const char* const windows_help_text =
 #undef WINDOWS_USAGE
 #undef KEYS_Z_TO_F2
 #undef KEY_ESC
+#undef VOLUME_HELP
 #undef OPTIONS_HELP_VERSION
 
 // The value after option i (moved past), or null when the list ends there.

@@ -44,7 +44,8 @@ enum option_bit : unsigned {
 };
 constexpr unsigned every_option = (1u << 9) - 1; // the desktop game's
 // The Windows game's: it has no scaled or fullscreen window and no data folder.
-constexpr unsigned windows_options = option_present | option_map | option_record | option_help | option_version;
+constexpr unsigned windows_options =
+    option_present | option_map | option_record | option_help | option_version | option_volume;
 
 // The Windows game's usage lines and its --help text, shown in message boxes.
 extern const char* const windows_usage_text;

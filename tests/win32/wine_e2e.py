@@ -502,8 +502,73 @@ def scenario_record(args, folder, display):
     print("a recording of %d steps, replayed natively" % steps)
 
 
+def scenario_sound(args, folder, display):
+    """The game's waveOut sound through a private PulseAudio's null sink holds
+    every sounding step the native vantor-replay --wav gives for the game's
+    recording; with no server to reach, waveOut fails cleanly: one line on
+    stderr, the game plays and Esc ends it with 0."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    from sound_e2e import Pulse, sounding_steps
+    fixture = make_fixture(folder)
+    env = dict(args.env, PULSE_SERVER="unix:" + os.path.join(folder, "no-such.sock"))
+    game = Game(args.game, folder, display, env)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        game.hold("x", 0.1)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    check("playing without sound" in game.stderr(), "no device, stderr:\n" + game.stderr())
+    print("no device: %s" % next(l for l in game.stderr().splitlines() if "without sound" in l))
+
+    pulse = Pulse(folder)
+    game = None
+    try:
+        pulse.record(os.path.join(folder, "capture.raw"))
+        game = Game(args.game, folder, display, dict(args.env, PULSE_SERVER=pulse.server),
+                    ("--record", "played.keys"))
+        game.window = game.find_window()
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        game.hold("x", 0.1)
+        game.x("xdotool", "keydown", "z", "keydown", "comma")
+        time.sleep(0.5)
+        game.x("xdotool", "keyup", "z", "keyup", "comma")
+        time.sleep(0.4)
+        game.hold("x", 0.1)
+        time.sleep(0.3)
+        game.quit_with_esc()
+        check("without sound" not in game.stderr(), "the game found no sound device:\n" + game.stderr())
+        pulse.recorded_past(os.path.getsize(pulse.capture_path), 0.5)
+    finally:
+        if game:
+            game.stop()
+        pulse.stop()
+    with open(os.path.join(folder, "played.keys")) as f:
+        steps = int(re.search(r"^# (\d+) steps$", f.read(), re.M).group(1))
+    wav = os.path.join(folder, "played.wav")
+    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "played.keys", "--frames", str(steps),
+                             "--wav", wav], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
+    check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
+    wanted = sounding_steps(wav)
+    with open(pulse.capture_path, "rb") as f:
+        captured = f.read()
+    at, missing = 0, []
+    for step, samples in wanted:
+        found = captured.find(samples, at)
+        if found < 0:
+            missing.append(step)
+        else:
+            at = found + len(samples)
+    print("%d steps recorded, %d sounding; missing from the capture: %s" % (steps, len(wanted), missing or "none"))
+    check(len(wanted) >= 20 and not missing, "sounding steps not in the capture, in order: %s" % missing)
+
+
 SCENARIOS = {
     "start": scenario_start,
+    "sound": scenario_sound,
     "record": scenario_record,
     "start_gl": scenario_start_gl,
     "keys": scenario_keys,
