@@ -9,6 +9,8 @@
 #include "game/state.h"
 #include "math/convert.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int block = 32;    // envelopes, pitch and filter move once a block
@@ -75,10 +77,12 @@ const int semitones[25] = {65536,  69433,  73562,  77936,  82570,  87480,  92682
 struct voice {
     const effect* fx; // null when the voice is free
     int age;          // samples played
+    int note, in_note; // the arpeggio's note and the samples played of it
     uint32_t base_step; // the first oscillator's phase step before the arpeggio
     uint32_t phase1, phase2, step1, step2;
     int lp_coef;      // the noise low-pass, of 65536
     int lp;           // the low-pass's state
+    int noise_at;     // the voice's place in the noise table
     int decay_env;    // the decay since the note's start, Q16
     int amp;          // the amplitude now
     int gain_l, gain_r; // the place's gain of each side, of 256
@@ -89,7 +93,9 @@ struct voice {
 struct thrust_voice {
     int amp;
     int gain_l, gain_r; // of 65536 times 256, gliding
-    int lp1, lp2, lp3;
+    int lp1, lp2, lp3;  // the filters' states
+    int last;           // the last point drawn
+    int noise_at;       // the voice's place in the noise table
 };
 
 constexpr int thrust_level = 7000;
@@ -107,6 +113,7 @@ struct sound_state {
     thrust_voice thrust;
     uint32_t noise;
     int limit_gain; // the limiter's gain, Q16
+    int noise_at;   // where the next voice starts reading the noise table
     bool congratulated; // the last step cued the congratulation
     int cue_count;
     cue_note cues[cue_slots];
@@ -123,8 +130,6 @@ sound_state fresh_state()
 
 sound_state state = fresh_state();
 
-constexpr int limit_peak = 29000; // just under -1 dBFS (29,204)
-
 // The next value of the noise generator (xorshift32), as -4096..4095.
 int next_noise()
 {
@@ -136,21 +141,42 @@ int next_noise()
     return static_cast<int>(x >> 19) - 4096;
 }
 
-// The oscillator's value at phase, -4096..4096.
-int wave(wave_shape shape, uint32_t phase)
+// White noise for the effects, read by each voice from a place of its own:
+// 65,536 values of the generator, made once (1.4 s before it repeats).
+constexpr int noise_table_size = 65536;
+static_assert((noise_table_size & (noise_table_size - 1)) == 0, "a power of two, which the thrust reads round");
+int16_t noise_table[noise_table_size];
+
+// The noise table from the generator's start; made once, the first time a
+// voice needs it.
+const int16_t* effect_noise()
 {
-    switch (shape) {
-    case wave_square:
-        return (phase >> 31) != 0 ? -4096 : 4096;
-    case wave_triangle: {
-        const int t = static_cast<int>(phase >> 18); // 0..16383
-        return t < 8192 ? t - 4096 : 12287 - t;
+    static bool made = false;
+    if (!made) {
+        const uint32_t kept = state.noise;
+        state.noise = 0x9E3779B9u;
+        for (int16_t& v : noise_table)
+            v = static_cast<int16_t>(next_noise());
+        state.noise = kept;
+        made = true;
     }
-    case wave_saw:
+    return noise_table;
+}
+
+constexpr int limit_peak = 29000; // just under -1 dBFS (29,204)
+
+// The oscillator's value at phase, -4096..4096, without a branch.
+template <wave_shape shape> inline int wave(uint32_t phase)
+{
+    if (shape == wave_square)
+        return 4096 - static_cast<int>(phase >> 31 << 13);
+    if (shape == wave_triangle) {
+        const int t = static_cast<int>(phase >> 18) - 8192; // -8192..8191
+        return 4096 - (t < 0 ? -t : t);
+    }
+    if (shape == wave_saw)
         return static_cast<int>(phase >> 19) - 4096;
-    default:
-        return 0;
-    }
+    return 0;
 }
 
 // The phase step of a frequency in Hz times a Q16 ratio.
@@ -217,10 +243,13 @@ void start_voice(const effect& fx, int left, int right)
     voice& v = state.voices[pick];
     v.fx = &fx;
     v.age = 0;
+    v.note = v.in_note = 0;
     v.base_step = phase_step(fx.freq, 65536);
     v.phase1 = v.phase2 = 0;
     v.lp_coef = fx.noise_lp * 256;
     v.lp = 0;
+    v.noise_at = state.noise_at;
+    state.noise_at = (state.noise_at + 385 * block) % noise_table_size; // whole blocks
     v.decay_env = 65536;
     v.amp = 0;
     v.gain_l = left;
@@ -232,8 +261,7 @@ void start_voice(const effect& fx, int left, int right)
 int block_target(voice& v)
 {
     const effect& fx = *v.fx;
-    const int note = fx.note_length > 0 ? v.age / fx.note_length : 0;
-    const int in_note = fx.note_length > 0 ? v.age % fx.note_length : v.age;
+    const int note = v.note, in_note = v.in_note;
     if (in_note == 0)
         v.decay_env = 65536;
     uint32_t step = v.base_step;
@@ -256,28 +284,85 @@ int block_target(voice& v)
     const int left = fx.length - (v.age + block);
     if (left < end_fade)
         env = static_cast<int>(static_cast<int64_t>(env) * (left < 0 ? 0 : left) / end_fade);
+    v.in_note = in_note + block;
+    if (fx.note_length > 0 && v.in_note >= fx.note_length) {
+        v.in_note = 0;
+        ++v.note;
+    }
     return static_cast<int>(static_cast<int64_t>(fx.level) * env >> 16);
 }
 
-// Adds block samples of voice v into mix (left, right interleaved, 32 bits).
+// Adds block samples of voice v, its amplitude going from amp by amp_step a
+// sample, into mix (32 bits; the left samples, the right ones a step's
+// frames further on): one loop for each pair of shapes, with noise or not.
+template <wave_shape w1, wave_shape w2, bool noisy>
+inline __attribute__((always_inline)) void render_block(voice& v, int amp, int amp_step, int32_t* mix)
+{
+    const effect& fx = *v.fx;
+    uint32_t p1 = v.phase1, p2 = v.phase2;
+    const uint32_t s1 = v.step1, s2 = v.step2;
+    const int m1 = fx.mix1, m2 = fx.mix2;
+    // The oscillators in a loop of their own, which the compiler vectorises.
+    int w[block];
+    for (int s = 0; s < block; ++s) {
+        p1 += s1;
+        p2 += s2;
+        w[s] = (wave<w1>(p1) * m1 + wave<w2>(p2) * m2) >> 8;
+    }
+    if (noisy) {
+        const int mn = fx.mix_noise, coef = v.lp_coef >> 8;
+        const int16_t* noise = effect_noise() + v.noise_at;
+        int lp = v.lp;
+        for (int s = 0; s < block; ++s) {
+            lp += (noise[s] - lp) * coef >> 8;
+            w[s] += lp * mn >> 8;
+        }
+        v.lp = lp;
+        v.noise_at = (v.noise_at + block) % noise_table_size;
+    }
+    // Each side's amplitude, the place's gain taken in, ramps over the block.
+    const int left = amp * v.gain_l >> 8, left_step = amp_step * v.gain_l >> 8;
+    const int right = amp * v.gain_r >> 8, right_step = amp_step * v.gain_r >> 8;
+    for (int s = 0; s < block; ++s) {
+        mix[s] += w[s] * (left + (s + 1) * left_step) >> 12;
+        mix[sound_step_frames + s] += w[s] * (right + (s + 1) * right_step) >> 12;
+    }
+    v.phase1 = p1;
+    v.phase2 = p2;
+}
+
+// Adds block samples of voice v into mix and moves it on a block. This, the
+// thrust and the limiter are built for the wider vector instruction sets
+// too, the best picked when the program loads (as the map view's rows are).
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void play_voice_block(voice& v, int32_t* mix)
 {
     const effect& fx = *v.fx;
     const int target = block_target(v);
     const int amp_step = (target - v.amp) / block;
-    const int coef = v.lp_coef >> 8;
-    for (int s = 0; s < block; ++s) {
-        v.phase1 += v.step1;
-        v.phase2 += v.step2;
-        int w = wave(fx.wave1, v.phase1) * fx.mix1 + wave(fx.wave2, v.phase2) * fx.mix2;
-        if (fx.mix_noise != 0) {
-            v.lp += (next_noise() - v.lp) * coef >> 8;
-            w += v.lp * fx.mix_noise;
-        }
-        v.amp += amp_step;
-        const int out = (w >> 8) * v.amp >> 12;
-        mix[2 * s] += out * v.gain_l >> 8;
-        mix[2 * s + 1] += out * v.gain_r >> 8;
+    // Every pair of shapes with and without noise, each its own loop.
+    const bool noisy = fx.mix_noise != 0;
+    switch (fx.wave1 * 4 + fx.wave2) {
+#define VANTOR_SHAPES(w1, w2)                                                                                      \
+    case w1 * 4 + w2:                                                                                              \
+        if (noisy)                                                                                                 \
+            render_block<w1, w2, true>(v, v.amp, amp_step, mix);                                                   \
+        else                                                                                                       \
+            render_block<w1, w2, false>(v, v.amp, amp_step, mix);                                                  \
+        break;
+#define VANTOR_SECOND(w1)                                                                                          \
+    VANTOR_SHAPES(w1, wave_none) VANTOR_SHAPES(w1, wave_square) VANTOR_SHAPES(w1, wave_triangle)                   \
+    VANTOR_SHAPES(w1, wave_saw)
+        VANTOR_SECOND(wave_none)
+        VANTOR_SECOND(wave_square)
+        VANTOR_SECOND(wave_triangle)
+        VANTOR_SECOND(wave_saw)
+#undef VANTOR_SECOND
+#undef VANTOR_SHAPES
+    default:
+        break;
     }
     v.amp = target;
     v.age += block;
@@ -287,57 +372,81 @@ void play_voice_block(voice& v, int32_t* mix)
 
 // Adds the thrust's step into mix: on (with the gains of the ship's place)
 // or off, reached a little each sample from where the last step left it.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void play_thrust(bool on, int left, int right, int32_t* mix)
 {
     thrust_voice& t = state.thrust;
     if (!on && t.amp == 0)
         return;
+    // A deep roar: noise through two low-passes, with a hiss of a third
+    // brighter one above it, filtered at a quarter of the rate (all of it
+    // lies far below that rate's limit) and drawn between those points.
+    constexpr int quarter = sound_step_frames / 4;
+    const int16_t* noise = effect_noise();
+    int points[quarter + 1];
+    points[0] = t.last;
+    for (int q = 0; q < quarter; ++q) {
+        const int n = noise[(t.noise_at + q) & (noise_table_size - 1)];
+        t.lp1 += (n - t.lp1) * 71 >> 8;
+        t.lp2 += (t.lp1 - t.lp2) * 71 >> 8;
+        t.lp3 += (n - t.lp3) * 211 >> 8;
+        const int w = t.lp2 * 5 + (t.lp3 - t.lp1) / 3;
+        points[q + 1] = w > 4096 ? 4096 : w < -4096 ? -4096 : w;
+    }
+    t.last = points[quarter];
+    t.noise_at = (t.noise_at + quarter) % noise_table_size;
     const int target_l = on ? left * 65536 : t.gain_l, target_r = on ? right * 65536 : t.gain_r;
     const int glide_l = (target_l - t.gain_l) / sound_step_frames, glide_r = (target_r - t.gain_r) / sound_step_frames;
+    const int ramp = (on ? 1 : -1) * (thrust_level / thrust_ramp);
+    const int amp0 = t.amp, gain_l0 = t.gain_l, gain_r0 = t.gain_r;
     for (int s = 0; s < sound_step_frames; ++s) {
-        if (on && t.amp < thrust_level)
-            t.amp += thrust_level / thrust_ramp;
-        if (!on && t.amp > 0)
-            t.amp -= thrust_level / thrust_ramp;
-        if (t.amp < 0)
-            t.amp = 0;
-        if (t.amp > thrust_level)
-            t.amp = thrust_level;
-        t.gain_l += glide_l;
-        t.gain_r += glide_r;
-        // A deep roar: noise through two low-passes, with a hiss of a third
-        // brighter one above it.
-        const int n = next_noise();
-        t.lp1 += (n - t.lp1) * 20 >> 8;
-        t.lp2 += (t.lp1 - t.lp2) * 20 >> 8;
-        t.lp3 += (n - t.lp3) * 90 >> 8;
-        int w = t.lp2 * 5 + (t.lp3 - t.lp1) / 3;
-        w = w > 4096 ? 4096 : w < -4096 ? -4096 : w;
-        const int out = w * t.amp >> 12;
-        mix[2 * s] += static_cast<int>(static_cast<int64_t>(out) * (t.gain_l >> 8) >> 16);
-        mix[2 * s + 1] += static_cast<int>(static_cast<int64_t>(out) * (t.gain_r >> 8) >> 16);
+        const int a = amp0 + (s + 1) * ramp;
+        const int amp = a < 0 ? 0 : a > thrust_level ? thrust_level : a;
+        const int q = s >> 2, k = (s & 3) + 1;
+        const int w = points[q] + ((points[q + 1] - points[q]) * k >> 2);
+        const int out = w * amp >> 12;
+        mix[s] += out * ((gain_l0 + (s + 1) * glide_l) >> 8) >> 16;
+        mix[sound_step_frames + s] += out * ((gain_r0 + (s + 1) * glide_r) >> 8) >> 16;
     }
-    if (on) {
-        t.gain_l = target_l;
-        t.gain_r = target_r;
-    }
+    const int a = amp0 + sound_step_frames * ramp;
+    t.amp = a < 0 ? 0 : a > thrust_level ? thrust_level : a;
+    t.gain_l = on ? target_l : gain_l0 + sound_step_frames * glide_l;
+    t.gain_r = on ? target_r : gain_r0 + sound_step_frames * glide_r;
 }
 
-// The limiter over mix into out: the gain falls at once to what keeps a
-// sample's peak at limit_peak and comes back to 1 over about 40 ms.
+// The limiter over mix (left, then right) into out (interleaved), a block at
+// a time: each block's gain is the one that keeps its peak at limit_peak, or
+// the last block's a little nearer to 1 (back to 1 over about 40 ms),
+// whichever is less.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void limit(const int32_t* mix, int16_t* out)
 {
-    for (int s = 0; s < sound_step_frames; ++s) {
-        const int64_t l = mix[2 * s], r = mix[2 * s + 1];
-        const int64_t peak = (l < 0 ? -l : l) > (r < 0 ? -r : r) ? (l < 0 ? -l : l) : (r < 0 ? -r : r);
-        state.limit_gain += (65536 - state.limit_gain + 2047) >> 11;
-        if ((peak * state.limit_gain >> 16) > limit_peak)
-            state.limit_gain = static_cast<int>(static_cast<int64_t>(limit_peak) * 65536 / peak);
-        for (int c = 0; c < 2; ++c) {
-            int64_t v = mix[2 * s + c] * static_cast<int64_t>(state.limit_gain) >> 16;
-            v = v > 32767 ? 32767 : v < -32767 ? -32767 : v;
-            out[2 * s + c] = static_cast<int16_t>(v);
+    const int32_t* right = mix + sound_step_frames;
+    for (int b = 0; b < sound_step_frames; b += block) {
+        int peak = 0;
+        for (int k = b; k < b + block; ++k)
+            peak = std::max(peak, std::max(mix[k] < 0 ? -mix[k] : mix[k], right[k] < 0 ? -right[k] : right[k]));
+        int gain = state.limit_gain + ((65536 - state.limit_gain + 63) >> 6);
+        if (static_cast<int64_t>(peak) * gain > static_cast<int64_t>(limit_peak) * 65536)
+            gain = static_cast<int>(static_cast<int64_t>(limit_peak) * 65536 / peak);
+        state.limit_gain = gain;
+        if (gain == 65536) {
+            for (int k = b; k < b + block; ++k) {
+                out[2 * k] = static_cast<int16_t>(mix[k]);
+                out[2 * k + 1] = static_cast<int16_t>(right[k]);
+            }
+            continue;
         }
+        for (int k = b; k < b + block; ++k)
+            for (int c = 0; c < 2; ++c) {
+                int64_t v = static_cast<int64_t>(c == 0 ? mix[k] : right[k]) * gain >> 16;
+                v = v > 32767 ? 32767 : v < -32767 ? -32767 : v;
+                out[2 * k + c] = static_cast<int16_t>(v);
+            }
     }
 }
 
@@ -387,7 +496,7 @@ void mix_step_sound(int16_t* out)
     for (int b = 0; b < sound_step_frames / block; ++b)
         for (voice& v : state.voices)
             if (v.fx) {
-                play_voice_block(v, mix + 2 * block * b);
+                play_voice_block(v, mix + block * b);
                 any = true;
             }
     if (cued[cue_thrust] || state.thrust.amp != 0) {

@@ -233,11 +233,14 @@ int largest_jump(const step_samples& s)
 
 TEST_F(SoundTest, ThrustFlowsAcrossStepBoundariesAndFadesInAndOut)
 {
-    // Thrust from step 2 to 40 while the ship drifts right across the view.
+    // Thrust from step 2 to 700 (long enough for its noise to come round)
+    // while the ship drifts right across the view.
     ships[1].vx = 0.4f;
     std::vector<step_samples> got;
-    for (int step = 1; step <= 60; ++step) {
-        set_script_key(VK_Z, step >= 2 && step <= 40);
+    for (int step = 1; step <= 720; ++step) {
+        ships[1].vy = 0;
+        ships[1].x = 510 + static_cast<float>(step % 200);
+        set_script_key(VK_Z, step >= 2 && step <= 700);
         run_tick(true);
         got.emplace_back(step_sound(), step_sound() + sound_step_samples);
     }
