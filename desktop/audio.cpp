@@ -47,7 +47,7 @@ void open_audio(int volume)
     want.freq = sound_rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 512;
+    want.samples = 1024; // 21 ms a pull: fewer wake-ups than the steps queued ahead
     SDL_AudioSpec have = {};
     device = quietly([&] {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)

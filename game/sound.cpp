@@ -25,7 +25,7 @@ struct effect {
     int freq;             // Hz of the first oscillator
     int ratio2;           // the second oscillator's frequency over the first's, Q16
     int mix1, mix2, mix_noise; // parts of 256
-    int noise_lp;         // the noise's one-pole low-pass at the start, of 256 (256: open)
+    int noise_lp;         // the noise's one-pole low-pass at the start, of 65536 (65536: open)
     int lp_close;         // the low-pass's multiplier
     int sweep;            // the pitch's multiplier
     int attack;           // samples from silence to the peak
@@ -41,9 +41,9 @@ struct effect {
 // from 1500 Hz to 420 Hz and by 30 dB over its 110 ms, and so on.
 const effect effects[sound_cue_count] = {
     // ship's shot: a bright falling zap of two squares slightly apart
-    {wave_square, wave_square, 1500, 65995, 150, 106, 0, 256, 65536, 65032, 64, 64178, 5280, 9000, 0, {0}},
+    {wave_square, wave_square, 1500, 65995, 150, 106, 0, 0, 65536, 65032, 64, 64178, 5280, 9000, 0, {0}},
     // vantor's shot: a lower zap, a triangle an octave under it
-    {wave_square, wave_triangle, 720, 32768, 160, 96, 0, 256, 65536, 65240, 64, 64538, 7200, 7000, 0, {0}},
+    {wave_square, wave_triangle, 720, 32768, 160, 96, 0, 0, 65536, 65240, 64, 64538, 7200, 7000, 0, {0}},
     // base's shot: a heavy falling saw with a dark noise under it
     {wave_saw, wave_square, 320, 32768, 120, 80, 56, 40 * 256, 65536, 65305, 64, 64910, 11520, 9000, 0, {0}},
     // hit on the ship: a crunch of bright noise over a low buzz
@@ -59,13 +59,13 @@ const effect effects[sound_cue_count] = {
     // ship destroyed: an explosion with a long falling wail
     {wave_square, wave_none, 420, 0, 106, 0, 150, 190 * 256, 65419, 65455, 64, 65353, 52800, 15000, 0, {0}},
     // repair: a rising chime of three triangle notes
-    {wave_triangle, wave_triangle, 880, 131072, 180, 76, 0, 256, 65536, 65536, 64, 63069, 5760, 5000, 1920, {0, 7, 12}},
+    {wave_triangle, wave_triangle, 880, 131072, 180, 76, 0, 0, 65536, 65536, 64, 63069, 5760, 5000, 1920, {0, 7, 12}},
     // thrust: its own voice below
     {wave_none, wave_none, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0}},
     // new game: a rising arpeggio of four notes
-    {wave_square, wave_triangle, 523, 32768, 140, 116, 0, 256, 65536, 65536, 64, 64538, 17280, 7000, 4320, {0, 4, 7, 12}},
+    {wave_square, wave_triangle, 523, 32768, 140, 116, 0, 0, 65536, 65536, 64, 64538, 17280, 7000, 4320, {0, 4, 7, 12}},
     // congratulation: a fanfare of eight notes up two octaves
-    {wave_square, wave_triangle, 523, 131072, 130, 126, 0, 256, 65536, 65536, 64, 64854, 42240, 8000, 5280,
+    {wave_square, wave_triangle, 523, 131072, 130, 126, 0, 0, 65536, 65536, 64, 64854, 42240, 8000, 5280,
      {0, 4, 7, 12, 7, 12, 16, 24}},
 };
 
@@ -246,7 +246,7 @@ void start_voice(const effect& fx, int left, int right)
     v.note = v.in_note = 0;
     v.base_step = phase_step(fx.freq, 65536);
     v.phase1 = v.phase2 = 0;
-    v.lp_coef = fx.noise_lp * 256;
+    v.lp_coef = fx.noise_lp;
     v.lp = 0;
     v.noise_at = state.noise_at;
     state.noise_at = (state.noise_at + 385 * block) % noise_table_size; // whole blocks
@@ -392,7 +392,7 @@ void play_thrust(bool on, int left, int right, int32_t* mix)
         t.lp1 += (n - t.lp1) * 71 >> 8;
         t.lp2 += (t.lp1 - t.lp2) * 71 >> 8;
         t.lp3 += (n - t.lp3) * 211 >> 8;
-        const int w = t.lp2 * 5 + (t.lp3 - t.lp1) / 3;
+        const int w = t.lp2 * 2 + (t.lp3 - t.lp1) / 3;
         points[q + 1] = w > 4096 ? 4096 : w < -4096 ? -4096 : w;
     }
     t.last = points[quarter];

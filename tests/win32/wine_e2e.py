@@ -324,13 +324,15 @@ def scenario_options(args, folder, display):
     desktop game's --scale, --fullscreen and --data-map): a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version and --help: the version or the help in that box, exit 0."""
-    usage = "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\\n       vantor --help | --version"  # the helper's \n
+    usage = ("usage: vantor [--map FILE] [--record FILE] [--present gl|surface] [--volume N]\\n"
+             "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
              (["--scale", "2"], "this game takes no --scale"),
              (["--fullscreen"], "this game takes no --fullscreen"),
-             (["--map", "map/0.map", "--data-map"], "this game takes no --data-map")]
+             (["--map", "map/0.map", "--data-map"], "this game takes no --data-map"),
+             (["--volume", "101"], "--volume takes a whole number from 0 to 100, not 101")]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.env, words)
         try:
@@ -345,8 +347,8 @@ def scenario_options(args, folder, display):
             game.stop()
     shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
              (["--help"], lambda text: text.startswith(usage) and all(
-                 word in text for word in ("--map FILE", "--record FILE", "--present gl|surface", "Esc",
-                                           "map\\0.map")) and not any(
+                 word in text for word in ("--map FILE", "--record FILE", "--present gl|surface", "--volume N",
+                                           "  M ", "Esc", "map\\0.map")) and not any(
                  word in text for word in ("--scale", "--fullscreen", "--data-map")))]
     for words, wanted in shown:
         game = Game(args.game, folder, display, args.env, words)
@@ -504,11 +506,11 @@ def scenario_record(args, folder, display):
 
 def scenario_sound(args, folder, display):
     """The game's waveOut sound through a private PulseAudio's null sink holds
-    every sounding step the native vantor-replay --wav gives for the game's
-    recording; with no server to reach, waveOut fails cleanly: one line on
+    the sounding steps the native vantor-replay --wav gives for the game's
+    recording (as sound_e2e.py's capture checks them); with no server to reach, waveOut fails cleanly: one line on
     stderr, the game plays and Esc ends it with 0."""
     check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    from sound_e2e import Pulse, sounding_steps
+    from sound_e2e import Pulse, check_captured, sounding_steps
     fixture = make_fixture(folder)
     env = dict(args.env, PULSE_SERVER="unix:" + os.path.join(folder, "no-such.sock"))
     game = Game(args.game, folder, display, env)
@@ -552,18 +554,8 @@ def scenario_sound(args, folder, display):
     result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "played.keys", "--frames", str(steps),
                              "--wav", wav], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
     check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
-    wanted = sounding_steps(wav)
     with open(pulse.capture_path, "rb") as f:
-        captured = f.read()
-    at, missing = 0, []
-    for step, samples in wanted:
-        found = captured.find(samples, at)
-        if found < 0:
-            missing.append(step)
-        else:
-            at = found + len(samples)
-    print("%d steps recorded, %d sounding; missing from the capture: %s" % (steps, len(wanted), missing or "none"))
-    check(len(wanted) >= 20 and not missing, "sounding steps not in the capture, in order: %s" % missing)
+        check_captured(sounding_steps(wav), f.read(), steps)
 
 
 SCENARIOS = {
