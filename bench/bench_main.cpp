@@ -189,6 +189,7 @@ int main(int argc, char** argv)
 
     register_core_figures();
     register_frame_figures();
+    register_sound_figures();
     collecting_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -199,6 +200,8 @@ int main(int argc, char** argv)
     bench_row(scene_label(false), "typical_frame/ours", "map_view/floor", goal_kind::at_most_times, 3.0);
     bench_row(scene_label(true), "worst_frame/ours", "worst_frame/plain_sweeps",
               goal_kind::at_least_faster, 100.0);
+    bench_row("Busiest step's sound vs the typical frame step", "busiest_sound/ours", "typical_frame/ours",
+              goal_kind::at_most_times, 0.2);
     bench_row("Worst-case frame step, absolute", "worst_frame/ours", "", goal_kind::at_most_seconds, 1e-3);
     bench_row("Start-up tables vs one std::sin table", "tables/ours", "tables/yardstick", goal_kind::at_most_times,
               2.5);

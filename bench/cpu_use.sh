@@ -7,7 +7,9 @@
 # changing frame (vantor-blit-floor --changing: the OpenGL calls the game has
 # always made); and, for reading, a window that copies a changing picture
 # already in the surface's pixel format (--surface-native) and the game forced
-# onto the OpenGL path (--present gl).
+# onto the OpenGL path (--present gl). Then the game with its sound played
+# through a private PulseAudio's null sink against the game with no sound
+# device (no server to reach), when pulseaudio is installed.
 #   bench/cpu_use.sh BUILD_DIR [SECONDS]
 set -eu
 build=${1:-build-bench}
@@ -59,6 +61,27 @@ DISPLAY=:$display "$floor" $((seconds + 10)) --changing >"$run/changing.log" 2>&
 changing_pid=$!
 pids="$game_pid $game_gl_pid $surface_pid $native_pid $changing_pid"
 
+# The sound's pair: a PulseAudio of this run's own (runtime folder and socket
+# in $run), the game playing into its null sink, and the game without a device.
+sound_pid=""; silent_pid=""
+if command -v pulseaudio >/dev/null; then
+    mkdir -m 700 "$run/pulse"
+    HOME=$run/pulse XDG_RUNTIME_DIR=$run/pulse PULSE_RUNTIME_PATH=$run/pulse XDG_CONFIG_HOME=$run/pulse \
+        pulseaudio --daemonize=no --exit-idle-time=-1 -n --use-pid-file=no --disable-shm=yes \
+        --load="module-null-sink sink_name=cap rate=48000 channels=2" \
+        --load="module-native-protocol-unix socket=$run/pulse/pulse.sock auth-anonymous=1" >"$run/pulse.log" 2>&1 &
+    pulse_pid=$!
+    pids="$pids $pulse_pid"
+    for _ in $(seq 100); do [ -S "$run/pulse/pulse.sock" ] && break; sleep 0.1; done
+    (cd "$run/game" && DISPLAY=:$display SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:$run/pulse/pulse.sock \
+        exec "$game_abs") >"$run/game_sound.log" 2>&1 &
+    sound_pid=$!
+    (cd "$run/game" && DISPLAY=:$display SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:$run/no-such.sock \
+        exec "$game_abs") >"$run/game_silent.log" 2>&1 &
+    silent_pid=$!
+    pids="$pids $sound_pid $silent_pid"
+fi
+
 # Nanoseconds on the CPU of all of a process's threads so far (the software
 # renderer runs threads of its own); far finer than the clock ticks of stat.
 cpu_ns() { cat /proc/$1/task/*/schedstat | awk '{s += $1} END {printf "%.0f", s}'; }
@@ -86,3 +109,16 @@ awk -v g="$(used $game_pid)" -v l="$(used $game_gl_pid)" -v s="$(used $surface_p
     printf "%-46s %11.1f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", "  the game with --present gl against it", lp, cp,
            rl, "-", "-", cores, 1, "yardstick: vantor-blit-floor --changing"
 }'
+sound_label="  the game with sound against it without"
+if [ -z "$sound_pid" ]; then
+    row "$sound_label" "not measured: no pulseaudio"
+elif grep -q "without sound" "$run/game_sound.log" || ! grep -q "without sound" "$run/game_silent.log"; then
+    row "$sound_label" "not measured: the private PulseAudio was not reached, or the other game found a device"
+else
+    awk -v w="$(used $sound_pid)" -v o="$(used $silent_pid)" -v secs="$seconds" -v label="$sound_label" \
+        -v cores="$cores" 'BEGIN {
+        wp = w / secs / 1e7; op = o / secs / 1e7; r = op > 0 ? wp / op : 0;
+        printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", label, wp, op, r, "<= 1.30x",
+               (op > 0 && r <= 1.3) ? "yes" : "NO", cores, 1, "yardstick: the game with no sound device"
+    }'
+fi

@@ -26,6 +26,7 @@ double fastest(const std::vector<double>& v);
 // named "<figure>/ours" and "<figure>/yardstick" (or another yardstick name).
 void register_core_figures();
 void register_frame_figures();
+void register_sound_figures();
 
 // The frame-step figure's name with what its scene holds.
 std::string scene_label(bool worst_case);

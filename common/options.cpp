@@ -3,6 +3,7 @@
 #include "common/options.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 // The lines both games' texts share, each written once and joined at compile
@@ -10,9 +11,11 @@
 #define USAGE_HELP_VERSION "       vantor --help | --version"
 #define DESKTOP_USAGE \
     "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
+    "              [--volume N]\n" \
     USAGE_HELP_VERSION
 #define WINDOWS_USAGE \
     "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
+    "              [--volume N]\n" \
     USAGE_HELP_VERSION
 #define KEYS_Z_TO_F2 \
     "Keys:\n" \
@@ -26,6 +29,9 @@
 #define OPTIONS_SCALE_FULLSCREEN \
     "  --scale N             a window of 640N x 480N, the picture scaled by N (1 to 8)\n" \
     "  --fullscreen          start on the whole display (F11 switches back and forth)\n"
+#define VOLUME_HELP \
+    "  --volume N            the sound's level from 0 (silent) to 100 (the default);\n" \
+    "                        without a sound device the game plays silently\n"
 #define OPTIONS_HELP_VERSION \
     "  --help, -h            this text\n" \
     "  --version             the version\n"
@@ -37,6 +43,7 @@ const char* const help_text =
     "\n"
     KEYS_Z_TO_F2
     KEY_F11
+    "  M            sound off and on\n"
     KEY_ESC
     "\n"
     "Gamepad (plugged in at any time): d-pad or left stick left and right turn,\n"
@@ -52,6 +59,7 @@ const char* const help_text =
     "                        with vantor-replay --map <the same map> --keys FILE\n"
     "  --present gl|surface  show the frames through OpenGL or the window surface\n"
     "                        (by default the surface on a software OpenGL renderer)\n"
+    VOLUME_HELP
     OPTIONS_HELP_VERSION
     "\n"
     "The map is read from map/0.map under the directory the game is started in,\n"
@@ -65,6 +73,7 @@ const char* const windows_help_text =
     "\n"
     KEYS_Z_TO_F2
     KEY_F11
+    "  M            sound off and on\n"
     KEY_ESC
     "\n"
     "Options:\n"
@@ -76,6 +85,7 @@ const char* const windows_help_text =
     "                        with vantor-replay --map <the same map> --keys FILE\n"
     "  --present gl|surface  show the frames through OpenGL or the window's drawing\n"
     "                        (by default the drawing on a software OpenGL renderer)\n"
+    VOLUME_HELP
     OPTIONS_HELP_VERSION
     "\n"
     "The map is read from map\\0.map under the folder the game is started in,\n"
@@ -88,6 +98,7 @@ const char* const windows_help_text =
 #undef KEY_F11
 #undef KEY_ESC
 #undef OPTIONS_SCALE_FULLSCREEN
+#undef VOLUME_HELP
 #undef OPTIONS_HELP_VERSION
 
 // The value after option i (moved past), or null when the list ends there.
@@ -124,7 +135,8 @@ static unsigned option_named(const std::string& name)
         unsigned bit;
     } names[] = {{"--present", option_present}, {"--map", option_map},   {"--scale", option_scale},
                  {"--fullscreen", option_fullscreen}, {"--record", option_record}, {"--help", option_help},
-                 {"-h", option_help},           {"--version", option_version}, {"--data-map", option_data_map}};
+                 {"-h", option_help},           {"--version", option_version}, {"--data-map", option_data_map},
+                 {"--volume", option_volume}};
     for (const auto& n : names)
         if (name == n.name)
             return n.bit;
@@ -164,6 +176,22 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
                 return false;
             }
             options.scale = value[0] - '0';
+        } else if (name == "--volume") {
+            const char* value = value_of(argc, argv, i);
+            if (!value) {
+                error = "--volume needs a value";
+                return false;
+            }
+            const std::size_t n = std::strlen(value);
+            bool digits = n >= 1 && n <= 3 && (n == 1 || value[0] != '0');
+            for (std::size_t k = 0; k < n && digits; ++k)
+                digits = value[k] >= '0' && value[k] <= '9';
+            const int volume = digits ? std::atoi(value) : -1;
+            if (volume < 0 || volume > 100) {
+                error = "--volume takes a whole number from 0 to 100, not " + std::string(value);
+                return false;
+            }
+            options.volume = volume;
         } else if (name == "--data-map") {
             options.data_map = true;
         } else if (name == "--fullscreen") {

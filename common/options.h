@@ -19,6 +19,7 @@ struct game_options {
     bool fullscreen = false; // --fullscreen: start on the whole display
     std::string record;     // --record: the key script written as the game goes; empty for none
     bool data_map = false;  // --data-map: play map/0.map of the player's data folder, made when missing
+    int volume = 100;       // --volume: the sound's output level, 0 (silent) to 100
     bool help = false;      // --help: print the help and exit
     bool version = false;   // --version: print the version and exit
 };
@@ -39,8 +40,9 @@ enum option_bit : unsigned {
     option_help = 1u << 5,
     option_version = 1u << 6,
     option_data_map = 1u << 7,
+    option_volume = 1u << 8,
 };
-constexpr unsigned every_option = (1u << 8) - 1; // the desktop game's
+constexpr unsigned every_option = (1u << 9) - 1; // the desktop game's
 // The Windows game's: the same.
 constexpr unsigned windows_options = every_option;
 

@@ -6,6 +6,7 @@
 #include "game/tick.h"
 #include "platform/platform.h"
 #include "platform/pace.h"
+#include "desktop/audio.h"
 #include "desktop/data_map.h"
 #include "common/options.h"
 #include "desktop/present.h"
@@ -81,6 +82,8 @@ static void main_loop()
         const tick_result done = recorded_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
+        if (done.stepped)
+            queue_step_audio(step_sound());
         present_tick();
         probe_tick(done.stepped);
     }
@@ -136,12 +139,14 @@ int main(int argc, char** argv)
     }
     if (!map_path.empty())
         set_map_file(map_path.c_str());
+    open_audio(options.volume);
     start_run();
     main_loop();
     const bool recorded = record_close(error);
     if (!recorded)
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
     free_run_buffers();
+    close_audio();
     kill_window();
     return recorded ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // asked, the window shows its frames through its SDL surface instead. Every
 // failure of creation or take-down has its own fixed text.
 #include "desktop/window.h"
+
+#include "desktop/audio.h"
 #include "platform/gl_scene.h"
 #include "platform/system.h"
 #include "desktop/gamepad.h"
@@ -170,6 +172,8 @@ void window_proc(const SDL_Event& event)
     if (event.type == SDL_KEYDOWN) {
         if (event.key.keysym.scancode == SDL_SCANCODE_F11 && !event.key.repeat)
             toggle_fullscreen();
+        if (event.key.keysym.scancode == SDL_SCANCODE_M && !event.key.repeat)
+            toggle_mute();
         latch_key_press(event.key.keysym.scancode);
         return;
     }

@@ -6,6 +6,7 @@
 #include "game/bullets.h"
 #include "game/draw_parts.h"
 #include "game/random.h"
+#include "game/sound.h"
 #include "game/state.h"
 #include "math/convert.h"
 #include "raster/frame.h"
@@ -51,10 +52,13 @@ void steer_base(int i)
     ship_entity& s = ships[1];
     bool effect_frame = frame_mod(20) == 1;
     if (i == 1) {
+        const float before = s.hp;
         if (effect_frame)
             s.hp = static_cast<float>(static_cast<double>(s.hp) + 1.0);
         if (s.hp > s.hp_max)
             s.hp = s.hp_max;
+        if (s.hp > before)
+            cue_sound(cue_repair, s.x, s.y);
     } else if (i >= 2) {
         if (effect_frame)
             s.hp = static_cast<float>(static_cast<double>(s.hp) - 1.0);

@@ -2,6 +2,7 @@
 // offset are formed in double from the float tables and rounded once on store.
 #include "game/bullets.h"
 
+#include "game/sound.h"
 #include "game/state.h"
 #include "math/convert.h"
 #include "math/trig.h"
@@ -31,7 +32,7 @@ struct moved_bullets {
 };
 
 // The common spawn of the three shooters' shots.
-template <typename T> static void spawn(const T& shooter, int owner, int from_player)
+template <typename T> static void spawn(const T& shooter, int owner, int from_player, sound_cue cue)
 {
     if (shooter.active == 0)
         return;
@@ -56,11 +57,17 @@ template <typename T> static void spawn(const T& shooter, int owner, int from_pl
     b.damage = bullet_damage;
     b.owner = owner;
     b.from_player = from_player;
+    cue_sound(cue, shooter.x, shooter.y);
 }
 
-void ship_fire(int i) { spawn(ships[i], 0, 1); }
-void vantor_fire(int i) { spawn(vantors[i], i, 0); }
-void base_fire(int i) { spawn(bases[i], i, 0); }
+void ship_fire(int i) { spawn(ships[i], 0, 1, cue_ship_shot); }
+void vantor_fire(int i) { spawn(vantors[i], i, 0, cue_vantor_shot); }
+void base_fire(int i) { spawn(bases[i], i, 0, cue_base_shot); }
+
+// The sound of a hit on each kind of target: a hit, or its destruction.
+static void cue_hit(const vantor_entity& t) { cue_sound(t.active ? cue_vantor_hit : cue_vantor_destroyed, t.x, t.y); }
+static void cue_hit(const base_entity& t) { cue_sound(t.active ? cue_base_hit : cue_base_destroyed, t.x, t.y); }
+static void cue_hit(const ship_entity& t) { cue_sound(t.active ? cue_ship_hit : cue_ship_destroyed, t.x, t.y); }
 
 // Bullet i (flagged, in play) against targets first..last in order; the first
 // active one within a diamond of 8 takes the bullet's damage and the bullet
@@ -78,6 +85,7 @@ template <typename T> static bool hit_first(bullet_entity& b, T* targets, int fi
             t.hp = static_cast<float>(static_cast<double>(t.hp) - b.damage);
             if (t.hp <= 0.0f)
                 t.active = 0;
+            cue_hit(t);
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include "game/camera.h"
 #include "game/bullets.h"
 #include "game/ship.h"
+#include "game/sound.h"
 #include "game/start.h"
 #include "game/state.h"
 #include "game/vantors.h"
@@ -84,6 +85,7 @@ static void draw_frame_text()
         print_text(100, 405, 0, 0, 255, "Congratulations");
         print_text(100, 390, 0, 0, 255, "all vantors and bases");
         print_text(100, 375, 0, 0, 255, "have been destroyed!");
+        cue_sound(cue_congratulation);
     }
 }
 
@@ -117,6 +119,7 @@ void frame_step()
 
     if (key_down(VK_F2)) {
         begin_game();
+        cue_sound(cue_new_game);
         map_sx = 200;
         map_sy = 200;
         platform_wait(800);

@@ -5,6 +5,7 @@
 
 #include "game/bullets.h"
 #include "game/draw_parts.h"
+#include "game/sound.h"
 #include "game/state.h"
 #include "math/convert.h"
 #include "math/trig.h"
@@ -80,6 +81,7 @@ void thrust_ship(int i)
     int a = trunc_int(s.angle);
     s.vx = static_cast<float>(s.vx + static_cast<double>(sin_deg(a)) * thrust);
     s.vy = static_cast<float>(s.vy + static_cast<double>(cos_deg(a)) * -thrust);
+    cue_sound(cue_thrust, s.x, s.y);
 }
 
 void move_ship(int i)

@@ -5,6 +5,7 @@
 
 #include "game/frame_step.h"
 #include "game/keys.h"
+#include "game/sound.h"
 
 const game_key game_keys[game_key_count] = {
     {"z", VK_Z}, {"comma", VK_OEM_COMMA}, {"period", VK_OEM_PERIOD}, {"x", VK_X}, {"f2", VK_F2}, {"esc", VK_ESCAPE}};
@@ -16,6 +17,11 @@ unsigned game_key_bit(int vk)
             return 1u << k;
     return 0;
 }
+
+// The samples of the last step a tick ran.
+static int16_t step_samples[sound_step_samples];
+
+const int16_t* step_sound() { return step_samples; }
 
 // The step's keys while a tick runs its frame step.
 static bool in_step = false;
@@ -37,8 +43,10 @@ tick_result run_tick(bool active)
             if (k.vk != VK_ESCAPE && platform_key_down(k.vk))
                 step_keys |= game_key_bit(k.vk);
         in_step = true;
+        clear_sound_cues();
         frame_step();
         in_step = false;
+        mix_step_sound(step_samples);
         result.keys = step_keys;
     }
     // After the step, so that an Esc pressed during a new game's waits ends

@@ -3,6 +3,8 @@
 // keeps its event pump, its pace and its way of showing the frame.
 #pragma once
 
+#include <cstdint>
+
 struct tick_result {
     bool stepped; // a frame step ran (the game was active)
     bool quit;    // Esc was down after it: the game ends
@@ -10,6 +12,11 @@ struct tick_result {
 };
 
 // Runs one tick: while active, the step's keys are taken from the platform
-// (each game key once) and the frame step runs on them; then Esc is polled,
-// active or not (a minimised game can still be ended).
+// (each game key once), the frame step runs on them and its sound is mixed
+// (step_sound); then Esc is polled, active or not (a minimised game can
+// still be ended).
 tick_result run_tick(bool active);
+
+// The sound of the last step a tick ran: 800 stereo frames of 48,000 Hz int16,
+// left and right interleaved (game/sound.h); zeros before the first step.
+const int16_t* step_sound();

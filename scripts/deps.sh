@@ -27,11 +27,15 @@ build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
 test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time
       emscripten chromium python3-websocket dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base
-      g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis"
+      g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis
+      pulseaudio pulseaudio-utils"
 package="$play dpkg-dev file"
-bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket"
-windows="$play g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis libx11-dev python3 xvfb xdotool imagemagick x11-utils"
-stress="$build stress-ng xvfb xdotool imagemagick xfonts-base x11-apps x11-utils wine wine64 chromium python3-websocket"
+bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket
+        pulseaudio pulseaudio-utils"
+windows="$play g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis libx11-dev python3 xvfb xdotool imagemagick x11-utils
+         pulseaudio pulseaudio-utils"
+stress="$build stress-ng xvfb xdotool imagemagick xfonts-base x11-apps x11-utils wine wine64 chromium python3-websocket
+        pulseaudio pulseaudio-utils"
 
 case "${1:-}" in
     play) packages=$play ;;

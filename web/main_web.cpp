@@ -7,6 +7,7 @@
 #include "common/tables_image.h"
 #include "game/keys.h"
 #include "game/load_map.h"
+#include "game/sound.h"
 #include "game/start.h"
 #include "game/state.h"
 #include "game/tick.h"
@@ -36,9 +37,12 @@ EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes
 EM_JS(void, page_game_key, (const char* name, int vk), { vantorPage.gameKey(UTF8ToString(name), vk); });
 EM_JS(void, page_game_ended, (), { vantorPage.gameEnded(); });
 EM_JS(void, page_failed, (const char* text), { vantorPage.failed(UTF8ToString(text)); });
-EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* tables, int size), {
-    vantorPage.replayDone(HEAPU8.slice(frame, frame + 921600), HEAPU8.slice(tables, tables + size));
+EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* tables, int size,
+                               const int16_t* sound, double samples), {
+    vantorPage.replayDone(HEAPU8.slice(frame, frame + 921600), HEAPU8.slice(tables, tables + size),
+                          sound ? HEAP16.slice(sound >> 1, (sound >> 1) + samples) : null);
 });
+EM_JS(void, page_step_sound, (const int16_t* samples), { vantorPage.stepSound(samples); });
 EM_JS(void, page_replay_failed, (const char* text), { vantorPage.replayFailed(UTF8ToString(text)); });
 EM_ASYNC_JS(int, page_replay_pause, (double step), { return await vantorPage.replayPause(step); });
 EM_JS(void, page_replay_abandoned, (), { vantorPage.replayAbandoned(); });
@@ -61,6 +65,9 @@ constexpr const char* recording_path = "recording.keys"; // in the page's file s
 // between two: a long replay never holds the page's thread for long.
 constexpr double replay_slice_ms = 15;
 
+// The longest replay whose sound the page is given (10 minutes, 115 MB).
+constexpr long long replay_sound_steps = 36000;
+
 run_snapshot program_start; // every global as the program started
 bool playing_loaded_map = false;
 
@@ -80,6 +87,7 @@ bool fresh_program()
         return false;
     }
     restore_run(program_start);
+    reset_sound();
     return true;
 }
 
@@ -103,11 +111,19 @@ void run_replay()
     set_map_file(page_request_has_map() ? replay_map_path : nullptr);
     web_use_script_keys(true);
     start_run();
+    static std::vector<int16_t> sound;
+    const bool with_sound = frames <= replay_sound_steps;
+    sound.clear();
+    sound.shrink_to_fit();
+    if (with_sound)
+        sound.reserve(static_cast<std::size_t>(frames) * sound_step_samples);
     long long step = 0;
     bool ended = false, abandoned = false;
     double slice_end = emscripten_get_now() + replay_slice_ms;
     while (step < frames && !ended && !abandoned) {
         ended = scripted_tick(keys, ++step).quit;
+        if (with_sound)
+            sound.insert(sound.end(), step_sound(), step_sound() + sound_step_samples);
         if (step < frames && !ended && emscripten_get_now() >= slice_end) {
             abandoned = !page_replay_pause(static_cast<double>(step));
             slice_end = emscripten_get_now() + replay_slice_ms;
@@ -121,8 +137,11 @@ void run_replay()
         page_replay_failed(error.c_str());
     } else {
         const std::vector<unsigned char> tables = tables_image();
-        page_replay_done(frame_buffer, tables.data(), static_cast<int>(tables.size()));
+        page_replay_done(frame_buffer, tables.data(), static_cast<int>(tables.size()),
+                         with_sound ? sound.data() : nullptr, static_cast<double>(sound.size()));
     }
+    sound.clear();
+    sound.shrink_to_fit();
     play_map_file();
 }
 
@@ -199,6 +218,8 @@ bool play_until_esc()
             page_before_tick();
             const tick_result result = recorded_tick(!page_hidden());
             page_after_tick(result.stepped);
+            if (result.stepped)
+                page_step_sound(step_sound());
             if (result.quit) {
                 present_tick();
                 return true;

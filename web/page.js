@@ -210,7 +210,14 @@ function onKey(event, down) {
     held[vk] = 0;
   }
 }
-canvas.addEventListener('keydown', (event) => onKey(event, true));
+// The sound starts with the player's first key press or click (sound.js).
+canvas.addEventListener('keydown', (event) => {
+  vantorSound.start();
+  if (event.code === 'KeyM' && !event.repeat)
+    vantorSound.toggleMute();
+  onKey(event, true);
+});
+document.addEventListener('pointerdown', () => vantorSound.start());
 canvas.addEventListener('keyup', (event) => onKey(event, false));
 canvas.addEventListener('blur', () => held.fill(0));
 
@@ -310,6 +317,9 @@ const vantorPage = {
     tapped.fill(0);
   },
 
+  // The samples of the step just run (800 stereo frames), for the output.
+  stepSound(at) { vantorSound.step(HEAP16.subarray(at >> 1, (at >> 1) + 1600)); },
+
   gameEnded() {
     vantor.state = 'ended';
     held.fill(0);
@@ -374,9 +384,9 @@ const vantorPage = {
     });
   },
 
-  replayDone(frame, tables) {
+  replayDone(frame, tables, sound) {
     this.finish();
-    this.request.resolve({frame, tables});
+    this.request.resolve({frame, tables, sound});
   },
 
   replayFailed(text) {
@@ -494,8 +504,12 @@ const vantor = {
   replayProgress: null,   // {step, frames} of the replay running, as of its last pause, or null
   starting: false,        // a new game is behind its loading screen (the game waits)
 
+  sound: vantorSound,     // the sound output: kind, state, muted, received (sound.js)
+
   // The game as vantor-replay runs it, within vantor-replay's bounds (see
-  // replayOptions). Resolves to {frame, tables}; rejects with an Error naming
+  // replayOptions). Resolves to {frame, tables, sound}, sound the Int16Array
+  // of every step's samples as vantor-replay --wav writes them (null past
+  // 36,000 steps); rejects with an Error naming
   // a bad argument, or with the signal's reason when the replay is abandoned.
   // Then the real-time game starts anew.
   async replay(options = {}) {

@@ -2,6 +2,7 @@
 // then the message loop on the 60 Hz tick until the window is closed or Esc
 // is seen, then the take-down.
 #include "win32/data_map.h"
+#include "win32/audio.h"
 #include "win32/present.h"
 #include "win32/text_window.h"
 #include "win32/window.h"
@@ -61,6 +62,8 @@ static void main_loop()
         const tick_result done = recorded_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
+        if (done.stepped)
+            queue_step_audio(step_sound());
         present_tick();
         probe_tick(done.stepped);
     }
@@ -121,12 +124,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
     if (!map_path.empty())
         set_map_file(map_path.c_str());
+    open_audio(options.volume);
     start_run();
     main_loop();
     const bool recorded = record_close(error);
     if (!recorded)
         show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
     free_run_buffers();
+    close_audio();
     kill_window();
     timeEndPeriod(1);
     return recorded ? 0 : 1;

@@ -3,6 +3,7 @@
 // take-down, each failure with its own fixed text; then OpenGL 1.1 and GLU.
 #include "win32/window.h"
 
+#include "win32/audio.h"
 #include "win32/gdi_copy.h"
 
 #include "common/record.h"
@@ -227,6 +228,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             toggle_fullscreen();
         if (wparam < sizeof latched)
             latched[wparam] = 1;
+        if (wparam == 'M' && (lparam & (1L << 30)) == 0) // not a repeat
+            toggle_mute();
         return 0;
     case WM_KEYUP:
         return 0;

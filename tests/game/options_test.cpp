@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ TEST(Options, ArgumentLists)
         {{"--scale", "-1"}, false, given(), "--scale takes a whole number from 1 to 8, not -1"},
         {{"--scale", ""}, false, given(), "--scale takes a whole number from 1 to 8, not "},
         {{"--scale"}, false, given(), "--scale needs a value"},
+        {{"--volume", "0"}, true, given(), ""},
+        {{"--volume", "100"}, true, given(), ""},
+        {{"--volume", "101"}, false, given(), "--volume takes a whole number from 0 to 100, not 101"},
+        {{"--volume", "-1"}, false, given(), "--volume takes a whole number from 0 to 100, not -1"},
+        {{"--volume", "050"}, false, given(), "--volume takes a whole number from 0 to 100, not 050"},
+        {{"--volume", "5%"}, false, given(), "--volume takes a whole number from 0 to 100, not 5%"},
+        {{"--volume", ""}, false, given(), "--volume takes a whole number from 0 to 100, not "},
+        {{"--volume"}, false, given(), "--volume needs a value"},
         {{"--fullscreen"}, true, given(present_request::automatic, "", 1, true), ""},
         {{"--fullscreen", "yes"}, false, given(), "unknown argument yes"},
         {{"--record", "bug.keys"}, true, given(present_request::automatic, "", 1, false, "bug.keys"), ""},
@@ -98,6 +107,8 @@ TEST(Options, ArgumentLists)
             EXPECT_EQ(options.help, c.want.help) << shown;
             EXPECT_EQ(options.version, c.want.version) << shown;
             EXPECT_EQ(options.data_map, c.want.data_map) << shown;
+            EXPECT_EQ(options.volume, c.args.size() == 2 && std::string(c.args[0]) == "--volume" ? std::atoi(c.args[1]) : 100)
+                << shown;
         }
     }
 }
@@ -106,7 +117,7 @@ TEST(Options, ArgumentLists)
 TEST(Options, HelpNamesKeysOptionsAndMap)
 {
     for (const char* word : {"Z ", "comma", "period", "X ", "F2", "F11", "Esc", "--map FILE", "--scale N",
-                             "--fullscreen", "--data-map", "--record FILE", "--present gl|surface", "--help", "--version",
+                             "--fullscreen", "--data-map", "--record FILE", "--present gl|surface", "--help", "--version", "--volume N", "M ",
                              "map/0.map", "Start", "Back", "stick"})
         EXPECT_NE(std::string(help_text).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(help_text).rfind(usage_text, 0), 0u) << "the help starts with the usage";

@@ -178,6 +178,51 @@ TEST_F(ReplayTest, EscEndsTheRunAfterItsStep)
     EXPECT_NE(err.find("step 5"), std::string::npos) << err;
 }
 
+// The little-endian 32-bit word at offset at of bytes.
+uint32_t word_at(const std::string& bytes, std::size_t at)
+{
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + k]);
+    return v;
+}
+
+TEST_F(ReplayTest, WavHoldsEveryStepsSoundFromTheShotOnAndEndsWithEsc)
+{
+    const std::string map = write_map();
+    const std::string keys = write_file("keys", "3 3 x\n");
+    const std::string wav = scratch.path("shot.wav");
+    ASSERT_EQ(run("--map " + map + " --frames 8 --keys " + keys + " --wav " + wav), 0);
+    const std::string bytes = bytes_of(wav);
+    ASSERT_EQ(bytes.size(), 44u + 8 * 3200);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(word_at(bytes, 4), bytes.size() - 8);
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(word_at(bytes, 20), 0x00020001u) << "PCM, two channels";
+    EXPECT_EQ(word_at(bytes, 24), 48000u);
+    EXPECT_EQ(word_at(bytes, 32), 0x00100004u) << "4 bytes a frame, 16 bits a sample";
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    EXPECT_EQ(word_at(bytes, 40), 8u * 3200);
+    // Silent until the shot of step 3, which sounds in that step.
+    const std::string zeros(3200, '\0');
+    EXPECT_EQ(bytes.substr(44, 6400), zeros + zeros);
+    EXPECT_NE(bytes.substr(44 + 6400, 3200), zeros);
+
+    // Esc at step 2 ends the run there: the header counts the steps played.
+    const std::string esc = write_file("esc", "2 2 esc\n");
+    ASSERT_EQ(run("--map " + map + " --frames 8 --keys " + esc + " --wav " + wav), 0);
+    const std::string ended = bytes_of(wav);
+    ASSERT_EQ(ended.size(), 44u + 2 * 3200);
+    EXPECT_EQ(word_at(ended, 4), ended.size() - 8);
+    EXPECT_EQ(word_at(ended, 40), 2u * 3200);
+
+    std::string err;
+    EXPECT_EQ(run("--map " + map + " --wav -", nullptr, &err), 2);
+    EXPECT_NE(err.find("--wav"), std::string::npos) << err;
+    EXPECT_EQ(run("--map " + map + " --frames 1342178 --wav " + wav, nullptr, &err), 2);
+    EXPECT_NE(err.find("1342177"), std::string::npos) << err;
+}
+
 TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
 {
     write_file("badkey", "1 5 z q\n");
@@ -189,7 +234,7 @@ TEST_F(ReplayTest, BadArgumentsAndUnwritableOutputsExit2WithOneLine)
         "--frames 0 --tables 0:DIR/no/such/t", "--frames 1 --frame 1:DIR/no/such/f.png",
         "--frames 1 --trace /dev/full", "--frames 0 --tables 0:/dev/full",
         "--frames ' 5'", "--frames +5", "--frames '5 '", "--frame ' 1:x.png'",
-        "--frames 1 --trace - --tables 1:-", "--frames 2 --frame 1:- --tables 2:-", "--frames 2 --tables 1:- --tables 2:-",
+        "--frames 1 --wav DIR/no/such/s.wav", "--frames 1 --trace - --tables 1:-", "--frames 2 --frame 1:- --tables 2:-", "--frames 2 --tables 1:- --tables 2:-",
     };
     const std::string map = write_map();
     for (std::string c : cases) {

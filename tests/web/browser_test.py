@@ -29,7 +29,7 @@ import device_tests
 FRAME_BYTES = 640 * 480 * 3
 MAP_FILE_BYTES = 100080812
 KEYS = {"z": ("KeyZ", "z", 90), "x": ("KeyX", "x", 88), "comma": ("Comma", ",", 188),
-        "period": ("Period", ".", 190), "f2": ("F2", "F2", 113), "esc": ("Escape", "Escape", 27)}
+        "period": ("Period", ".", 190), "f2": ("F2", "F2", 113), "esc": ("Escape", "Escape", 27), "m": ("KeyM", "m", 77)}
 
 # Key scripts of vantor-replay's format, each replayed natively and in the page.
 SCRIPTS = {
@@ -101,16 +101,31 @@ def rgba_to_rgb(rgba):
     return bytes(rgb)
 
 
-def native_replay(tool, work, name, keys, frames, map_path):
-    """vantor-replay's last frame (bottom-up RGB, as in memory) and tables."""
+def native_replay(tool, work, name, keys, frames, map_path, sound=False):
+    """vantor-replay's last frame (bottom-up RGB, as in memory) and tables,
+    and with sound the samples of its --wav (the data after the header)."""
     script = os.path.join(work, name + ".keys")
     with open(script, "w") as f:
         f.write(keys)
     png, tables = os.path.join(work, name + ".png"), os.path.join(work, name + ".tables")
+    wav = os.path.join(work, name + ".wav")
     subprocess.run([tool, "--map", map_path, "--keys", script, "--frames", str(frames),
-                    "--frame", "%d:%s" % (frames, png), "--tables", "%d:%s" % (frames, tables)],
+                    "--frame", "%d:%s" % (frames, png), "--tables", "%d:%s" % (frames, tables)] +
+                   (["--wav", wav] if sound else []),
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if sound:
+        return bottom_up(png_rgb(png)), open(tables, "rb").read(), open(wav, "rb").read()[44:]
     return bottom_up(png_rgb(png)), open(tables, "rb").read()
+
+
+def step_sums(samples):
+    """The sum of each step's 1,600 samples, wrapped to 32 bits as the page's output sums them."""
+    values = struct.unpack("<%dh" % (len(samples) // 2), samples)
+    sums = []
+    for k in range(0, len(values), 1600):
+        s = sum(values[k:k + 1600]) & 0xFFFFFFFF
+        sums.append(s - (1 << 32) if s >= 1 << 31 else s)
+    return sums
 
 
 def make_fixture(path):
@@ -131,13 +146,16 @@ def make_fixture(path):
             f.write(bytes(1 if x in (0, 9999) or y == 0 else rows[y] ^ cols[x] for x in range(10000)))
 
 
-def page_replay(page, keys, frames, map_url=None):
-    """vantor.replay in the page: (frame, tables) as bytes."""
+def page_replay(page, keys, frames, map_url=None, sound=False):
+    """vantor.replay in the page: (frame, tables) as bytes, and with sound the
+    samples' bytes too."""
     map_arg = "await (await fetch(%r)).arrayBuffer()" % map_url if map_url else "undefined"
     page.eval("window.lastReplay = (async () => vantor.replay({keys: %r, frames: %d, map: %s}))()"
               % (keys, frames, map_arg) + ", 0")
     frame = page.bytes_of("window.lastReplay.then((r) => r.frame)")
     tables = page.bytes_of("window.lastReplay.then((r) => r.tables)")
+    if sound:
+        return frame, tables, page.bytes_of("window.lastReplay.then((r) => new Uint8Array(r.sound.buffer))")
     return frame, tables
 
 
@@ -219,11 +237,13 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
         f.write("5 5 esc\n")
     for name, (keys, frames) in SCRIPTS.items():
         for map_name, map_path, url in (("default map", default_map, None), ("fixture map", fixture_path, fixture_url)):
-            want_frame, want_tables = native_replay(tools["replay"], work, name, keys, frames, map_path)
-            frame, tables = page_replay(page, keys, frames, url)
+            want_frame, want_tables, want_sound = native_replay(tools["replay"], work, name, keys, frames, map_path, True)
+            frame, tables, sound = page_replay(page, keys, frames, url, True)
             check(len(frame) == FRAME_BYTES and frame == want_frame,
                   "replay %s on the %s: the frame is vantor-replay's, byte for byte" % (name, map_name))
             check(tables == want_tables, "replay %s on the %s: the tables are vantor-replay's" % (name, map_name))
+            check(len(sound) == frames * 3200 and sound == want_sound and sound.strip(b"\0"),
+                  "replay %s on the %s: the sound is vantor-replay --wav's, byte for byte" % (name, map_name))
     # Step 0 is the state right after start-up: the loading screen.
     want0, _ = native_replay(tools["replay"], work, "none", "", 0, default_map)
     frame0, _ = page_replay(page, "", 0)
@@ -390,6 +410,8 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
     page.wait_for("vantor.steps > 30", 20, "the first steps")
+    check(page.eval("vantor.sound.state") == "none" and page.eval("vantor.sound.sent") == 0,
+          "no AudioContext before the player's first key press")
     view = page.canvas_rgba()
     white = colour_count(view, (255, 255, 255), range(60, 480))
     check(white > 1000 and rgba_to_rgb(view) != loading_default, "the map view follows the loading screen")
@@ -399,6 +421,15 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     green_firing = hold_until(page, "x", lambda: (lambda n: n > green_before and n)(
         colour_count(page.canvas_rgba(), (0, 255, 0))), 20, "green shots with X held")
     check(green_firing > green_before, "fire draws green shots (%d green pixels, %d before)" % (green_firing, green_before))
+    page.wait_for("vantor.sound.state === 'running' && vantor.sound.received.length > 0", 20, "the sound to start")
+    check(page.eval("vantor.sound.kind") == "worklet", "the first key press starts an AudioContext, its samples "
+          "through an AudioWorklet (%s)" % page.eval("vantor.sound.kind"))
+    sent_unmuted = page.eval("vantor.sound.sent")
+    hold(page, "m", 0.05)
+    check(page.eval("vantor.sound.muted"), "M mutes")
+    hold(page, "m", 0.05)
+    check(not page.eval("vantor.sound.muted"), "M again unmutes")
+    muted_steps = page.eval("vantor.sound.sent") - sent_unmuted
     before = page.canvas_rgba()
 
     def view_moved():
@@ -470,9 +501,18 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     check(steps and re.search(r"^(\d+) \1 esc$", recording, re.M) and re.search(r"^\d+ \d+ .*\bz\b", recording, re.M),
           "the page's recording of the game names its keys and its steps:\n" + recording[-400:])
     n = int(steps.group(1))
-    frame, _ = native_replay(tools["replay"], work, "recorded", recording, n, default_map)
+    frame, _, sound = native_replay(tools["replay"], work, "recorded", recording, n, default_map, True)
     check(frame == bottom_up(rgba_to_rgb(page.canvas_rgba())),
           "the recording of %d steps replays to the picture the page shows at its end" % n)
+    # Every step the worklet took, from the first key press on, is the
+    # replay's step, in order (two mute presses gave silent steps).
+    page.wait_for("vantor.sound.received.length === vantor.sound.sent", 20, "the worklet to take every step")
+    received, want = page.eval("vantor.sound.received"), step_sums(sound)
+    tail = want[len(want) - len(received):]
+    differing = [k for k in range(len(received)) if received[k] != tail[k]]
+    check(len(received) > 100 and sum(1 for v in received if v) > 10 and len(differing) <= muted_steps,
+          "the %d steps the worklet took are the replay's (%d differ, of %d steps while muted)"
+          % (len(received), len(differing), muted_steps))
     # An Esc pressed while the game is over is not carried into the next game.
     hold(page, "esc", 0.1)
     page.eval("document.getElementById('again').click(), 0")
@@ -608,6 +648,14 @@ def main():
                       "Storage unavailable" in page.eval("document.getElementById('storage').textContent"),
                       "without storage the page still plays and says the map is generated at every visit")
                 page.wait_for("vantor.steps > 10", 20, "steps without storage")
+                # No AudioWorklet: a ScriptProcessorNode plays the steps.
+                page.eval("Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', {get: () => undefined});"
+                          "document.querySelector('canvas').focus(), 0")
+                hold(page, "period", 0.05)
+                page.wait_for("vantor.sound.state === 'running' && vantor.sound.received.length > 10", 20,
+                              "the fallback's steps")
+                check(page.eval("vantor.sound.kind") == "script",
+                      "without AudioWorklet the sound goes through a ScriptProcessorNode")
                 # The replay's bounds and slices, on this page as on any other.
                 if replay_argument_tests(page):
                     long_replay_tests(page, tools, work, default_map)

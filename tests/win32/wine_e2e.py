@@ -361,12 +361,14 @@ def scenario_options(args, folder, display):
     "Vantor", its lines as lines, with an OK button; exit 0."""
     usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] "
              "[--present gl|surface]\\n"
+             "              [--volume N]\\n"
              "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
              (["--scale", "9"], "--scale takes a whole number from 1 to 8, not 9"),
-             (["--map", "map/0.map", "--data-map"], "--map and --data-map name two maps: give one")]
+             (["--map", "map/0.map", "--data-map"], "--map and --data-map name two maps: give one"),
+             (["--volume", "101"], "--volume takes a whole number from 0 to 100, not 101")]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.env, words)
         try:
@@ -380,7 +382,7 @@ def scenario_options(args, folder, display):
         finally:
             game.stop()
     help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE",
-                  "--present gl|surface", "Esc", "map\\0.map", "%LOCALAPPDATA%\\Vantor")
+                  "--present gl|surface", "--volume N", "  M ", "Esc", "map\\0.map", "%LOCALAPPDATA%\\Vantor")
     shown = [(["--version"], "Static", lambda text: text == "vantor 1.0.0"),
              (["--help"], "Edit", lambda text: text.startswith(usage) and all(word in text for word in help_words))]
     for words, kind, wanted in shown:
@@ -945,12 +947,67 @@ def scenario_record_picture(args, folder, display):
     check(same, "the held window's picture is none of the replay's at steps %s" % (candidates,))
 
 
+def scenario_sound(args, folder, display):
+    """The game's waveOut sound through a private PulseAudio's null sink holds
+    the sounding steps the native vantor-replay --wav gives for the game's
+    recording (as sound_e2e.py's capture checks them); with no server to reach, waveOut fails cleanly: one line on
+    stderr, the game plays and Esc ends it with 0."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    from sound_e2e import Pulse, check_captured, sounding_steps
+    fixture = make_fixture(folder)
+    env = dict(args.env, PULSE_SERVER="unix:" + os.path.join(folder, "no-such.sock"))
+    game = Game(args.game, folder, display, env)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        game.hold("x", 0.1)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    check("playing without sound" in game.stderr(), "no device, stderr:\n" + game.stderr())
+    print("no device: %s" % next(l for l in game.stderr().splitlines() if "without sound" in l))
+
+    pulse = Pulse(folder)
+    game = None
+    try:
+        pulse.record(os.path.join(folder, "capture.raw"))
+        game = Game(args.game, folder, display, dict(args.env, PULSE_SERVER=pulse.server),
+                    ("--record", "played.keys"))
+        game.window = game.find_window()
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        game.hold("x", 0.1)
+        game.x("xdotool", "keydown", "z", "keydown", "comma")
+        time.sleep(0.5)
+        game.x("xdotool", "keyup", "z", "keyup", "comma")
+        time.sleep(0.4)
+        game.hold("x", 0.1)
+        time.sleep(0.3)
+        game.quit_with_esc()
+        check("without sound" not in game.stderr(), "the game found no sound device:\n" + game.stderr())
+        pulse.recorded_past(os.path.getsize(pulse.capture_path), 0.5)
+    finally:
+        if game:
+            game.stop()
+        pulse.stop()
+    with open(os.path.join(folder, "played.keys")) as f:
+        steps = int(re.search(r"^# (\d+) steps$", f.read(), re.M).group(1))
+    wav = os.path.join(folder, "played.wav")
+    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "played.keys", "--frames", str(steps),
+                             "--wav", wav], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
+    check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
+    with open(pulse.capture_path, "rb") as f:
+        check_captured(sounding_steps(wav), f.read(), steps)
+
+
 SCENARIOS = {
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
     "end_session": scenario_end_session,
     "start": scenario_start,
+    "sound": scenario_sound,
     "record": scenario_record,
     "start_gl": scenario_start_gl,
     "keys": scenario_keys,

@@ -183,7 +183,7 @@ def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps):
     out = os.path.join(folder, tag)
     os.makedirs(out, exist_ok=True)
     command = [args.win_replay if windows else args.replay, "--map", map_path, "--frames", str(frames),
-               "--keys", script, "--trace", os.path.join(tag, "trace.json")]
+               "--keys", script, "--trace", os.path.join(tag, "trace.json"), "--wav", os.path.join(tag, "sound.wav")]
     for s in steps:
         command += ["--frame", "%d:%s" % (s, os.path.join(tag, "frame-%d.rgb" % s)),
                     "--tables", "%d:%s" % (s, os.path.join(tag, "tables-%d.bin" % s))]
@@ -201,8 +201,8 @@ def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps):
 
 
 def scenario_replay(args, folder):
-    """vantor-replay.exe writes the Linux replay's trace, tables and raw frames,
-    byte for byte, for each key script on a generated map and on the fixture;
+    """vantor-replay.exe writes the Linux replay's trace, tables, raw frames and
+    sound (--wav), byte for byte, for each key script on a generated map and on the fixture;
     a raw frame is the PNG frame's pixels with the bottom row first."""
     generated_map(args, folder)
     make_fixture(folder, "fixture.map")
@@ -222,11 +222,14 @@ def scenario_replay(args, folder):
                 if file_name.endswith(".rgb"):
                     check(len(data) == FRAME_BYTES, "%s: %s has %d bytes" % (case, file_name, len(data)))
                 check(windows[file_name] == data, "%s: %s differs from the Linux replay's" % (case, file_name))
+            sound = linux["sound.wav"]
+            check(len(sound) == 44 + ends * 3200 and sound[44:].strip(b"\0"),
+                  "%s: the sound of %d steps is %d bytes, or silent" % (case, ends, len(sound)))
             trace_lines = linux["trace.json"].count(b"\n")
             check(trace_lines == ends, "%s: %d trace lines for %d steps" % (case, trace_lines, ends))
             check(linux_printed == linux["trace.json"] and windows_printed == linux_printed,
                   "%s: the trace on stdout is not the trace file's" % case)
-            print("replay %s: trace (%d lines), %d frames and %d tables as on Linux"
+            print("replay %s: trace (%d lines), %d frames, %d tables and the sound as on Linux"
                   % (case, trace_lines, len(steps), len(steps)))
             shutil.rmtree(os.path.join(folder, "linux"))
             shutil.rmtree(os.path.join(folder, "windows"))

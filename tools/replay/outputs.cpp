@@ -3,6 +3,7 @@
 
 #include "common/tables_image.h"
 
+#include "game/sound.h"
 #include "game/state.h"
 #include "raster/frame.h"
 #include "platform/output_file.h"
@@ -98,4 +99,39 @@ bool write_tables(const std::string& path, std::string& error)
 {
     const std::vector<unsigned char> image = tables_image();
     return write_bytes(path, image.data(), image.size(), error);
+}
+
+// v as n little-endian bytes.
+static void put_le(std::FILE* out, uint32_t v, int n)
+{
+    for (int k = 0; k < n; ++k)
+        std::fputc(static_cast<int>(v >> (8 * k) & 0xFFu), out);
+}
+
+void write_wav_header(std::FILE* out, long long steps)
+{
+    const uint32_t data = static_cast<uint32_t>(steps * sound_step_samples * 2);
+    std::fputs("RIFF", out);
+    put_le(out, 36 + data, 4);
+    std::fputs("WAVEfmt ", out);
+    put_le(out, 16, 4);
+    put_le(out, 1, 2); // PCM
+    put_le(out, 2, 2); // channels
+    put_le(out, sound_rate, 4);
+    put_le(out, sound_rate * 4, 4); // bytes a second
+    put_le(out, 4, 2);              // bytes a frame
+    put_le(out, 16, 2);             // bits a sample
+    std::fputs("data", out);
+    put_le(out, data, 4);
+}
+
+void write_wav_step(std::FILE* out, const int16_t* samples)
+{
+    unsigned char bytes[2 * sound_step_samples];
+    for (int k = 0; k < sound_step_samples; ++k) {
+        const uint16_t v = static_cast<uint16_t>(samples[k]);
+        bytes[2 * k] = static_cast<unsigned char>(v & 0xFFu);
+        bytes[2 * k + 1] = static_cast<unsigned char>(v >> 8);
+    }
+    std::fwrite(bytes, sizeof bytes, 1, out);
 }

@@ -24,9 +24,10 @@ namespace {
 
 const char usage[] =
     "usage: vantor-replay [--map FILE] [--frames N] [--keys FILE] [--trace FILE]\n"
-    "                     [--frame N:FILE.png]... [--frame N:FILE.rgb]... [--tables N:FILE]...\n"
+    "                     [--frame N:FILE.png]... [--frame N:FILE.rgb]... [--tables N:FILE]... [--wav FILE]\n"
     "  --frame N:FILE.rgb writes the raw frame after step N: 640 x 480 RGB bytes, bottom row first\n"
-    "  FILE - is standard output (--frame N:- a PNG), for one output at most\n";
+    "  --wav FILE writes the sound of the steps run: 48,000 Hz stereo 16-bit, 800 frames a step\n"
+    "  FILE - is standard output (--frame N:- a PNG), for one output at most (not for --wav)\n";
 
 // What an output after a step holds.
 enum class step_output_kind { frame_png, frame_raw, tables };
@@ -50,6 +51,7 @@ struct replay_options {
     long long frames = 600;
     const char* keys = nullptr;
     const char* trace = nullptr;
+    const char* wav = nullptr;
     std::vector<step_output> outputs;
 };
 
@@ -85,7 +87,7 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
     for (int k = 1; k < argc; ++k) {
         std::string arg = argv[k];
         bool takes_value = arg == "--map" || arg == "--frames" || arg == "--keys" || arg == "--trace" ||
-                           arg == "--frame" || arg == "--tables";
+                           arg == "--frame" || arg == "--tables" || arg == "--wav";
         if (!takes_value) {
             error = "unknown argument '" + arg + "'";
             return false;
@@ -109,6 +111,12 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
             opts.keys = value;
         } else if (arg == "--trace") {
             opts.trace = value;
+        } else if (arg == "--wav") {
+            if (std::strcmp(value, "-") == 0) {
+                error = "--wav: a file name; the WAV file is completed at the end, so not standard output";
+                return false;
+            }
+            opts.wav = value;
         } else {
             step_output out;
             if (!parse_step_output(value, arg == "--frame", out)) {
@@ -129,6 +137,11 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
                     std::to_string(opts.frames) + ")";
             return false;
         }
+    if (opts.wav && opts.frames > wav_step_limit) {
+        error = "--wav: a WAV file holds at most " + std::to_string(wav_step_limit) + " steps, not " +
+                std::to_string(opts.frames);
+        return false;
+    }
     // One output at most on standard output, or they would be mixed there.
     std::string on_stdout;
     if (opts.trace && std::strcmp(opts.trace, "-") == 0)
@@ -216,6 +229,8 @@ int run(int argc, char** argv)
     std::vector<std::string> targets;
     if (opts.trace && !trace_to_stdout)
         targets.push_back(opts.trace);
+    if (opts.wav)
+        targets.push_back(opts.wav);
     for (const step_output& out : opts.outputs)
         if (out.path != "-")
             targets.push_back(out.path);
@@ -231,9 +246,18 @@ int run(int argc, char** argv)
             return fail(error);
         trace = trace_file.stream;
     }
+    output_file wav_file;
+    if (opts.wav) {
+        if (!begin_output(opts.wav, wav_file, error)) {
+            abandon_output(trace_file);
+            return fail(error);
+        }
+        write_wav_header(wav_file.stream, opts.frames);
+    }
 
     if (const char* missing = allocate_run_buffers()) {
         abandon_output(trace_file);
+        abandon_output(wav_file);
         std::fprintf(stderr, "vantor-replay: out of memory for the %s\n", missing);
         return 1;
     }
@@ -250,6 +274,8 @@ int run(int argc, char** argv)
         const tick_result tick = scripted_tick(keys, step);
         if (trace)
             write_trace_line(trace, step);
+        if (wav_file.stream)
+            write_wav_step(wav_file.stream, step_sound());
         if (!write_outputs(opts.outputs, step, error))
             status = fail(error);
         // Esc ends the run after the step, as the game's main loop does.
@@ -260,6 +286,17 @@ int run(int argc, char** argv)
         if (status != 0)
             abandon_output(trace_file);
         else if (!finish_output(trace_file, error))
+            status = fail(error);
+    }
+    if (wav_file.stream) {
+        // A run that Esc ended early holds fewer steps than the header said.
+        if (status == 0 && step < opts.frames) {
+            std::rewind(wav_file.stream);
+            write_wav_header(wav_file.stream, step);
+        }
+        if (status != 0)
+            abandon_output(wav_file);
+        else if (!finish_output(wav_file, error))
             status = fail(error);
     }
     for (const step_output& out : opts.outputs)

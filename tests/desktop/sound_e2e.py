@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""The desktop game's sound on a real audio stack: a private PulseAudio with a
+null sink (its socket and runtime folder in the test's own temporary folder,
+so runs side by side never meet), the game's SDL audio sent there and the
+sink's monitor recorded with parec.
+
+    sound_e2e.py SCENARIO --game PATH --replay PATH (and e2e.py's other options)
+
+Scenarios:
+  capture    a game played while recording its keys: the sounding steps
+             vantor-replay --wav gives for the recording are in the capture,
+             bit for bit and in order (a few may be missing under load: a
+             device that falls behind has its oldest queued steps dropped)
+  no_device  no server to reach: one line on stderr that the game plays
+             without sound, the game plays and Esc ends it with 0
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+from e2e import Failure, Game, check, make_fixture, recorded_steps, wait_for, wait_map_view  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
+
+STEP_BYTES = 800 * 4  # a step: 800 frames of two 16-bit samples
+
+
+class Pulse:
+    """A PulseAudio of the test's own, with the null sink "cap"."""
+
+    def __init__(self, folder):
+        self.dir = os.path.join(folder, "pulse")
+        os.makedirs(self.dir, mode=0o700)
+        self.server = "unix:" + os.path.join(self.dir, "pulse.sock")
+        self.env = dict(os.environ, HOME=self.dir, XDG_RUNTIME_DIR=self.dir, PULSE_RUNTIME_PATH=self.dir,
+                        XDG_CONFIG_HOME=self.dir, PULSE_SERVER=self.server)
+        self.log = open(os.path.join(self.dir, "daemon.log"), "w")
+        self.proc = subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+             "--disable-shm=yes", "--load=module-null-sink sink_name=cap rate=48000 channels=2",
+             "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % os.path.join(self.dir, "pulse.sock")],
+            env=self.env, stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL)
+        wait_for(self.answers, 30, what="the private PulseAudio to answer")
+        self.parec = None
+
+    def pactl(self, *words):
+        return subprocess.run(["pactl", "-s", self.server, *words], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30)
+
+    def answers(self):
+        check(self.proc.poll() is None, "the private PulseAudio ended with %s" % self.proc.returncode)
+        return self.pactl("info").returncode == 0
+
+    def record(self, path):
+        """Starts parec on the sink's monitor into path; returns once it records."""
+        self.capture_path = path
+        self.capture = open(path, "wb")
+        self.parec = subprocess.Popen(["parec", "-s", self.server, "-d", "cap.monitor", "--format=s16le",
+                                       "--rate=48000", "--channels=2", "--raw", "--latency-msec=20"],
+                                      env=self.env, stdout=self.capture, stderr=subprocess.DEVNULL)
+        wait_for(lambda: os.path.getsize(path) > 0, 30, 0.05, "parec's first samples")
+
+    def recorded_past(self, size, seconds):
+        """Waits until the capture has grown seconds of sound past size bytes."""
+        wait_for(lambda: os.path.getsize(self.capture_path) >= size + int(seconds * 48000 * 4), 60, 0.05,
+                 "the capture to go on for %.1f s" % seconds)
+
+    def stop(self):
+        for proc in (self.parec, self.proc):
+            if proc and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        if self.parec:
+            self.capture.close()
+        self.log.close()
+
+
+def check_captured(wanted, captured, steps):
+    """The sounding steps [(step, bytes)] in the captured bytes, each after the
+    one before it; at most a tenth of them (and at least 20 found) missing,
+    the steps a game under load drops when the device falls behind."""
+    at, missing = 0, []
+    for step, samples in wanted:
+        found = captured.find(samples, at)
+        if found < 0:
+            missing.append(step)
+        else:
+            at = found + len(samples)
+    print("%d steps recorded, %d sounding; %.1f s captured; missing from the capture: %s"
+          % (steps, len(wanted), len(captured) / 192000.0, missing or "none"))
+    check(len(wanted) - len(missing) >= 20 and len(missing) * 10 <= len(wanted),
+          "sounding steps not in the capture, in order: %s" % missing)
+
+
+def sounding_steps(wav):
+    """The steps of a WAV file from vantor-replay --wav: [(step, bytes)] of
+    those with a sample other than 0."""
+    with open(wav, "rb") as f:
+        data = f.read()[44:]
+    steps = [data[k:k + STEP_BYTES] for k in range(0, len(data), STEP_BYTES)]
+    return [(n + 1, s) for n, s in enumerate(steps) if s.strip(b"\0")]
+
+
+def scenario_capture(args, folder, display):
+    fixture = make_fixture(folder)
+    pulse = Pulse(folder)
+    game = None
+    try:
+        pulse.record(os.path.join(folder, "capture.raw"))
+        game = Game(args.game, folder, display, {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": pulse.server,
+                                                 "XDG_RUNTIME_DIR": pulse.dir},
+                    args=["--record", "played.keys"])
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        # Shots, thrust while turning, a pause, and another shot.
+        game.hold("x", 0.1)
+        game.x("xdotool", "keydown", "z", "keydown", "comma")
+        time.sleep(0.5)
+        game.x("xdotool", "keyup", "z", "keyup", "comma")
+        time.sleep(0.4)
+        game.hold("x", 0.1)
+        time.sleep(0.3)
+        game.quit_with_esc()
+        check("without sound" not in game.stderr(), "the game found no sound device:\n" + game.stderr())
+        pulse.recorded_past(os.path.getsize(pulse.capture_path), 0.5)
+    finally:
+        if game:
+            game.stop()
+        pulse.stop()
+    keys = os.path.join(folder, "played.keys")
+    steps = recorded_steps(keys)
+    wav = os.path.join(folder, "played.wav")
+    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", keys, "--frames", str(steps), "--wav", wav],
+                            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+    check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
+    with open(pulse.capture_path, "rb") as f:
+        check_captured(sounding_steps(wav), f.read(), steps)
+
+
+def scenario_no_device(args, folder, display):
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display, {"SDL_AUDIODRIVER": "pulseaudio",
+                                             "PULSE_SERVER": "unix:" + os.path.join(folder, "no-such.sock")})
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        game.hold("x", 0.1)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    lines = game.stderr().splitlines()
+    check(len(lines) == 1 and lines[0].startswith("vantor: no sound device") and
+          lines[0].endswith("playing without sound"), "stderr:\n" + game.stderr())
+    print("no device: %s" % lines[0])
+
+
+SCENARIOS = {"capture": scenario_capture, "no_device": scenario_no_device}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("scenario", choices=sorted(SCENARIOS))
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--replay", required=True)
+    parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
+    args, _ = parser.parse_known_args()
+    if args.sanitized:
+        e2e.QUIET_LEAKS["ASAN_OPTIONS"] = "detect_leaks=0"
+    if args.scenario == "capture" and not (shutil.which("pulseaudio") and shutil.which("parec")):
+        print("sound_e2e: pulseaudio and parec are needed (scripts/deps.sh test installs them)")
+        return 1
+    folder = tempfile.mkdtemp(prefix="vantor-sound-e2e-")
+    xvfb = None
+    try:
+        xvfb, display = start_xvfb()
+        SCENARIOS[args.scenario](args, folder, display)
+    except Failure as failure:
+        print("FAIL %s: %s" % (args.scenario, failure))
+        return 1
+    finally:
+        if xvfb:
+            xvfb.terminate()
+            xvfb.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    print("ok %s" % args.scenario)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

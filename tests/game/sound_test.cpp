@@ -1,0 +1,310 @@
+// The step's sound against what happens in the steps: every effect starts in
+// the step of its event and not before, and a step's samples are exactly the
+// mix of the cues the rules gave (where they happened, from where the camera
+// was); the busiest scene clips nothing; the thrust never jumps between steps.
+#include "game/load_map.h"
+#include "game/sound.h"
+#include "game/tick.h"
+#include "game_fixture.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SoundTest : GameTest {
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        reset_sound();
+        // A quiet world: the ship alone, at rest in the middle of the view.
+        for (base_entity& b : bases)
+            b.active = 0;
+        ships[1] = ship_entity{1, 1, 510, 510, 0, 0, 0, 0, 10, 10};
+        map_sx = 200;
+        map_sy = 200;
+    }
+    void TearDown() override
+    {
+        GameTest::TearDown();
+        reset_sound();
+    }
+};
+
+using step_samples = std::vector<int16_t>;
+
+bool silent(const step_samples& s)
+{
+    for (int16_t v : s)
+        if (v != 0)
+            return false;
+    return true;
+}
+
+// A cue as the rules should have given it: in step, at map place (x, y)
+// unless it is heard from anywhere.
+struct heard_cue {
+    int step;
+    sound_cue cue;
+    bool placed;
+    float x, y;
+};
+
+// A scene: its set-up, a key held over a range of steps (for all steps from
+// key_from when key_to is 0), and what tells that the event happened in a
+// step (from the state before it and after it), with the cue that event gives.
+struct sound_case {
+    const char* name;
+    std::function<void()> setup;
+    int key, key_from, key_to;
+    sound_cue cue;
+    std::function<bool(const run_snapshot& before, float& x, float& y, bool& placed)> happened;
+};
+
+// A slot that held no bullet before the step and holds one of kind now.
+bool new_bullet(const run_snapshot& before, bool from_player)
+{
+    for (int i = 1; i < bullet_slots; ++i)
+        if (before.bullets[i].active == 0 && bullets[i].active == 1 && (bullets[i].from_player == 1) == from_player)
+            return true;
+    return false;
+}
+
+bool at_ship(const run_snapshot& before, float& x, float& y, bool& placed)
+{
+    x = before.ships[1].x;
+    y = before.ships[1].y;
+    placed = true;
+    return true;
+}
+
+void place_base(int i, float x, float y, float hp)
+{
+    bases[i] = base_entity{1, i, x, y, 0, 0, 0, 0, hp, 10};
+}
+
+// A bullet of the player's (or an enemy's) just left of (x, y), flying right into it.
+void bullet_into(float x, float y, bool player)
+{
+    bullets[5] = bullet_entity{1, 5, x - 12, y, 0, 0.52f, 0, 2.0f, player ? 0 : 1, player ? 1 : 0};
+}
+
+const std::vector<sound_case>& cases()
+{
+    static const std::vector<sound_case> all = {
+        {"ship's shot", [] {}, VK_X, 4, 0, cue_ship_shot,
+         [](const run_snapshot& b, float& x, float& y, bool& p) { return new_bullet(b, true) && at_ship(b, x, y, p); }},
+        {"vantor's shot", [] { GameTest::place_vantor(1, 560, 560); }, 0, 0, 0, cue_vantor_shot,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             x = vantors[1].x, y = vantors[1].y, p = true;
+             return new_bullet(b, false);
+         }},
+        {"base's shot", [] { place_base(2, 620, 520, 10); }, 0, 0, 0, cue_base_shot,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             x = bases[2].x, y = bases[2].y, p = true;
+             return new_bullet(b, false);
+         }},
+        {"hit on the ship", [] { bullet_into(510, 510, false); }, 0, 0, 0, cue_ship_hit,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             return ships[1].hp < b.ships[1].hp && ships[1].active == 1 && at_ship(b, x, y, p);
+         }},
+        {"ship destroyed", [] { ships[1].hp = 1; bullet_into(510, 510, false); }, 0, 0, 0, cue_ship_destroyed,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             return ships[1].active == 0 && b.ships[1].active == 1 && at_ship(b, x, y, p);
+         }},
+        {"hit on a vantor", [] { ships[1].active = 0; GameTest::place_vantor(1, 300, 400); bullet_into(300, 400, true); },
+         0, 0, 0, cue_vantor_hit,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             x = 300, y = 400, p = true;
+             return vantors[1].hp < b.vantors[1].hp && vantors[1].active == 1;
+         }},
+        {"vantor destroyed",
+         [] { ships[1].active = 0; GameTest::place_vantor(1, 780, 300, 1); bullet_into(780, 300, true); }, 0, 0,
+         0, cue_vantor_destroyed,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             x = 780, y = 300, p = true;
+             return vantors[1].active == 0 && b.vantors[1].active == 1;
+         }},
+        {"hit on a base", [] { ships[1].active = 0; place_base(2, 400, 600, 10); bullet_into(400, 600, true); }, 0, 0,
+         0, cue_base_hit,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             x = 400, y = 600, p = true;
+             return bases[2].hp < b.bases[2].hp && bases[2].active == 1;
+         }},
+        // Off the view to the left: heard, quieter.
+        {"base destroyed", [] { ships[1].active = 0; place_base(2, 100, 400, 1); bullet_into(100, 400, true); }, 0, 0,
+         0, cue_base_destroyed,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             x = 100, y = 400, p = true;
+             return bases[2].active == 0 && b.bases[2].active == 1;
+         }},
+        // A vantor far off keeps the congratulation away.
+        {"repair", [] { ships[1].hp = 5; place_base(1, 530, 510, 10); frame_count = 5;
+                       GameTest::place_vantor(1, 9000, 9000); }, 0, 0, 0, cue_repair,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             return ships[1].hp > b.ships[1].hp && at_ship(b, x, y, p);
+         }},
+        {"thrust", [] {}, VK_Z, 6, 0, cue_thrust,
+         [](const run_snapshot& b, float& x, float& y, bool& p) {
+             return frame_count >= 6 && at_ship(b, x, y, p);
+         }},
+        {"new game", [] { set_map_file("/nonexistent/vantor.map"); }, VK_F2, 3, 3, cue_new_game,
+         [](const run_snapshot&, float&, float&, bool& p) {
+             p = false;
+             return frame_count == 3;
+         }},
+        // The last vantor leaves play quietly before step 8 (taken away by
+        // the test), so the text appears in step 8.
+        {"congratulation", [] { place_base(1, 510, 300, 10); GameTest::place_vantor(1, 9000, 9000); }, 0, 0, 0,
+         cue_congratulation,
+         [](const run_snapshot&, float&, float&, bool& p) {
+             p = false;
+             return vantor_count == 0 && base_count == 1;
+         }},
+    };
+    return all;
+}
+
+TEST_F(SoundTest, EveryEffectStartsInTheStepOfItsEventAsTheMixOfItsCues)
+{
+    for (const sound_case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.setup();
+        std::vector<step_samples> got;
+        std::vector<std::pair<int, int>> cameras;
+        std::vector<heard_cue> cues;
+        int first = 0;
+        for (int step = 1; step <= 400 && (first == 0 || step <= first + 3); ++step) {
+            ships[1].vx = ships[1].vy = 0;
+            if (std::string(c.name) == "congratulation" && step == 8)
+                vantors[1].active = 0;
+            run_snapshot before;
+            save_run(before);
+            if (c.key != 0)
+                set_script_key(c.key, step >= c.key_from && (c.key_to == 0 || step <= c.key_to));
+            run_tick(true);
+            got.emplace_back(step_sound(), step_sound() + sound_step_samples);
+            cameras.emplace_back(map_sx, map_sy);
+            heard_cue h{step, c.cue, true, 0, 0};
+            if (c.happened(before, h.x, h.y, h.placed)) {
+                cues.push_back(h);
+                if (first == 0)
+                    first = step;
+            }
+        }
+        set_map_file(nullptr);
+        ASSERT_GT(first, 1) << "the event happens within 400 steps, after the first";
+        for (int s = 1; s < first; ++s)
+            ASSERT_TRUE(silent(got[s - 1])) << "step " << s << " before the event";
+        EXPECT_FALSE(silent(got[first - 1])) << "the event's step " << first;
+        // The same samples from the cues alone, heard from the same cameras.
+        reset_sound();
+        std::size_t next = 0;
+        step_samples mixed(sound_step_samples);
+        for (std::size_t s = 0; s < got.size(); ++s) {
+            map_sx = cameras[s].first;
+            map_sy = cameras[s].second;
+            clear_sound_cues();
+            for (; next < cues.size() && cues[next].step == static_cast<int>(s) + 1; ++next) {
+                if (cues[next].placed)
+                    cue_sound(cues[next].cue, cues[next].x, cues[next].y);
+                else
+                    cue_sound(cues[next].cue);
+            }
+            mix_step_sound(mixed.data());
+            EXPECT_EQ(mixed, got[s]) << "step " << s + 1;
+        }
+    }
+}
+
+// The largest jump between neighbouring frames of one channel in s, from
+// frame 1 on (frame 0 is compared with the step before by the caller).
+int largest_jump(const step_samples& s)
+{
+    int most = 0;
+    for (int f = 1; f < sound_step_frames; ++f)
+        for (int c = 0; c < 2; ++c)
+            most = std::max(most, std::abs(s[2 * f + c] - s[2 * (f - 1) + c]));
+    return most;
+}
+
+TEST_F(SoundTest, ThrustFlowsAcrossStepBoundariesAndFadesInAndOut)
+{
+    // Thrust from step 2 to 700 (long enough for its noise to come round)
+    // while the ship drifts right across the view.
+    ships[1].vx = 0.4f;
+    std::vector<step_samples> got;
+    for (int step = 1; step <= 720; ++step) {
+        ships[1].vy = 0;
+        ships[1].x = 510 + static_cast<float>(step % 200);
+        set_script_key(VK_Z, step >= 2 && step <= 700);
+        run_tick(true);
+        got.emplace_back(step_sound(), step_sound() + sound_step_samples);
+    }
+    EXPECT_TRUE(silent(got[0]));
+    EXPECT_FALSE(silent(got[1]));
+    EXPECT_TRUE(silent(got.back())) << "the thrust ends once released";
+    int inside = 0, across = 0;
+    for (std::size_t s = 1; s < got.size(); ++s) {
+        inside = std::max(inside, largest_jump(got[s]));
+        for (int c = 0; c < 2; ++c)
+            across = std::max(across, std::abs(got[s][c] - got[s - 1][2 * (sound_step_frames - 1) + c]));
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_LE(across, inside) << "a step boundary jumps no further than the sound does within a step";
+    // The start and end ramp: the first frames of the thrust are near silence.
+    EXPECT_LT(std::abs(got[1][0]) + std::abs(got[1][1]), 200);
+}
+
+TEST_F(SoundTest, BusiestSceneClipsNothingAndPeaksAtMinusOneDecibel)
+{
+    // Every vantor slot awake round the ship and firing, every base, the
+    // bullet table full of the player's and the enemy's shots hitting all
+    // of them, the ship thrusting and firing.
+    for (int i = 1; i < vantor_slots; ++i)
+        place_vantor(i, 380.0f + static_cast<float>(i % 10) * 28, 380.0f + static_cast<float>(i / 10) * 28, 1e9f);
+    for (int i = 1; i < base_slots; ++i)
+        place_base(i, 300.0f + static_cast<float>(i) * 20, 470, 1e9f);
+    for (int i = 1; i < bullet_slots; ++i) {
+        const bool player = i % 2 == 0;
+        const float x = player ? vantors[1 + i % 99].x : 510, y = player ? vantors[1 + i % 99].y : 510;
+        bullets[i] = bullet_entity{1, i, x - 3, y, 0, 0.52f, 0, 0.0f, player ? 0 : 1, player ? 1 : 0};
+    }
+    ships[1].hp = ships[1].hp_max = 1e9f;
+    set_script_key(VK_Z, true);
+    set_script_key(VK_X, true);
+    int peak = 0;
+    for (int step = 1; step <= 240; ++step) {
+        run_tick(true);
+        for (int k = 0; k < sound_step_samples; ++k)
+            peak = std::max(peak, std::abs(static_cast<int>(step_sound()[k])));
+        // The player's bullets back on their targets; the enemy's slots
+        // are left to the vantors' and bases' new shots.
+        for (int i = 2; i < bullet_slots; i += 2)
+            if (bullets[i].active == 0)
+                bullets[i] = bullet_entity{1, i, vantors[1 + i % 99].x - 3, vantors[1 + i % 99].y, 0, 0.52f, 0, 0.0f, 0, 1};
+    }
+    EXPECT_GT(peak, 20000) << "the scene is loud";
+    EXPECT_LE(peak, 29204) << "-1 dBFS";
+}
+
+TEST(SoundVolume, ScalesByTheSquareOfTheVolume)
+{
+    const int16_t in[] = {32767, -32767, 1000, -1};
+    const struct {
+        int volume;
+        int16_t first, third;
+    } table[] = {{100, 32767, 1000}, {50, 8191, 250}, {10, 327, 10}, {0, 0, 0}, {-5, 0, 0}, {150, 32767, 1000}};
+    for (const auto& t : table) {
+        int16_t out[4];
+        scale_sound(in, out, 4, t.volume);
+        EXPECT_EQ(out[0], t.first) << t.volume;
+        EXPECT_EQ(out[1], -t.first) << t.volume;
+        EXPECT_EQ(out[2], t.third) << t.volume;
+    }
+}
+
+} // namespace
