@@ -8,6 +8,7 @@
 #include "platform/pace.h"
 #include "desktop/data_map.h"
 #include "common/options.h"
+#include "common/player_tick.h"
 #include "desktop/present.h"
 #include "desktop/probe.h"
 #include "common/record.h"
@@ -78,7 +79,7 @@ static void main_loop()
             SDL_WaitEventTimeout(nullptr, static_cast<int>(ms_until(now, next_due, freq)));
             continue;
         }
-        const tick_result done = recorded_tick(window_active != 0);
+        const tick_result done = player_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
         present_tick();

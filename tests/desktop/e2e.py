@@ -8,7 +8,7 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
-command_line, gamepad. Exit 0 on success.
+command_line, gamepad, layouts, pause. Exit 0 on success.
 """
 import argparse
 import os
@@ -1125,6 +1125,148 @@ def scenario_record(args, folder, display):
           "a refused target was changed")
 
 
+def recording_runs(folder, name):
+    """The key runs of the recording being written to name's temporary file:
+    [(from, to, keys)]."""
+    left = leftovers(folder, name)
+    check(len(left) == 1, "temporary files of %s: %s" % (name, left))
+    with open(os.path.join(folder, left[0])) as f:
+        return [(int(m.group(1)), int(m.group(2)), m.group(3).split())
+                for m in re.finditer(r"^(\d+) (\d+) (.*)$", f.read(), re.M)]
+
+
+def set_keymap(game, *lines):
+    """Changes the X server's keymap and reads it back."""
+    game.x("xmodmap", *[a for line in lines for a in ("-e", line)])
+    table = game.x("xmodmap", "-pke")
+    for line in lines:
+        code, syms = line.split("=")
+        got = re.search(r"^keycode\s+%s =(.*)$" % code.split()[1], table, re.M)
+        check(got and got.group(1).split()[:1] == syms.split()[:1], "xmodmap did not set %r" % line)
+
+
+def press_with_fire(game, key, folder, name, held=None, release=None):
+    """Holds key together with x (fire, always on the same key) and lets both
+    go; returns the keys of the recording's run with x, written at the first
+    step after the release. held, when given, runs between the press and the
+    release, while both are held; release names the key's keysym by then
+    (xdotool releases the key that has that keysym now)."""
+    before = len(recording_runs(folder, name))
+    game.x("xdotool", "keydown", key, "keydown", "x")
+    time.sleep(0.3)
+    if held:
+        held()
+    game.x("xdotool", "keyup", release or key, "keyup", "x")
+    runs = wait_for(lambda: (lambda r: len(r) > before and "x" in r[-1][2] and r)(recording_runs(folder, name)),
+                    20, 0.05, "the run with %s and x in the recording" % key)
+    return [k for k in runs[-1][2]]
+
+
+def press_until(game, key, want, folder, name):
+    """press_with_fire until the run has the keys want, a few times at most:
+    right after a change of the keymap the game may miss a press (seen on
+    Xvfb), but a key that does the wrong thing does it every time. Returns the
+    last run's keys and the presses made."""
+    for attempt in range(1, 9):
+        got = press_with_fire(game, key, folder, name)
+        if got == want:
+            break
+    return got, attempt
+
+
+def scenario_layouts(args, folder, display):
+    """Keys are known by their labels: with the X server's keymap switched to
+    AZERTY and QWERTZ while the game runs, the key marked Z thrusts and the
+    key at the US Z place does not; with a layout that has no Z at all, the key
+    at Z's place stands in. A key released after the layout changed under it
+    lets go all the same."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display, args=["--record", "layouts.keys"])
+    us = ("keycode 25 = w W", "keycode 29 = y Y", "keycode 52 = z Z")
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        cases = [
+            ("US", us, "z", ["z", "x"]),
+            ("AZERTY", ("keycode 25 = z Z", "keycode 52 = w W"), "z", ["z", "x"]),
+            ("AZERTY", (), "w", ["x"]),
+            ("QWERTZ", ("keycode 25 = w W", "keycode 29 = z Z", "keycode 52 = y Y"), "z", ["z", "x"]),
+            ("QWERTZ", (), "y", ["x"]),
+            ("no Z", ("keycode 29 = y Y", "keycode 52 = Cyrillic_ya Cyrillic_YA"), "Cyrillic_ya", ["z", "x"]),
+        ]
+        for layout, keymap, key, want in cases:
+            if keymap:
+                set_keymap(game, *keymap)
+            got, attempt = press_until(game, key, want, folder, "layouts.keys")
+            print("%s: %s with x recorded as %s (press %d)" % (layout, key, " ".join(got), attempt))
+            check(got == want, "%s: %s and x recorded as %s, not %s" % (layout, key, got, want))
+        # Z held on QWERTZ, the keymap back to US under it (the key now says
+        # Y), then released.
+        set_keymap(game, "keycode 29 = z Z", "keycode 52 = y Y")
+        press_with_fire(game, "z", folder, "layouts.keys", held=lambda: set_keymap(game, *us), release="y")
+        got, _ = press_until(game, "comma", ["comma", "x"], folder, "layouts.keys")
+        check(got == ["comma", "x"], "after a release under another layout: %s" % got)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+
+
+def notice_box(pic, frame):
+    """The pixels where the window differs from the frame: within the notice's
+    panel over the middle of the picture, and some of them white."""
+    bad = [(x, y) for y in range(480) for x in range(640) if pic.at(x, y) != frame.at(x, y)]
+    outside = [(x, y) for x, y in bad if not (288 <= x < 352 and 228 <= y < 252)]
+    white = [(x, y) for x, y in bad if pic.at(x, y) == WHITE]
+    return bad, outside, white
+
+
+def scenario_pause(args, folder, display):
+    """P pauses and resumes: no frame step runs for the three seconds of the
+    pause (about 180 fewer than without it), the picture is the last frame
+    with "Paused" over its middle, and the first frame after it is the
+    replay's frame of that step of the recording."""
+    fixture = make_fixture(folder)
+    game = Game(args.probe, folder, display, args=["--record", "paused.keys"])
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        game.hold("z", 0.3)
+        game.hold("p", 0.05)
+        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
+                               what="a tick without a step")
+        time.sleep(3.0)
+        pause_ticks = ticks(game.probe(), paused_from)
+        check(all(not s for _, s, _, _ in pause_ticks), "frame steps ran while paused")
+        print("paused: %d ticks without a step in 3 s" % len(pause_ticks))
+        check(150 <= len(pause_ticks) <= 200, "%d ticks in a pause of 3 s" % len(pause_ticks))
+        frozen_count = max(n for _, s, n, _ in ticks(game.probe()) if s)
+        shot = wait_for(lambda: (lambda p: p and p.data != bytes(len(p.data)) and p)(game.screenshot()), 10, 0.1,
+                        "a picture of the paused game")
+        open(os.path.join(folder, "freeze"), "w").close()
+        game.hold("p", 0.05)
+        frozen = wait_for(lambda: next((int(p[1]) for _, p in game.probe() if p[0] == "frozen"), None), 20,
+                          what="the first step after the pause")
+        after = read_frame(os.path.join(folder, "frame.rgb"))
+        os.remove(os.path.join(folder, "freeze"))
+        check(frozen == frozen_count + 1, "the step after the pause is %d, the pause held at %d" % (frozen, frozen_count))
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "paused.keys")
+    steps = recorded_steps(keys)
+    pictures = replay_frames(args, folder, "map/0.map", keys, steps, [frozen_count, frozen])
+    bad, outside, white = notice_box(shot, pictures[frozen_count])
+    print("the paused picture: %d pixels differ from step %d, %d white, %d outside the notice"
+          % (len(bad), frozen_count, len(white), len(outside)))
+    check(not outside and len(white) > 50, "the paused picture is not step %d with the notice" % frozen_count)
+    glyphs = [(x, y) for x, y in white]
+    check(min(x for x, _ in glyphs) >= 296 and max(x for x, _ in glyphs) < 344,
+          "the notice is wider than six letters")
+    check(after.data == pictures[frozen].data, "the first frame after the pause is not the replay's step %d" % frozen)
+
+
 def no_window_seen(display):
     tree = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display),
                           stdout=subprocess.PIPE, timeout=30).stdout.decode()
@@ -1476,6 +1618,8 @@ def scenario_ends(args, folder, display):
 
 SCENARIOS = {
     "start": scenario_start,
+    "layouts": scenario_layouts,
+    "pause": scenario_pause,
     "ends": scenario_ends,
     "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,

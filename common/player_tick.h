@@ -1,0 +1,11 @@
+// The tick of a game a player plays, as the front-ends' loops call it: the
+// recorded tick, held while the player has paused, and the notices shown over
+// the picture meanwhile.
+#pragma once
+
+#include "game/tick.h"
+
+// recorded_tick (common/record.h), active while the window is and the game is
+// not paused; while paused and visible, the last frame is shown with "Paused"
+// written over it.
+tick_result player_tick(bool window_active);
