@@ -2,7 +2,9 @@
 // system, then the main loop on the browser's animation frames, and the
 // requests of the page (a replay, a benchmark, a map to play) served between
 // two animation frames, never inside a frame step.
+#include "common/actions.h"
 #include "common/key_script.h"
+#include "common/player_tick.h"
 #include "common/record.h"
 #include "common/tables_image.h"
 #include "game/keys.h"
@@ -195,7 +197,7 @@ bool play_until_esc()
         if (serve_requests() && !start_afresh())
             return false;
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
-            const tick_result result = recorded_tick(!page_hidden());
+            const tick_result result = player_tick(!page_hidden());
             page_after_tick(result.stepped);
             if (result.quit) {
                 present_tick();
@@ -217,6 +219,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_recording()
     return text.c_str();
 }
 
+// The pause key was pressed in the page (web/page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void page_toggle_pause() { toggle_pause(); }
+
 int main()
 {
     // The page's file system starts with a umask under which a new file (the
@@ -232,6 +237,7 @@ int main()
     for (;;) {
         if (!play_until_esc())
             return 1;
+        pause_on = false; // the next game starts unpaused
         std::string error;
         if (!record_close(error))
             std::fprintf(stderr, "vantor: %s\n", error.c_str());

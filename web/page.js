@@ -19,11 +19,26 @@ const progressBar = document.getElementById('progress');
 const againButton = document.getElementById('again');
 const storageNote = document.getElementById('storage');
 
-// The game's keys by KeyboardEvent.code, as the virtual-key numbers it polls:
-// the game names each key and its number at its start; the page knows which
-// key of the keyboard each name is.
-const KEYS = {};
-const KEY_CODES = {z: 'KeyZ', comma: 'Comma', period: 'Period', x: 'KeyX', f2: 'F2', esc: 'Escape'};
+// The game's keys as the virtual-key numbers it polls, by the label a key
+// types (KeyboardEvent.key, a letter in lower case) and by its place on a US
+// keyboard (KeyboardEvent.code): the game names each key and its number at
+// its start; the page knows each name's label and place. P and Pause pause.
+const BY_LABEL = {}, BY_PLACE = {};
+const KEY_LABELS = {z: ['z', 'KeyZ'], comma: [',', 'Comma'], period: ['.', 'Period'], x: ['x', 'KeyX'],
+                    f2: ['F2', 'F2'], esc: ['Escape', 'Escape']};
+const PAUSE = -1;
+BY_LABEL.p = BY_LABEL.Pause = PAUSE;
+BY_PLACE.KeyP = BY_PLACE.Pause = PAUSE;
+
+// The key of an event: by its label; where the layout types no Latin letter
+// or sign on it (Cyrillic, Greek; no label at all), by its place.
+function keyOf(event) {
+  const label = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  if (label in BY_LABEL)
+    return BY_LABEL[label];
+  const foreign = !label || label === 'Unidentified' || (label.length === 1 && label.charCodeAt(0) > 127);
+  return foreign ? BY_PLACE[event.code] : undefined;
+}
 
 function say(text, failed = false) {
   if (statusLine.classList.contains('failed') && !failed)
@@ -154,23 +169,35 @@ function generateMap(progress) {
 
 // The keyboard: held keys and the keys pressed since the last step (a tap
 // between two steps still counts for the next one), from the canvas only.
+// A key held is let go by its place (KeyboardEvent.code), whatever its label
+// says by then: heldAs has the game key each place went down as.
 const held = new Uint8Array(256), tapped = new Uint8Array(256);
+let heldAs = {};
 
 function onKey(event, down) {
-  const vk = KEYS[event.code];
+  const vk = down ? keyOf(event) : heldAs[event.code];
   if (vk === undefined)
     return;
   event.preventDefault();
-  if (down) {
-    held[vk] = 1;
-    tapped[vk] = 1;
-  } else {
-    held[vk] = 0;
+  if (!down) {
+    delete heldAs[event.code];
+    if (vk !== PAUSE)
+      held[vk] = Object.values(heldAs).includes(vk) ? 1 : 0;
+    return;
   }
+  const again = event.code in heldAs;
+  heldAs[event.code] = vk;
+  if (vk === PAUSE) {
+    if (!event.repeat && !again)
+      Module._page_toggle_pause();
+    return;
+  }
+  held[vk] = 1;
+  tapped[vk] = 1;
 }
 canvas.addEventListener('keydown', (event) => onKey(event, true));
 canvas.addEventListener('keyup', (event) => onKey(event, false));
-canvas.addEventListener('blur', () => held.fill(0));
+canvas.addEventListener('blur', () => { heldAs = {}; held.fill(0); });
 
 document.addEventListener('visibilitychange', () => {
   if (vantor.state === 'playing')
@@ -206,7 +233,10 @@ const vantorPage = {
     MAP_FILE_BYTES = bytes;
     tellMapFileBytes();
   },
-  gameKey(name, vk) { KEYS[KEY_CODES[name]] = vk; },
+  gameKey(name, vk) {
+    const [label, place] = KEY_LABELS[name];
+    BY_LABEL[label] = BY_PLACE[place] = vk;
+  },
 
   keyDown(vk) { return held[vk] | tapped[vk]; },
 

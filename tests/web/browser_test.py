@@ -361,6 +361,66 @@ def long_replay_tests(page, tools, work, default_map):
           % (frames, seen))
 
 
+def last_run_with_x(page):
+    """The keys of the recording's last run that has x in it."""
+    runs = re.findall(r"^\d+ \d+ (.*)$", page.eval("vantor.recording()"), re.M)
+    return next((r.split() for r in reversed(runs) if "x" in r.split()), None)
+
+
+def press_with_fire(page, down, up):
+    """Key events down (code, key) and x held for 3 steps, then up (code, key)
+    and x let go; the keys of the run with x the recording has then."""
+    page.key(down[0], down[1], 0, True)
+    page.key("KeyX", "x", 88, True)
+    page.eval("afterSteps(3)")
+    page.key(up[0], up[1], 0, False)
+    page.key("KeyX", "x", 88, False)
+    page.eval("afterSteps(2)")
+    return last_run_with_x(page)
+
+
+def layout_tests(page):
+    """Keys by their labels: on AZERTY the key that types z at the place of W
+    thrusts, the one typing w at the place of Z does not; a layout typing no
+    Latin letter falls back to the place; a key is let go by its place
+    whatever it types by then."""
+    cases = [
+        ("US", ("KeyZ", "z"), ("KeyZ", "z"), ["z", "x"]),
+        ("AZERTY Z", ("KeyW", "z"), ("KeyW", "z"), ["z", "x"]),
+        ("AZERTY W", ("KeyZ", "w"), ("KeyZ", "w"), ["x"]),
+        ("QWERTZ Z", ("KeyY", "z"), ("KeyY", "z"), ["z", "x"]),
+        ("Cyrillic", ("KeyZ", "\u044f"), ("KeyZ", "\u044f"), ["z", "x"]),
+        ("released as Y", ("KeyY", "z"), ("KeyY", "y"), ["z", "x"]),
+        ("then comma", ("Comma", ","), ("Comma", ","), ["comma", "x"]),
+    ]
+    for what, down, up, want in cases:
+        got = press_with_fire(page, down, up)
+        check(got == want, "%s: key %r at %s with x recorded as %s, not %s" % (what, down[1], down[0], got, want))
+
+
+def pause_tests(page, work, tools, default_map):
+    """P pauses: no step for 3 s, the canvas the recording's last frame with
+    "Paused" over its middle; P again resumes."""
+    page.key("KeyP", "p", 80, True)
+    page.key("KeyP", "p", 80, False)
+    s0 = page.eval("vantor.steps")  # the key's handler has paused the game by now
+    time.sleep(3.0)
+    s1 = page.eval("vantor.steps")
+    check(s1 == s0, "paused, the page stepped %d times in 3 s" % (s1 - s0))
+    recording = page.eval("vantor.recording()")
+    n = int(re.search(r"^# (\d+) steps$", recording, re.M).group(1))
+    frame, _ = native_replay(tools["replay"], work, "paused", recording, n, default_map)
+    shown = bottom_up(rgba_to_rgb(page.canvas_rgba()))
+    differ = [i // 3 for i in range(0, FRAME_BYTES, 3) if shown[i:i + 3] != frame[i:i + 3]]
+    outside = [i for i in differ if not (288 <= i % 640 < 352 and 228 <= i // 640 < 252)]
+    white = [i for i in differ if shown[i * 3:i * 3 + 3] == b"\xff\xff\xff"]
+    check(not outside and len(white) > 50, "the paused canvas is not step %d with the notice: %d pixels differ, "
+          "%d outside it, %d white" % (n, len(differ), len(outside), len(white)))
+    page.key("KeyP", "p", 80, True)
+    page.key("KeyP", "p", 80, False)
+    page.wait_for("vantor.steps > %d" % s1, 20, "steps after the pause")
+
+
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name, tools, default_map):
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
@@ -388,6 +448,9 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
                      "c.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyX', bubbles: true}));"
                      "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => seen); })()")
     check(taps > 0, "a key pressed and released between two steps counts for the next step")
+
+    layout_tests(page)
+    pause_tests(page, work, tools, default_map)
 
     # Keys only while the canvas has focus: with the focus on a button the
     # game never sees comma held.
