@@ -19,7 +19,8 @@
     "  , (comma)    turn counter-clockwise\n" \
     "  . (period)   turn clockwise\n" \
     "  X            fire\n" \
-    "  F2           new game\n"
+    "  F2           new game\n" \
+    "  P, Pause     pause and resume\n"
 #define KEY_ESC "  Esc          quit\n"
 #define OPTIONS_HELP_VERSION \
     "  --help, -h            this text\n" \
@@ -36,7 +37,7 @@ const char* const help_text =
     "\n"
     "Gamepad (plugged in at any time): d-pad or left stick left and right turn,\n"
     "south button (A) thrusts, east and west buttons (B, X) fire, Start is a new\n"
-    "game, Back quits. Pad and keyboard count together.\n"
+    "game, north (Y) and Guide pause, Back quits. Pad and keyboard count together.\n"
     "\n"
     "Options:\n"
     "  --map FILE            play FILE instead of map/0.map, at start and at every F2\n"

@@ -4,6 +4,7 @@
 #include "win32/present.h"
 #include "win32/window.h"
 
+#include "common/player_tick.h"
 #include "common/record.h"
 #include "game/load_map.h"
 #include "game/start.h"
@@ -55,7 +56,7 @@ static void main_loop()
             MsgWaitForMultipleObjects(0, nullptr, FALSE, ms_until(now, next_due, hz), QS_ALLINPUT);
             continue;
         }
-        const tick_result done = recorded_tick(window_active != 0);
+        const tick_result done = player_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
         present_tick();

@@ -2,6 +2,7 @@
 // context and pixel format, the WGL context, the window procedure and the
 // take-down, each failure with its own fixed text; then OpenGL 1.1 and GLU.
 #include "win32/window.h"
+#include "common/actions.h"
 
 #include "win32/gdi_copy.h"
 
@@ -161,8 +162,13 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         resize_scene(LOWORD(lparam), HIWORD(lparam));
         return 0;
     case WM_KEYDOWN:
-        if (wparam < sizeof latched)
+        // The pause key switches the pause at its press, not at its repeats.
+        if (action_of_key(static_cast<int>(wparam)) == act_pause) {
+            if ((lparam & (1L << 30)) == 0)
+                toggle_pause();
+        } else if (wparam < sizeof latched) {
             latched[wparam] = 1;
+        }
         return 0;
     case WM_KEYUP:
         return 0;

@@ -9,7 +9,7 @@ reading a message box's controls).
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY]
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options,
+Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, no_glx, options,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -30,8 +30,8 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame, check, check_pace,  # noqa: E402
                  check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 hold_while_playing, is_loading_screen, make_fixture, read_ppm, ticks, wait_for, wait_loading,
-                 wait_map_view)
+                 hold_while_playing, is_loading_screen, make_fixture, notice_box, read_ppm, recorded_steps,
+                 replay_frames, ticks, wait_for, wait_loading, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
 from wine_prefix import private_prefix  # noqa: E402
 
@@ -468,6 +468,36 @@ def scenario_zip(args, folder, display):
         game.stop()
 
 
+def scenario_pause_key(args, folder, display):
+    """P pauses: no frame step for 3 s, the picture the recording's frame of
+    the last step with "Paused" over its middle; P again resumes where the
+    pause left the game."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture, exe=args.probe, present=("--record", "paused.keys"))
+    try:
+        game.focus()
+        game.hold("z", 0.3)
+        game.x("xdotool", "key", "p")
+        paused_from, frozen_count = check_paused(game, 3.0, "paused with P")
+        def notice_shown():
+            pic = game.screenshot()
+            return pic and sum(pic.at(x, y) == (255, 255, 255) for y in range(228, 252) for x in range(288, 352)) > 50 \
+                and pic
+        shot = wait_for(notice_shown, 10, 0.1, "a picture of the paused game with its notice")
+        game.x("xdotool", "key", "p")
+        check_resumed(game, paused_from, frozen_count)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "paused.keys")
+    pictures = replay_frames(args, folder, "map/0.map", keys, recorded_steps(keys), [frozen_count])
+    bad, outside, white = notice_box(shot, pictures[frozen_count])
+    print("the paused picture: %d pixels differ from step %d, %d white, %d outside the notice"
+          % (len(bad), frozen_count, len(white), len(outside)))
+    check(not outside and len(white) > 50, "the paused picture is not step %d with the notice" % frozen_count)
+
+
 def scenario_record(args, folder, display):
     """--record: a game played under Wine is written as a key script, renamed
     into place when Esc ends it, and the native vantor-replay runs it for as
@@ -510,6 +540,7 @@ SCENARIOS = {
     "close": scenario_close,
     "pause": scenario_pause,
     "pause_gl": scenario_pause_gl,
+    "pause_key": scenario_pause_key,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
     "map_option": scenario_map_option,
