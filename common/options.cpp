@@ -10,9 +10,11 @@
 // between them), and the --help and --version lines of the options.
 #define USAGE_HELP_VERSION "       vantor --help | --version"
 #define DESKTOP_USAGE \
-    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
+    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE | --play FILE]\n" \
+    "              [--present gl|surface]\n" \
     USAGE_HELP_VERSION
-#define WINDOWS_USAGE "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\n" USAGE_HELP_VERSION
+#define WINDOWS_USAGE \
+    "usage: vantor [--map FILE] [--record FILE | --play FILE] [--present gl|surface]\n" USAGE_HELP_VERSION
 #define KEYS_Z_TO_F2 \
     "Keys:\n" \
     "  Z            thrust\n" \
@@ -22,6 +24,9 @@
     "  F2           new game\n" \
     "  P, Pause     pause and resume\n"
 #define KEY_ESC "  Esc          quit\n"
+#define OPTION_PLAY \
+    "  --play FILE           watch the recording FILE in real time on the map it names\n" \
+    "                        (or --map FILE); Esc quits, P pauses\n"
 #define OPTIONS_HELP_VERSION \
     "  --help, -h            this text\n" \
     "  --version             the version\n"
@@ -47,6 +52,7 @@ const char* const help_text =
     "  --fullscreen          start on the whole display (F11 switches back and forth)\n"
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
     "                        with vantor-replay --map <the same map> --keys FILE\n"
+    OPTION_PLAY
     "  --present gl|surface  show the frames through OpenGL or the window surface\n"
     "                        (by default the surface on a software OpenGL renderer)\n"
     OPTIONS_HELP_VERSION
@@ -67,6 +73,7 @@ const char* const windows_help_text =
     "  --map FILE            play FILE instead of map\\0.map, at start and at every F2\n"
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
     "                        with vantor-replay --map <the same map> --keys FILE\n"
+    OPTION_PLAY
     "  --present gl|surface  show the frames through OpenGL or the window's drawing\n"
     "                        (by default the drawing on a software OpenGL renderer)\n"
     OPTIONS_HELP_VERSION
@@ -79,6 +86,7 @@ const char* const windows_help_text =
 #undef WINDOWS_USAGE
 #undef KEYS_Z_TO_F2
 #undef KEY_ESC
+#undef OPTION_PLAY
 #undef OPTIONS_HELP_VERSION
 
 // The value after option i (moved past), or null when the list ends there.
@@ -115,7 +123,8 @@ static unsigned option_named(const std::string& name)
         unsigned bit;
     } names[] = {{"--present", option_present}, {"--map", option_map},   {"--scale", option_scale},
                  {"--fullscreen", option_fullscreen}, {"--record", option_record}, {"--help", option_help},
-                 {"-h", option_help},           {"--version", option_version}, {"--data-map", option_data_map}};
+                 {"-h", option_help},           {"--version", option_version}, {"--data-map", option_data_map},
+                 {"--play", option_play}};
     for (const auto& n : names)
         if (name == n.name)
             return n.bit;
@@ -141,8 +150,9 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
                 error = value ? "--present takes gl or surface, not " + std::string(value) : "--present needs a value";
                 return false;
             }
-        } else if (name == "--map" || name == "--record") {
-            if (!file_value(name, value_of(argc, argv, i), name == "--map" ? options.map : options.record, error))
+        } else if (name == "--map" || name == "--record" || name == "--play") {
+            std::string& value = name == "--map" ? options.map : name == "--record" ? options.record : options.play;
+            if (!file_value(name, value_of(argc, argv, i), value, error))
                 return false;
         } else if (name == "--scale") {
             const char* value = value_of(argc, argv, i);
@@ -167,6 +177,10 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
             error = "unknown argument " + name;
             return false;
         }
+    }
+    if (!options.play.empty() && !options.record.empty()) {
+        error = "--play watches a recording and --record makes one: give one";
+        return false;
     }
     if (options.data_map && !options.map.empty()) {
         error = "--map and --data-map name two maps: give one";

@@ -18,6 +18,7 @@ struct game_options {
     int scale = 1;          // --scale: the window is 640 x 480 times this
     bool fullscreen = false; // --fullscreen: start on the whole display
     std::string record;     // --record: the key script written as the game goes; empty for none
+    std::string play;       // --play: the recording watched; empty for a game played
     bool data_map = false;  // --data-map: play map/0.map of the player's data folder, made when missing
     bool help = false;      // --help: print the help and exit
     bool version = false;   // --version: print the version and exit
@@ -39,10 +40,12 @@ enum option_bit : unsigned {
     option_help = 1u << 5,
     option_version = 1u << 6,
     option_data_map = 1u << 7,
+    option_play = 1u << 8,
 };
-constexpr unsigned every_option = (1u << 8) - 1; // the desktop game's
+constexpr unsigned every_option = (1u << 9) - 1; // the desktop game's
 // The Windows game's: it has no scaled or fullscreen window and no data folder.
-constexpr unsigned windows_options = option_present | option_map | option_record | option_help | option_version;
+constexpr unsigned windows_options =
+    option_present | option_map | option_record | option_play | option_help | option_version;
 
 // The Windows game's usage lines and its --help text, shown in message boxes.
 extern const char* const windows_usage_text;

@@ -5,7 +5,7 @@
 
 #include "game/tick.h"
 
-// recorded_tick (common/record.h), active while the window is and the game is
-// not paused; while paused and visible, the last frame is shown with "Paused"
+// recorded_tick (common/record.h), or watch_tick while a recording is watched
+// (common/watch.h), active while the window is and the game is not paused; while paused and visible, the last frame is shown with "Paused"
 // written over it.
 tick_result player_tick(bool window_active);

@@ -12,6 +12,7 @@
 #include "desktop/present.h"
 #include "desktop/probe.h"
 #include "common/record.h"
+#include "common/watch.h"
 #include "desktop/window.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
@@ -114,6 +115,10 @@ int main(int argc, char** argv)
     bool make_map = false;
     if (options.data_map && !prepare_data_map(map_path, make_map))
         return 1;
+    if (!options.play.empty() && !watch_open(options.play.c_str(), map_path, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return 2;
+    }
     const char* map = map_path.empty() ? "map/0.map" : map_path.c_str();
     if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
         std::fprintf(stderr, "vantor: %s\n", error.c_str());

@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "common/actions.h"
 #include "common/key_names.h"
+#include "common/watch.h"
+#include "platform/script_keys.h"
 #include "raster/frame.h"
 #include "desktop/gamepad.h"
 #include "desktop/present.h"
@@ -125,13 +127,31 @@ void release_keys()
     controls_shown = false;
 }
 
-// A key held in the focused game window (keys typed into other programs never
+// While a recording is watched, its keys, but the player's Esc. Otherwise a
+// key held in the focused game window (keys typed into other programs never
 // show here) as the key's action, or a press latched since the last poll, or a
 // gamepad holding the key's button or direction.
+// A watched recording's keys (common/watch.h), pressed by its script.
+static bool script_keys[256];
+
+void set_script_key(int vk, bool down)
+{
+    if (vk > 0 && vk < 256)
+        script_keys[vk] = down;
+}
+
+void release_script_keys()
+{
+    for (bool& k : script_keys)
+        k = false;
+}
+
 int platform_key_down(int vk)
 {
     if (vk <= 0 || vk >= 256)
         return 0;
+    if (watching() && vk != VK_ESCAPE)
+        return script_keys[vk] ? 1 : 0;
     bool down = pressed_since_poll[vk];
     pressed_since_poll[vk] = false;
     for (int code = 0; code < SDL_NUM_SCANCODES && !down; ++code)

@@ -6,6 +6,7 @@
 
 #include "common/player_tick.h"
 #include "common/record.h"
+#include "common/watch.h"
 #include "game/load_map.h"
 #include "game/start.h"
 #include "game/tick.h"
@@ -85,7 +86,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         show_message("Vantor", "vantor " VANTOR_VERSION, MB_OK | MB_ICONINFORMATION);
         return 0;
     }
-    const char* map = options.map.empty() ? "map\\0.map" : options.map.c_str();
+    std::string map_path = options.map;
+    if (!options.play.empty() && !watch_open(options.play.c_str(), map_path, error)) {
+        show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return 2;
+    }
+    const char* map = map_path.empty() ? "map\\0.map" : map_path.c_str();
     if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
         show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 2;
@@ -102,8 +108,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // Waits for a message or the next tick end on time to the millisecond.
     timeBeginPeriod(1);
     choose_presentation(options.present);
-    if (!options.map.empty())
-        set_map_file(options.map.c_str());
+    if (!map_path.empty())
+        set_map_file(map_path.c_str());
     start_run();
     main_loop();
     const bool recorded = record_close(error);

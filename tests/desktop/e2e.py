@@ -8,7 +8,7 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
-command_line, gamepad, layouts, pause. Exit 0 on success.
+command_line, gamepad, layouts, pause, play. Exit 0 on success.
 """
 import argparse
 import os
@@ -1212,11 +1212,13 @@ def scenario_layouts(args, folder, display):
         game.stop()
 
 
-def notice_box(pic, frame):
-    """The pixels where the window differs from the frame: within the notice's
-    panel over the middle of the picture, and some of them white."""
+def notice_box(pic, frame, letters=6):
+    """The pixels where the window differs from the frame, those of them
+    outside the panel of a one-line notice of so many letters over the middle
+    of the picture, and those of them white."""
+    left = (640 - (letters * 8 + 16)) // 2
     bad = [(x, y) for y in range(480) for x in range(640) if pic.at(x, y) != frame.at(x, y)]
-    outside = [(x, y) for x, y in bad if not (288 <= x < 352 and 228 <= y < 252)]
+    outside = [(x, y) for x, y in bad if not (left <= x < 640 - left and 228 <= y < 252)]
     white = [(x, y) for x, y in bad if pic.at(x, y) == WHITE]
     return bad, outside, white
 
@@ -1271,6 +1273,62 @@ def no_window_seen(display):
     tree = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display),
                           stdout=subprocess.PIPE, timeout=30).stdout.decode()
     return '"Vantor"' not in tree
+
+
+PLAYED = ("# vantor 1.0.0: the keys of each frame step of a game on map/0.map\n"
+          "1 40 z\n41 70 comma x\n71 100 z period\n# 150 steps\n")
+
+
+def scenario_play(args, folder, display):
+    """--play shows a recording in real time: the very frames vantor-replay
+    makes of it, whatever keys the player holds meanwhile; after its last step
+    it shows that frame with "End of the recording" and steps no more; Esc
+    quits. A recording that is missing, names no map or a missing one is
+    refused with exit code 2 before any window opens."""
+    fixture = make_fixture(folder)
+    with open(os.path.join(folder, "played.keys"), "w") as f:
+        f.write(PLAYED)
+    game = Game(args.probe, folder, display, args=["--play", "played.keys"])
+    try:
+        game.window = game.find_window()
+        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
+        game.focus()
+        game.x("xdotool", "keydown", "z", "keydown", "comma")  # the player's keys count for nothing
+        wait_for(lambda: any(s and n >= 55 for _, s, n, _ in ticks(game.probe())), 30, what="step 55")
+        frozen_compare(game, (640, 480))
+        middle = next(int(p[1]) for _, p in game.probe() if p[0] == "frozen")
+        shown = read_frame(os.path.join(folder, "frame.rgb"))
+        game.x("xdotool", "keyup", "z", "keyup", "comma")
+        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None), 30,
+                         what="the ticks after the last step")
+        def end_shown():
+            pic = game.screenshot()
+            return pic and any(pic.at(x, 240) == WHITE for x in range(240, 400)) and pic
+        end = wait_for(end_shown, 10, 0.1, "the end's notice")
+        later = [n for t, s, n, _ in ticks(game.probe(), ended) if s]
+        check(not later and max(n for _, _, n, _ in ticks(game.probe())) == 150, "steps past the recording's end")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    pictures = replay_frames(args, folder, "map/0.map", "played.keys", 150, [middle, 150])
+    check(shown.data == pictures[middle].data, "--play's frame of step %d is not vantor-replay's" % middle)
+    bad, outside, white = notice_box(end, pictures[150], len("End of the recording"))
+    print("--play: step %d as vantor-replay draws it; at the end %d pixels differ from step 150, %d white, "
+          "%d outside the notice" % (middle, len(bad), len(white), len(outside)))
+    check(not outside and len(white) > 100, "the end's picture is not step 150 with its notice")
+
+    with open(os.path.join(folder, "no-map.keys"), "w") as f:
+        f.write("1 10 z\n")
+    with open(os.path.join(folder, "gone-map.keys"), "w") as f:
+        f.write(PLAYED.replace("map/0.map", "map/gone.map"))
+    for name, words in (("missing.keys", "missing.keys"), ("no-map.keys", "names no map"),
+                        ("gone-map.keys", "map/gone.map is missing")):
+        result = subprocess.run([args.game, "--play", name], cwd=folder, env=dict(os.environ, DISPLAY=display),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        err = result.stderr.decode()
+        check(result.returncode == 2 and words in err and no_window_seen(display),
+              "--play %s: exit %s, %r" % (name, result.returncode, err))
+        print("--play %s refused: %s" % (name, err.strip()))
 
 
 def scenario_command_line(args, folder, display):
@@ -1620,6 +1678,7 @@ SCENARIOS = {
     "start": scenario_start,
     "layouts": scenario_layouts,
     "pause": scenario_pause,
+    "play": scenario_play,
     "ends": scenario_ends,
     "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,

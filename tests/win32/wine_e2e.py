@@ -9,7 +9,7 @@ reading a message box's controls).
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY]
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, no_glx, options,
+Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, no_glx, options,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -30,7 +30,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame, check, check_pace,  # noqa: E402
                  check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 hold_while_playing, is_loading_screen, make_fixture, notice_box, read_ppm, recorded_steps,
+                 hold_while_playing, is_loading_screen, make_fixture, notice_box, PLAYED, read_ppm, recorded_steps,
                  replay_frames, ticks, wait_for, wait_loading, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
 from wine_prefix import private_prefix  # noqa: E402
@@ -324,7 +324,8 @@ def scenario_options(args, folder, display):
     desktop game's --scale, --fullscreen and --data-map): a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version and --help: the version or the help in that box, exit 0."""
-    usage = "usage: vantor [--map FILE] [--record FILE] [--present gl|surface]\\n       vantor --help | --version"  # the helper's \n
+    usage = ("usage: vantor [--map FILE] [--record FILE | --play FILE] [--present gl|surface]\\n"
+             "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
@@ -345,7 +346,7 @@ def scenario_options(args, folder, display):
             game.stop()
     shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
              (["--help"], lambda text: text.startswith(usage) and all(
-                 word in text for word in ("--map FILE", "--record FILE", "--present gl|surface", "Esc",
+                 word in text for word in ("--map FILE", "--record FILE", "--play FILE", "--present gl|surface", "Esc",
                                            "map\\0.map")) and not any(
                  word in text for word in ("--scale", "--fullscreen", "--data-map")))]
     for words, wanted in shown:
@@ -498,6 +499,45 @@ def scenario_pause_key(args, folder, display):
     check(not outside and len(white) > 50, "the paused picture is not step %d with the notice" % frozen_count)
 
 
+def scenario_play(args, folder, display):
+    """--play: the recording runs to its last step and stays there, its last
+    frame as the native vantor-replay draws it with "End of the recording"
+    over it; Esc quits. A missing recording: a box with the reason, exit 2."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    with open(os.path.join(folder, "played.keys"), "w") as f:
+        f.write(PLAYED)
+    game = Game(args.probe, folder, display, args.env, ("--play", "played.keys"))
+    try:
+        game.window = game.find_window()
+        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None),
+                         WINE_WAIT, what="the ticks after the last step")
+
+        def end_shown():
+            pic = game.screenshot()
+            return pic and any(pic.at(x, 240) == (255, 255, 255) for x in range(240, 400)) and pic
+        end = wait_for(end_shown, 10, 0.1, "the end's notice")
+        check(not [n for t, s, n, _ in ticks(game.probe(), ended) if s], "steps past the recording's end")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    pictures = replay_frames(args, folder, "map/0.map", os.path.join(folder, "played.keys"), 150, [150])
+    bad, outside, white = notice_box(end, pictures[150], len("End of the recording"))
+    print("--play: at the end %d pixels differ from step 150, %d white, %d outside the notice"
+          % (len(bad), len(white), len(outside)))
+    check(not outside and len(white) > 100, "the end's picture is not step 150 with its notice")
+    game = Game(args.game, folder, display, args.env, ("--play", "missing.keys"))
+    try:
+        texts = box_texts(args, game, "Vantor")
+        check(len(texts) == 1 and "missing.keys" in texts[0], "--play missing.keys: box texts %r" % texts)
+        game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+        rc = game.wait_exit()
+        check(rc == 2, "--play missing.keys: exit code %s" % rc)
+        print("--play missing.keys: %r, exit 2" % texts[0])
+    finally:
+        game.stop()
+
+
 def scenario_record(args, folder, display):
     """--record: a game played under Wine is written as a key script, renamed
     into place when Esc ends it, and the native vantor-replay runs it for as
@@ -541,6 +581,7 @@ SCENARIOS = {
     "pause": scenario_pause,
     "pause_gl": scenario_pause_gl,
     "pause_key": scenario_pause_key,
+    "play": scenario_play,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
     "map_option": scenario_map_option,
