@@ -1,4 +1,4 @@
-// The game's entry: its options, the run's buffers, the recording, the
+// The game's entry: its options, the player's keys, the run's buffers, the recording, the
 // window, the first map, then the main loop until the window is closed or Esc
 // is seen, then the take-down.
 #include "game/load_map.h"
@@ -12,6 +12,7 @@
 #include "desktop/present.h"
 #include "desktop/probe.h"
 #include "common/record.h"
+#include "common/settings.h"
 #include "common/watch.h"
 #include "desktop/window.h"
 #include "platform/output_file.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,14 +101,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), usage_text);
         return 2;
     }
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
     if (options.help) {
         std::fputs(help_text, stdout);
+        std::fputs(key_settings_help("$XDG_CONFIG_HOME/vantor/keys (~/.config/vantor/keys)").c_str(), stdout);
         return checked_stdout("vantor", 0);
     }
     if (options.version) {
         std::puts("vantor " VANTOR_VERSION);
         return checked_stdout("vantor", 0);
     }
+    std::vector<std::string> problems;
+    load_key_settings(keys_file_path(config_home, home), problems);
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "vantor: %s\n", problem.c_str());
     // From here on the recording is finished whichever way the game ends, and
     // its temporary file removed when a box ends the game before it runs.
     end_on_signals([] { quit_requested = 1; });
@@ -135,7 +144,6 @@ int main(int argc, char** argv)
         return 1;
     }
     if (make_map) {
-        const char* home = std::getenv("HOME");
         const std::string tool = map_tool_beside(own_program(), VANTOR_TOOLS_FROM_GAMES);
         if (!make_default_map(tool, map_path, home ? home : "", [] { return quit_requested != 0; }, error))
             std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());

@@ -8,7 +8,7 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
-command_line, gamepad, layouts, pause, play. Exit 0 on success.
+command_line, gamepad, layouts, pause, play, own_keys. Exit 0 on success.
 """
 import argparse
 import os
@@ -1331,6 +1331,59 @@ def scenario_play(args, folder, display):
         print("--play %s refused: %s" % (name, err.strip()))
 
 
+def press_recorded(game, keys, folder, name):
+    """Holds keys together for a while, lets them go, then taps period (turn
+    right) alone; the keys of the recording's runs between, as the keys went
+    down and up one after another (period left out: a game held back longer
+    than the gap may see period in the step the keys went up)."""
+    before = len(recording_runs(folder, name))
+    game.x("xdotool", *[w for k in keys for w in ("keydown", k)])
+    time.sleep(0.3)
+    game.x("xdotool", *[w for k in keys for w in ("keyup", k)])
+    time.sleep(0.1)
+    game.hold("period", 0.1)
+    runs = wait_for(lambda: (lambda r: r[before:] and r[-1][2] == ["period"] and r)(recording_runs(folder, name)),
+                    20, 0.05, "the run of period alone in the recording")
+    got = []
+    for keys_held in ([k for k in r[2] if k != "period"] for r in runs[before:-1]):
+        if keys_held and (not got or got[-1] != keys_held):
+            got.append(keys_held)
+    return got
+
+
+def scenario_own_keys(args, folder, display):
+    """The keys file of $XDG_CONFIG_HOME changes the keys: space thrusts and
+    Z fires, X does nothing; its bad lines are reported on stderr with their
+    numbers and left out; the recording names the actions as the game's
+    defaults do; --help names the file."""
+    fixture = make_fixture(folder)
+    config = os.path.join(folder, "config")
+    os.makedirs(os.path.join(config, "vantor"))
+    with open(os.path.join(config, "vantor", "keys"), "w") as f:
+        f.write("# my keys\nthrust = space\nfire = z\nturn-left = q quickly\nturn-right = z\n")
+    env = {"XDG_CONFIG_HOME": config}
+    game = Game(args.game, folder, display, env_extra=env, args=["--record", "own.keys"])
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        got = press_recorded(game, ["space", "z"], folder, "own.keys")
+        check(["z", "x"] in got, "space and z recorded as %s, not thrust and fire" % got)
+        got = press_recorded(game, ["x", "comma"], folder, "own.keys")
+        check(got == [["comma"]], "x and comma recorded as %s" % got)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    err = game.stderr()
+    keys_file = os.path.join(config, "vantor", "keys")
+    for line in ('%s:4: unknown key "q quickly"' % keys_file, "%s:5: z is the key of fire already" % keys_file):
+        check(line in err, "stderr does not report %r:\n%s" % (line, err))
+    print("own keys: space and z thrust and fire; reported:\n" + err.strip())
+    helped = subprocess.run([args.game, "--help"], stdout=subprocess.PIPE, timeout=30).stdout.decode()
+    check("$XDG_CONFIG_HOME/vantor/keys" in helped and "turn-left" in helped and "pagedown" in helped,
+          "--help does not name the keys file, the actions and the keys")
+
+
 def scenario_command_line(args, folder, display):
     """--help and --version on stdout with 0, no window, and exit 2 with a line
     on stderr when stdout cannot take them; the tools' --version the same; an
@@ -1679,6 +1732,7 @@ SCENARIOS = {
     "layouts": scenario_layouts,
     "pause": scenario_pause,
     "play": scenario_play,
+    "own_keys": scenario_own_keys,
     "ends": scenario_ends,
     "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,
