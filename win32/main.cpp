@@ -6,6 +6,7 @@
 
 #include "common/player_tick.h"
 #include "common/record.h"
+#include "common/settings.h"
 #include "common/watch.h"
 #include "game/load_map.h"
 #include "game/start.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 static std::uint64_t counter_now()
 {
@@ -79,12 +81,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 2;
     }
     if (options.help) {
-        show_message("Vantor", windows_help_text, MB_OK | MB_ICONINFORMATION);
+        const std::string help = windows_help_text + key_settings_help("%APPDATA%\\Vantor\\keys.txt");
+        show_message("Vantor", help.c_str(), MB_OK | MB_ICONINFORMATION);
         return 0;
     }
     if (options.version) {
         show_message("Vantor", "vantor " VANTOR_VERSION, MB_OK | MB_ICONINFORMATION);
         return 0;
+    }
+    // The player's keys; what is wrong with them is shown once, and the game goes on.
+    if (const char* appdata = std::getenv("APPDATA")) {
+        std::vector<std::string> problems;
+        load_key_settings(std::string(appdata) + "\\Vantor\\keys.txt", problems);
+        std::string text;
+        for (const std::string& problem : problems)
+            text += (text.empty() ? "vantor: " : "\nvantor: ") + problem;
+        if (!text.empty())
+            show_message("Vantor", text.c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
     std::string map_path = options.map;
     if (!options.play.empty() && !watch_open(options.play.c_str(), map_path, error)) {

@@ -9,7 +9,7 @@ reading a message box's controls).
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY]
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, no_glx, options,
+Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, no_glx, options,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -538,6 +538,55 @@ def scenario_play(args, folder, display):
         game.stop()
 
 
+def use_appdata(args, folder):
+    """Points the private prefix's APPDATA at folder (through its registry's
+    shell folders, from which Wine sets it); returns the folder's Windows name."""
+    windows = "Z:" + folder.replace("/", "\\")
+    user = os.path.join(args.prefix, "user.reg")
+    with open(user) as f:
+        text = f.read()
+    text = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"="%s"' % windows.replace("\\", "\\\\"), text, flags=re.M)
+    with open(user, "w") as f:
+        f.write(text)
+    return windows
+
+
+def scenario_own_keys(args, folder, display):
+    """%APPDATA%\\Vantor\\keys.txt changes the keys: space thrusts, Z fires and
+    X does nothing; a bad line is shown in a box with its line number before
+    the game starts, and left out."""
+    fixture = make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    os.makedirs(os.path.join(appdata, "Vantor"))
+    with open(os.path.join(appdata, "Vantor", "keys.txt"), "w") as f:
+        f.write("thrust = space\r\nfire = z\r\nturn-left = q quickly\r\n")
+    windows = use_appdata(args, appdata)
+    game = Game(args.game, folder, display, args.env, ("--record", "own.keys"))
+    try:
+        texts = box_texts(args, game, "Vantor")
+        want = 'vantor: %s\\Vantor\\keys.txt:3: unknown key "q quickly"' % windows
+        check(texts == [want], "the box of the keys file: %r, not %r" % (texts, want))
+        box = game.window
+        game.x("xdotool", "windowfocus", box, "key", "Return", check_rc=False)
+        # The game's window has the box's caption: the one that is not the box.
+        game.window = wait_for(lambda: next((w for w in (hex(int(found)) for found in game.x(
+            "xdotool", "search", "--name", "^Vantor$", check_rc=False).split()) if w != box), None),
+            WINE_WAIT, what="the game's window after the box")
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        game.x("xdotool", "keydown", "space", "keydown", "z")
+        time.sleep(0.3)
+        game.x("xdotool", "keyup", "z", "keyup", "space")
+        game.hold("x", 0.3)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    with open(os.path.join(folder, "own.keys")) as f:
+        runs = re.findall(r"^\d+ \d+ (.*)$", f.read(), re.M)
+    print("own keys: the box said %r; runs %s" % (texts[0], runs))
+    check("z x" in runs and "x" not in runs, "space, z and then x recorded as %s" % runs)
+
+
 def scenario_record(args, folder, display):
     """--record: a game played under Wine is written as a key script, renamed
     into place when Esc ends it, and the native vantor-replay runs it for as
@@ -582,6 +631,7 @@ SCENARIOS = {
     "pause_gl": scenario_pause_gl,
     "pause_key": scenario_pause_key,
     "play": scenario_play,
+    "own_keys": scenario_own_keys,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
     "map_option": scenario_map_option,
