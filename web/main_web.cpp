@@ -3,9 +3,11 @@
 // requests of the page (a replay, a benchmark, a map to play) served between
 // two animation frames, never inside a frame step.
 #include "common/actions.h"
+#include "common/key_names.h"
 #include "common/key_script.h"
 #include "common/player_tick.h"
 #include "common/record.h"
+#include "common/settings.h"
 #include "common/tables_image.h"
 #include "game/keys.h"
 #include "game/load_map.h"
@@ -34,7 +36,11 @@ EM_JS(int, page_request_has_map, (), { return vantorPage.request.hasMap ? 1 : 0;
 EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
 EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes); });
-EM_JS(void, page_game_key, (const char* name, int vk), { vantorPage.gameKey(UTF8ToString(name), vk); });
+EM_JS(void, page_clear_keys, (), { vantorPage.clearKeys(); });
+EM_JS(void, page_action_key, (const char* name, int code), { vantorPage.actionKey(UTF8ToString(name), code); });
+EM_JS(void, page_key_problems, (const char* text), { vantorPage.keyProblems(UTF8ToString(text)); });
+// The stored keys file (web/keys.js) into buffer, cut at size - 1 bytes.
+EM_JS(void, page_stored_keys, (char* buffer, int size), { stringToUTF8(pageKeys.stored(), buffer, size); });
 EM_JS(void, page_game_ended, (), { vantorPage.gameEnded(); });
 EM_JS(void, page_failed, (const char* text), { vantorPage.failed(UTF8ToString(text)); });
 EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* tables, int size), {
@@ -219,6 +225,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_recording()
     return text.c_str();
 }
 
+// The stored keys file applied (common/settings.h), its problems shown in the
+// panel, and each action's key told to the page: a game key's action by the
+// key's virtual-key number, pause, mute and controls by -1, -2 and -3.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_apply_keys()
+{
+    static char text[key_settings_limit + 1];
+    page_stored_keys(text, sizeof text);
+    std::vector<std::string> problems;
+    apply_key_settings(text, "keys", problems);
+    std::string shown;
+    for (const std::string& problem : problems)
+        shown += problem + "\n";
+    page_key_problems(shown.c_str());
+    page_clear_keys();
+    for (int a = 0; a < action_count; ++a) {
+        const key_name* k = key_by_vk(action_key[a]);
+        const int code = actions[a].game_vk != 0 ? actions[a].game_vk : a == act_pause ? -1 : a == act_mute ? -2 : -3;
+        if (k)
+            page_action_key(k->name, code);
+    }
+    // The Pause key pauses unless it was given another action.
+    if (action_of_key(0x13) == act_pause)
+        page_action_key("pause", -1);
+}
+
 // The pause key was pressed in the page (web/page.js).
 extern "C" EMSCRIPTEN_KEEPALIVE void page_toggle_pause() { toggle_pause(); }
 
@@ -228,8 +259,7 @@ int main()
     // recording's) cannot even be read back: the usual one instead.
     umask(022);
     page_map_file_bytes(static_cast<double>(map_file_bytes));
-    for (const game_key& k : game_keys)
-        page_game_key(k.name, k.vk);
+    page_apply_keys();
     save_run(program_start);
     if (!fresh_program() || !page_default_map())
         return 1;

@@ -19,16 +19,13 @@ const progressBar = document.getElementById('progress');
 const againButton = document.getElementById('again');
 const storageNote = document.getElementById('storage');
 
-// The game's keys as the virtual-key numbers it polls, by the label a key
-// types (KeyboardEvent.key, a letter in lower case) and by its place on a US
-// keyboard (KeyboardEvent.code): the game names each key and its number at
-// its start; the page knows each name's label and place. P and Pause pause.
-const BY_LABEL = {}, BY_PLACE = {};
-const KEY_LABELS = {z: ['z', 'KeyZ'], comma: [',', 'Comma'], period: ['.', 'Period'], x: ['x', 'KeyX'],
-                    f2: ['F2', 'F2'], esc: ['Escape', 'Escape']};
-const PAUSE = -1;
-BY_LABEL.p = BY_LABEL.Pause = PAUSE;
-BY_PLACE.KeyP = BY_PLACE.Pause = PAUSE;
+// The player's keys, by the label a key types (KeyboardEvent.key, a letter in
+// lower case) and by its place on a US keyboard (KeyboardEvent.code): the
+// game names each action's key and the action's code at its start and after
+// the keys file changes (the virtual-key number of a game key it polls, or
+// PAUSE, MUTE, CONTROLS); web/keys.js knows each name's label and place.
+let BY_LABEL = {}, BY_PLACE = {};
+const PAUSE = -1, MUTE = -2, CONTROLS = -3;
 
 // The key of an event: by its label; where the layout types no Latin letter
 // or sign on it (Cyrillic, Greek; no label at all), by its place.
@@ -181,14 +178,14 @@ function onKey(event, down) {
   event.preventDefault();
   if (!down) {
     delete heldAs[event.code];
-    if (vk !== PAUSE)
+    if (vk >= 0)
       held[vk] = Object.values(heldAs).includes(vk) ? 1 : 0;
     return;
   }
   const again = event.code in heldAs;
   heldAs[event.code] = vk;
-  if (vk === PAUSE) {
-    if (!event.repeat && !again)
+  if (vk < 0) {
+    if (vk === PAUSE && !event.repeat && !again)
       Module._page_toggle_pause();
     return;
   }
@@ -198,6 +195,19 @@ function onKey(event, down) {
 canvas.addEventListener('keydown', (event) => onKey(event, true));
 canvas.addEventListener('keyup', (event) => onKey(event, false));
 canvas.addEventListener('blur', () => { heldAs = {}; held.fill(0); });
+
+// The settings panel: the stored keys file, applied by the game at its start
+// and whenever the player keeps a new one.
+const keysText = document.getElementById('keys-text');
+keysText.value = pageKeys.stored();
+document.getElementById('keys-apply').addEventListener('click', () => {
+  if (!pageKeys.store(keysText.value)) {
+    vantorPage.keyProblems('This browser keeps nothing for the page: the keys stay as they are.');
+    return;
+  }
+  if (typeof Module._page_apply_keys === 'function')
+    Module._page_apply_keys();
+});
 
 document.addEventListener('visibilitychange', () => {
   if (vantor.state === 'playing')
@@ -233,10 +243,24 @@ const vantorPage = {
     MAP_FILE_BYTES = bytes;
     tellMapFileBytes();
   },
-  gameKey(name, vk) {
-    const [label, place] = KEY_LABELS[name];
-    BY_LABEL[label] = BY_PLACE[place] = vk;
+  // The keys are about to be named afresh: none held, none known.
+  clearKeys() {
+    BY_LABEL = {};
+    BY_PLACE = {};
+    heldAs = {};
+    held.fill(0);
   },
+
+  actionKey(name, code) {
+    const [label, place] = pageKeys.spelling(name);
+    if (label !== null)
+      BY_LABEL[label] = code;
+    if (place !== null)
+      BY_PLACE[place] = code;
+  },
+
+  // What the keys file's lines have wrong, one a line ('' for nothing).
+  keyProblems(text) { document.getElementById('keys-problems').textContent = text; },
 
   keyDown(vk) { return held[vk] | tapped[vk]; },
 

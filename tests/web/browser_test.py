@@ -421,6 +421,31 @@ def pause_tests(page, work, tools, default_map):
     page.wait_for("vantor.steps > %d" % s1, 20, "steps after the pause")
 
 
+def own_keys_tests(page):
+    """The settings panel's keys file, kept in the page's storage: space
+    thrusts and Z fires; its bad lines are shown with their numbers; emptied
+    again, the keys are the game's own."""
+    def apply(text):
+        page.eval("document.getElementById('keys-text').value = %r;"
+                  "document.getElementById('keys-apply').click(), 0" % text)
+        return page.eval("document.getElementById('keys-problems').textContent")
+    problems = apply("thrust = space\nfire = z\nturn-left = q quickly\n")
+    check(problems == 'keys:3: unknown key "q quickly"\n', "the panel shows %r" % problems)
+    check(page.eval("localStorage.getItem('vantor.keys')") == "thrust = space\nfire = z\nturn-left = q quickly\n",
+          "the keys file is not in the page's storage")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    page.key("Space", " ", 32, True)
+    page.key("KeyZ", "z", 90, True)
+    page.eval("afterSteps(3)")
+    page.key("KeyZ", "z", 90, False)
+    page.key("Space", " ", 32, False)
+    page.eval("afterSteps(2)")
+    check(last_run_with_x(page) == ["z", "x"], "space and z recorded as %s, not thrust and fire" % last_run_with_x(page))
+    check(apply("") == "", "an empty keys file has problems")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    check(press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z")) == ["z", "x"], "the game's own keys are not back")
+
+
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name, tools, default_map):
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
@@ -451,6 +476,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
 
     layout_tests(page)
     pause_tests(page, work, tools, default_map)
+    own_keys_tests(page)
 
     # Keys only while the canvas has focus: with the focus on a button the
     # game never sees comma held.
