@@ -22,7 +22,8 @@
     "  . (period)   turn clockwise\n" \
     "  X            fire\n" \
     "  F2           new game\n" \
-    "  P, Pause     pause and resume\n"
+    "  P, Pause     pause and resume\n" \
+    "  F1 (held)    the keys, the pad, the game's time, what is left, the best time\n"
 #define KEY_ESC "  Esc          quit\n"
 #define OPTION_PLAY \
     "  --play FILE           watch the recording FILE in real time on the map it names\n" \

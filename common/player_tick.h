@@ -6,6 +6,8 @@
 #include "game/tick.h"
 
 // recorded_tick (common/record.h), or watch_tick while a recording is watched
-// (common/watch.h), active while the window is and the game is not paused; while paused and visible, the last frame is shown with "Paused"
-// written over it.
+// (common/watch.h), active while the window is and the game is not paused;
+// while paused and visible, the last frame is shown with "Paused" written
+// over it, and while the controls key is held the controls' panel instead
+// (common/best_times.h has the clock each step moves on).
 tick_result player_tick(bool window_active);

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "platform/pace.h"
 #include "desktop/data_map.h"
+#include "common/best_times.h"
 #include "common/options.h"
 #include "common/player_tick.h"
 #include "desktop/present.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv)
     }
     if (!map_path.empty())
         set_map_file(map_path.c_str());
+    const std::string data = data_folder(std::getenv("XDG_DATA_HOME"), home);
+    best_times_open(data.empty() ? "" : data + "/best-times", map);
     start_run();
     main_loop();
     const bool recorded = record_close(error);

@@ -5,6 +5,7 @@
 #include "win32/window.h"
 
 #include "common/player_tick.h"
+#include "common/best_times.h"
 #include "common/record.h"
 #include "common/settings.h"
 #include "common/watch.h"
@@ -90,9 +91,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 0;
     }
     // The player's keys; what is wrong with them is shown once, and the game goes on.
-    if (const char* appdata = std::getenv("APPDATA")) {
+    if (const char* settings = std::getenv("APPDATA")) {
         std::vector<std::string> problems;
-        load_key_settings(std::string(appdata) + "\\Vantor\\keys.txt", problems);
+        load_key_settings(std::string(settings) + "\\Vantor\\keys.txt", problems);
         std::string text;
         for (const std::string& problem : problems)
             text += (text.empty() ? "vantor: " : "\nvantor: ") + problem;
@@ -123,6 +124,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     choose_presentation(options.present);
     if (!map_path.empty())
         set_map_file(map_path.c_str());
+    const char* appdata = std::getenv("APPDATA");
+    best_times_open(appdata ? std::string(appdata) + "\\Vantor\\best-times.txt" : "", map);
     start_run();
     main_loop();
     const bool recorded = record_close(error);

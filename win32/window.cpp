@@ -142,8 +142,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     switch (message) {
     case WM_ACTIVATE:
         window_active = HIWORD(wparam) == 0 ? 1 : 0;
-        if (LOWORD(wparam) == WA_INACTIVE)
+        if (LOWORD(wparam) == WA_INACTIVE) {
             std::memset(latched, 0, sizeof latched);
+            controls_shown = false;
+        }
         return 0;
     case WM_SYSCOMMAND:
         if (wparam == SC_SCREENSAVE || wparam == SC_MONITORPOWER)
@@ -166,11 +168,15 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         if (action_of_key(static_cast<int>(wparam)) == act_pause) {
             if ((lparam & (1L << 30)) == 0)
                 toggle_pause();
+        } else if (action_of_key(static_cast<int>(wparam)) == act_controls) {
+            controls_shown = true;
         } else if (wparam < sizeof latched) {
             latched[wparam] = 1;
         }
         return 0;
     case WM_KEYUP:
+        if (action_of_key(static_cast<int>(wparam)) == act_controls)
+            controls_shown = false;
         return 0;
     case WM_PAINT:
         if (paint_by_gdi(window))

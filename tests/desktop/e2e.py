@@ -8,7 +8,7 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
-command_line, gamepad, layouts, pause, play, own_keys. Exit 0 on success.
+command_line, gamepad, layouts, pause, play, own_keys, best_time. Exit 0 on success.
 """
 import argparse
 import os
@@ -1384,6 +1384,99 @@ def scenario_own_keys(args, folder, display):
           "--help does not name the keys file, the actions and the keys")
 
 
+def glyphs():
+    """The game's font from its source: {12 rows of 8 bits: character}."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "raster", "glyphs.cpp")
+    with open(source) as f:
+        rows = re.findall(r"^\s*\{((?:0x[0-9A-Fa-f]{2},?\s*){12})\}", f.read(), re.M)
+    check(len(rows) == 95, "the font has %d glyphs" % len(rows))
+    return {tuple(int(v, 16) for v in re.findall(r"0x[0-9A-Fa-f]{2}", r)): chr(32 + i) for i, r in enumerate(rows)}
+
+
+def read_panel(pic, count):
+    """The count lines of a notice panel over the middle of the picture, read
+    back cell by cell in the game's font (white ink), each line centred (its
+    trailing blanks left out)."""
+    font = glyphs()
+    height = count * 15 + 9
+    bottom = (480 - height) // 2
+    lines = []
+    for i in range(count):
+        top = bottom + height - 4 - 15 * i
+
+        def cell(x):
+            bits = tuple(sum(0x80 >> j for j in range(8) if pic.at(x + j, top - r) == WHITE)
+                         for r in range(1, 13))
+            return font.get(bits)
+        found = ""
+        for length in range(1, 76):
+            text = [cell(320 - 4 * length + 8 * k) for k in range(length)]
+            if None not in text and text[0] != " ":
+                found = "".join(text).rstrip()
+        lines.append(found)
+    return lines
+
+
+def scenario_best_time(args, folder, display):
+    """A game won (the probe takes every vantor and enemy base out of play)
+    keeps its time from the start in the data folder's best-times, by the
+    map's digest; F1 shows the keys in use, the pad, the game's time, what is
+    left and the best time, in the game's font; the next start shows the same
+    best time."""
+    fixture = make_fixture(folder)
+    data = os.path.join(folder, "data")
+    store = os.path.join(data, "vantor", "best-times")
+    env = {"XDG_DATA_HOME": data}
+    game = Game(args.probe, folder, display, env_extra=env)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        game.x("xdotool", "keydown", "F1")
+        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
+            game.screenshot()), 20, 0.1, "the controls' panel")
+        game.x("xdotool", "keyup", "F1")
+        print("F1 before the win:\n  " + "\n  ".join(panel))
+        check(panel[1:10] == ["thrust      Z", "turn-left   ,", "turn-right  .", "fire        X",
+                              "new-game    F2", "quit        Esc", "pause       P", "mute        M",
+                              "controls    F1"], "the keys in the panel: %s" % panel[1:10])
+        check(panel[13] == "No best time on this map yet" and re.match(r"Time \d:\d\d, left 0 vantors and \d+ bases$",
+                                                                     panel[12]), "the panel's last lines: %s" % panel[10:])
+        seen = len(game.probe())
+        open(os.path.join(folder, "destroy"), "w").close()
+        def win_step():
+            lines = [p for _, p in game.probe()[seen:]]
+            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
+            # The tick line after "destroyed" is of the step that ran before it.
+            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
+            return after and after[0]
+        won = wait_for(win_step, 20, what="a step after the probe took the enemies out")
+        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
+        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
+        print("best-times after the win at frame %d:\n%s" % (won, kept))
+        check(len(entries) == 1 and int(entries[0][1]) == won,
+              "the best time is not the %d steps from the start: %r" % (won, kept))
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    best = "%d:%02d" % (won // 3600, won // 60 % 60)
+    game = Game(args.game, folder, display, env_extra=env)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        game.x("xdotool", "keydown", "F1")
+        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
+            game.screenshot()), 20, 0.1, "the controls' panel")
+        game.x("xdotool", "keyup", "F1")
+        check(panel[13] == "Best time on this map " + best, "the next start's panel: %s" % panel[13])
+        print("the next start: %r" % panel[13])
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    check(open(store).read() == kept, "a start without a win rewrote the best times")
+
+
 def scenario_command_line(args, folder, display):
     """--help and --version on stdout with 0, no window, and exit 2 with a line
     on stderr when stdout cannot take them; the tools' --version the same; an
@@ -1733,6 +1826,7 @@ SCENARIOS = {
     "pause": scenario_pause,
     "play": scenario_play,
     "own_keys": scenario_own_keys,
+    "best_time": scenario_best_time,
     "ends": scenario_ends,
     "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,
