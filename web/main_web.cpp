@@ -3,6 +3,7 @@
 // requests of the page (a replay, a benchmark, a map to play) served between
 // two animation frames, never inside a frame step.
 #include "common/actions.h"
+#include "common/best_times.h"
 #include "common/key_names.h"
 #include "common/key_script.h"
 #include "common/player_tick.h"
@@ -37,6 +38,21 @@ EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 :
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
 EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes); });
 EM_JS(void, page_clear_keys, (), { vantorPage.clearKeys(); });
+// The best times between the page's file system and its storage.
+EM_JS(void, page_restore_best_times, (const char* path), {
+    try {
+        const text = localStorage.getItem('vantor.best-times');
+        if (text)
+            FS.writeFile(UTF8ToString(path), text);
+    } catch (e) {
+    }
+});
+EM_JS(void, page_keep_best_times, (const char* path), {
+    try {
+        localStorage.setItem('vantor.best-times', FS.readFile(UTF8ToString(path), {encoding: 'utf8'}));
+    } catch (e) {
+    }
+});
 EM_JS(void, page_action_key, (const char* name, int code), { vantorPage.actionKey(UTF8ToString(name), code); });
 EM_JS(void, page_key_problems, (const char* text), { vantorPage.keyProblems(UTF8ToString(text)); });
 // The stored keys file (web/keys.js) into buffer, cut at size - 1 bytes.
@@ -62,6 +78,7 @@ constexpr const char* loaded_map_path = "/loaded.map";
 constexpr const char* replay_map_path = "/replay.map";
 constexpr const char* replay_keys_path = "/replay.keys";
 constexpr const char* recording_path = "recording.keys"; // in the page's file system's root
+constexpr const char* best_times_path = "/best-times";    // kept in the page's storage
 
 
 // A replay runs its steps in slices of about this long, the page answering
@@ -174,6 +191,7 @@ void begin_recorded_game()
     play_map_file();
     if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
+    best_times_open(best_times_path, playing_loaded_map ? loaded_map_path : "map/0.map");
     start_run();
 }
 
@@ -205,6 +223,9 @@ bool play_until_esc()
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
             const tick_result result = player_tick(!page_hidden());
             page_after_tick(result.stepped);
+            static bool was_won = false;
+            if (game_won() != was_won && (was_won = game_won()))
+                page_keep_best_times(best_times_path); // a best time, if it was one, to the storage
             if (result.quit) {
                 present_tick();
                 return true;
@@ -250,6 +271,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_apply_keys()
         page_action_key("pause", -1);
 }
 
+// The controls' panel on (the button or the controls key held) or off.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_show_controls(int on) { controls_shown = on != 0; }
+
 // The pause key was pressed in the page (web/page.js).
 extern "C" EMSCRIPTEN_KEEPALIVE void page_toggle_pause() { toggle_pause(); }
 
@@ -260,6 +284,7 @@ int main()
     umask(022);
     page_map_file_bytes(static_cast<double>(map_file_bytes));
     page_apply_keys();
+    page_restore_best_times(best_times_path);
     save_run(program_start);
     if (!fresh_program() || !page_default_map())
         return 1;

@@ -178,6 +178,8 @@ function onKey(event, down) {
   event.preventDefault();
   if (!down) {
     delete heldAs[event.code];
+    if (vk === CONTROLS && !controlsButton.classList.contains('on'))
+      Module._page_show_controls(0);
     if (vk >= 0)
       held[vk] = Object.values(heldAs).includes(vk) ? 1 : 0;
     return;
@@ -187,6 +189,8 @@ function onKey(event, down) {
   if (vk < 0) {
     if (vk === PAUSE && !event.repeat && !again)
       Module._page_toggle_pause();
+    if (vk === CONTROLS)
+      Module._page_show_controls(1);
     return;
   }
   held[vk] = 1;
@@ -195,6 +199,15 @@ function onKey(event, down) {
 canvas.addEventListener('keydown', (event) => onKey(event, true));
 canvas.addEventListener('keyup', (event) => onKey(event, false));
 canvas.addEventListener('blur', () => { heldAs = {}; held.fill(0); });
+
+// The Controls button beside the picture: the panel of the controls key,
+// which the browser may keep for itself, on until pressed again.
+const controlsButton = document.getElementById('controls');
+controlsButton.addEventListener('click', () => {
+  const on = controlsButton.classList.toggle('on');
+  controlsButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+  Module._page_show_controls(on ? 1 : 0);
+});
 
 // The settings panel: the stored keys file, applied by the game at its start
 // and whenever the player keeps a new one.

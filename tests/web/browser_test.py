@@ -446,6 +446,32 @@ def own_keys_tests(page):
     check(press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z")) == ["z", "x"], "the game's own keys are not back")
 
 
+def controls_tests(page):
+    """The Controls button shows the controls' panel over the picture in the
+    game's font until pressed again; F1 held shows it too."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+    from e2e import Picture, read_panel
+
+    def panel():
+        return read_panel(Picture(640, 480, rgba_to_rgb(page.canvas_rgba())), 14)
+    page.eval("document.getElementById('controls').click(), 0")
+    page.eval("afterSteps(2)")
+    shown = panel()
+    check(shown[0] == "Keys" and shown[1] == "thrust      Z" and shown[13] == "No best time on this map yet"
+          and re.match(r"Time \d+:\d\d, left \d+ vantors and \d+ bases$", shown[12]),
+          "the Controls button's panel: %s" % shown)
+    page.eval("document.getElementById('controls').click(), 0")
+    page.eval("afterSteps(2)")
+    check(panel()[0] != "Keys", "the panel stays after the button is pressed again")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    page.key("F1", "F1", 112, True)
+    page.eval("afterSteps(2)")
+    held = panel()
+    page.key("F1", "F1", 112, False)
+    page.eval("afterSteps(2)")
+    check(held[0] == "Keys" and panel()[0] != "Keys", "F1 held: %s" % held[:2])
+
+
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name, tools, default_map):
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
@@ -477,6 +503,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     layout_tests(page)
     pause_tests(page, work, tools, default_map)
     own_keys_tests(page)
+    controls_tests(page)
 
     # Keys only while the canvas has focus: with the focus on a button the
     # game never sees comma held.
