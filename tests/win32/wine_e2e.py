@@ -9,7 +9,7 @@ reading a message box's controls).
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY]
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, no_glx, options,
+Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx, options,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -30,7 +30,7 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, Failure, Game as DesktopGame, check, check_pace,  # noqa: E402
                  check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 hold_while_playing, is_loading_screen, make_fixture, notice_box, PLAYED, read_ppm, recorded_steps,
+                 hold_while_playing, is_loading_screen, make_fixture, notice_box, PLAYED, read_panel, read_ppm, recorded_steps,
                  replay_frames, ticks, wait_for, wait_loading, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
 from wine_prefix import private_prefix  # noqa: E402
@@ -587,6 +587,41 @@ def scenario_own_keys(args, folder, display):
     check("z x" in runs and "x" not in runs, "space, z and then x recorded as %s" % runs)
 
 
+def scenario_best_time(args, folder, display):
+    """A won game (the probe takes the enemies out) keeps its time from the
+    start in %APPDATA%\\Vantor\\best-times.txt; F1 held shows it, with the keys."""
+    fixture = make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    os.makedirs(appdata)
+    use_appdata(args, appdata)
+    store = os.path.join(appdata, "Vantor", "best-times.txt")
+    game = start_game(args, folder, display, fixture, exe=args.probe)
+    try:
+        game.focus()
+        seen = len(game.probe())
+        open(os.path.join(folder, "destroy"), "w").close()
+
+        def win_step():
+            lines = [p for _, p in game.probe()[seen:]]
+            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
+            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
+            return after and after[0]
+        won = wait_for(win_step, WINE_WAIT, what="a step after the probe took the enemies out")
+        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
+        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
+        check(len(entries) == 1 and int(entries[0][1]) == won, "the best time is not the %d steps: %r" % (won, kept))
+        game.x("xdotool", "keydown", "F1")
+        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
+            game.screenshot()), 20, 0.1, "the controls' panel")
+        game.x("xdotool", "keyup", "F1")
+        best = "Best time on this map %d:%02d" % (won // 3600, won // 60 % 60)
+        print("won at step %d; F1 shows %r and %r" % (won, panel[1], panel[13]))
+        check(panel[1] == "thrust      Z" and panel[13] == best, "the panel: %s" % panel)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+
+
 def scenario_record(args, folder, display):
     """--record: a game played under Wine is written as a key script, renamed
     into place when Esc ends it, and the native vantor-replay runs it for as
@@ -632,6 +667,7 @@ SCENARIOS = {
     "pause_key": scenario_pause_key,
     "play": scenario_play,
     "own_keys": scenario_own_keys,
+    "best_time": scenario_best_time,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
     "map_option": scenario_map_option,
