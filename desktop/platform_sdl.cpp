@@ -66,7 +66,10 @@ static bool sdl_codes_of(int vk, SDL_Keycode& label, SDL_Scancode& place)
     return false;
 }
 
-int key_of_event(SDL_Keycode label, SDL_Scancode place)
+// The virtual-key code of the key of an event: the key whose label gives the
+// event's keycode, or else the key whose US place is the event's scancode
+// when no key of the layout gives that key's label; 0 for a key without a name.
+static int key_of_event(SDL_Keycode label, SDL_Scancode place)
 {
     SDL_Keycode key_label = 0;
     SDL_Scancode key_place = SDL_SCANCODE_UNKNOWN;

@@ -33,11 +33,6 @@ void kill_window();
 // gamepads' arrivals, departures and presses.
 void window_proc(const SDL_Event& event);
 
-// The virtual-key code of the key of an event: the key whose label gives the
-// event's keycode, or else the key whose US place is the event's scancode
-// when no key of the layout gives that key's label; 0 for a key without a name.
-int key_of_event(SDL_Keycode label, SDL_Scancode place);
-
 // A key press or release of the game's window: a press does its action (a
 // game key's latched for its next poll, the pause switched, the mute pressed,
 // the controls shown), a release lets go of what its press took hold of.
