@@ -1212,15 +1212,14 @@ def scenario_layouts(args, folder, display):
         game.stop()
 
 
-def notice_box(pic, frame, letters=6):
+def notice_box(pic, frame, text):
     """The pixels where the window differs from the frame, those of them
-    outside the panel of a one-line notice of so many letters over the middle
-    of the picture, and those of them white."""
-    left = (640 - (letters * 8 + 16)) // 2
+    outside the panel of the one-line notice text over the middle of the
+    picture, and the notice read back from the picture."""
+    left = (640 - (len(text) * 8 + 16)) // 2
     bad = [(x, y) for y in range(480) for x in range(640) if pic.at(x, y) != frame.at(x, y)]
     outside = [(x, y) for x, y in bad if not (left <= x < 640 - left and 228 <= y < 252)]
-    white = [(x, y) for x, y in bad if pic.at(x, y) == WHITE]
-    return bad, outside, white
+    return bad, outside, read_panel(pic, 1)[0]
 
 
 def scenario_pause(args, folder, display):
@@ -1244,8 +1243,8 @@ def scenario_pause(args, folder, display):
         print("paused: %d ticks without a step in 3 s" % len(pause_ticks))
         check(150 <= len(pause_ticks) <= 200, "%d ticks in a pause of 3 s" % len(pause_ticks))
         frozen_count = max(n for _, s, n, _ in ticks(game.probe()) if s)
-        shot = wait_for(lambda: (lambda p: p and p.data != bytes(len(p.data)) and p)(game.screenshot()), 10, 0.1,
-                        "a picture of the paused game")
+        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
+                        "a picture of the paused game with its notice")
         open(os.path.join(folder, "freeze"), "w").close()
         game.hold("p", 0.05)
         frozen = wait_for(lambda: next((int(p[1]) for _, p in game.probe() if p[0] == "frozen"), None), 20,
@@ -1259,13 +1258,10 @@ def scenario_pause(args, folder, display):
     keys = os.path.join(folder, "paused.keys")
     steps = recorded_steps(keys)
     pictures = replay_frames(args, folder, "map/0.map", keys, steps, [frozen_count, frozen])
-    bad, outside, white = notice_box(shot, pictures[frozen_count])
-    print("the paused picture: %d pixels differ from step %d, %d white, %d outside the notice"
-          % (len(bad), frozen_count, len(white), len(outside)))
-    check(not outside and len(white) > 50, "the paused picture is not step %d with the notice" % frozen_count)
-    glyphs = [(x, y) for x, y in white]
-    check(min(x for x, _ in glyphs) >= 296 and max(x for x, _ in glyphs) < 344,
-          "the notice is wider than six letters")
+    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
+    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
+          % (len(bad), frozen_count, len(outside), notice))
+    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
     check(after.data == pictures[frozen].data, "the first frame after the pause is not the replay's step %d" % frozen)
 
 
@@ -1301,10 +1297,8 @@ def scenario_play(args, folder, display):
         game.x("xdotool", "keyup", "z", "keyup", "comma")
         ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None), 30,
                          what="the ticks after the last step")
-        def end_shown():
-            pic = game.screenshot()
-            return pic and any(pic.at(x, 240) == WHITE for x in range(240, 400)) and pic
-        end = wait_for(end_shown, 10, 0.1, "the end's notice")
+        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
+            game.screenshot()), 10, 0.1, "the end's notice")
         later = [n for t, s, n, _ in ticks(game.probe(), ended) if s]
         check(not later and max(n for _, _, n, _ in ticks(game.probe())) == 150, "steps past the recording's end")
         game.quit_with_esc()
@@ -1312,10 +1306,10 @@ def scenario_play(args, folder, display):
         game.stop()
     pictures = replay_frames(args, folder, "map/0.map", "played.keys", 150, [middle, 150])
     check(shown.data == pictures[middle].data, "--play's frame of step %d is not vantor-replay's" % middle)
-    bad, outside, white = notice_box(end, pictures[150], len("End of the recording"))
-    print("--play: step %d as vantor-replay draws it; at the end %d pixels differ from step 150, %d white, "
-          "%d outside the notice" % (middle, len(bad), len(white), len(outside)))
-    check(not outside and len(white) > 100, "the end's picture is not step 150 with its notice")
+    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
+    print("--play: step %d as vantor-replay draws it; at the end %d pixels differ from step 150, "
+          "%d outside the notice %r" % (middle, len(bad), len(outside), notice))
+    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
 
     with open(os.path.join(folder, "no-map.keys"), "w") as f:
         f.write("1 10 z\n")

@@ -24,6 +24,9 @@ import zlib
 
 from cdp import Browser, Failure, Site
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from e2e import Picture, read_panel  # noqa: E402  (the game's font read back, as the desktop tests read it)
+
 FRAME_BYTES = 640 * 480 * 3
 MAP_FILE_BYTES = 100080812
 KEYS = {"z": ("KeyZ", "z", 90), "x": ("KeyX", "x", 88), "comma": ("Comma", ",", 188),
@@ -361,22 +364,25 @@ def long_replay_tests(page, tools, work, default_map):
           % (frames, seen))
 
 
-def last_run_with_x(page):
-    """The keys of the recording's last run that has x in it."""
-    runs = re.findall(r"^\d+ \d+ (.*)$", page.eval("vantor.recording()"), re.M)
-    return next((r.split() for r in reversed(runs) if "x" in r.split()), None)
+def recorded_runs(page):
+    """The keys of each run of the recording so far."""
+    return [r.split() for r in re.findall(r"^\d+ \d+ (.*)$", page.eval("vantor.recording()"), re.M)]
 
 
 def press_with_fire(page, down, up):
     """Key events down (code, key) and x held for 3 steps, then up (code, key)
-    and x let go; the keys of the run with x the recording has then."""
+    and x let go; every key the recording's runs since hold, in the order of
+    the game keys (steps may fall between two events: the keys go down and up
+    one after another)."""
+    before = len(recorded_runs(page))
     page.key(down[0], down[1], 0, True)
     page.key("KeyX", "x", 88, True)
     page.eval("afterSteps(3)")
     page.key(up[0], up[1], 0, False)
     page.key("KeyX", "x", 88, False)
     page.eval("afterSteps(2)")
-    return last_run_with_x(page)
+    held = {k for run in recorded_runs(page)[before:] for k in run}
+    return [k for k in ("z", "comma", "period", "x", "f2", "esc") if k in held]
 
 
 def layout_tests(page):
@@ -410,12 +416,13 @@ def pause_tests(page, work, tools, default_map):
     recording = page.eval("vantor.recording()")
     n = int(re.search(r"^# (\d+) steps$", recording, re.M).group(1))
     frame, _ = native_replay(tools["replay"], work, "paused", recording, n, default_map)
-    shown = bottom_up(rgba_to_rgb(page.canvas_rgba()))
+    canvas = rgba_to_rgb(page.canvas_rgba())
+    shown = bottom_up(canvas)
     differ = [i // 3 for i in range(0, FRAME_BYTES, 3) if shown[i:i + 3] != frame[i:i + 3]]
     outside = [i for i in differ if not (288 <= i % 640 < 352 and 228 <= i // 640 < 252)]
-    white = [i for i in differ if shown[i * 3:i * 3 + 3] == b"\xff\xff\xff"]
-    check(not outside and len(white) > 50, "the paused canvas is not step %d with the notice: %d pixels differ, "
-          "%d outside it, %d white" % (n, len(differ), len(outside), len(white)))
+    notice = read_panel(Picture(640, 480, canvas), 1)
+    check(not outside and notice == ["Paused"], "the paused canvas is not step %d with the notice: %d pixels differ, "
+          "%d outside it, the notice %s" % (n, len(differ), len(outside), notice))
     page.key("KeyP", "p", 80, True)
     page.key("KeyP", "p", 80, False)
     page.wait_for("vantor.steps > %d" % s1, 20, "steps after the pause")
@@ -434,13 +441,10 @@ def own_keys_tests(page):
     check(page.eval("localStorage.getItem('vantor.keys')") == "thrust = space\nfire = z\nturn-left = q quickly\n",
           "the keys file is not in the page's storage")
     page.eval("document.querySelector('canvas').focus(), 0")
-    page.key("Space", " ", 32, True)
-    page.key("KeyZ", "z", 90, True)
-    page.eval("afterSteps(3)")
-    page.key("KeyZ", "z", 90, False)
-    page.key("Space", " ", 32, False)
-    page.eval("afterSteps(2)")
-    check(last_run_with_x(page) == ["z", "x"], "space and z recorded as %s, not thrust and fire" % last_run_with_x(page))
+    got = press_with_fire(page, ("Space", " "), ("Space", " "))
+    check(got == ["z"], "space and x recorded as %s, not thrust alone" % got)
+    got = press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z"))
+    check(got == ["x"], "z and x recorded as %s, not fire alone" % got)
     check(apply("") == "", "an empty keys file has problems")
     page.eval("document.querySelector('canvas').focus(), 0")
     check(press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z")) == ["z", "x"], "the game's own keys are not back")
@@ -449,9 +453,6 @@ def own_keys_tests(page):
 def controls_tests(page):
     """The Controls button shows the controls' panel over the picture in the
     game's font until pressed again; F1 held shows it too."""
-    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-    from e2e import Picture, read_panel
-
     def panel():
         return read_panel(Picture(640, 480, rgba_to_rgb(page.canvas_rgba())), 14)
     page.eval("document.getElementById('controls').click(), 0")

@@ -481,11 +481,8 @@ def scenario_pause_key(args, folder, display):
         game.hold("z", 0.3)
         game.x("xdotool", "key", "p")
         paused_from, frozen_count = check_paused(game, 3.0, "paused with P")
-        def notice_shown():
-            pic = game.screenshot()
-            return pic and sum(pic.at(x, y) == (255, 255, 255) for y in range(228, 252) for x in range(288, 352)) > 50 \
-                and pic
-        shot = wait_for(notice_shown, 10, 0.1, "a picture of the paused game with its notice")
+        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
+                        "a picture of the paused game with its notice")
         game.x("xdotool", "key", "p")
         check_resumed(game, paused_from, frozen_count)
         game.quit_with_esc()
@@ -493,10 +490,10 @@ def scenario_pause_key(args, folder, display):
         game.stop()
     keys = os.path.join(folder, "paused.keys")
     pictures = replay_frames(args, folder, "map/0.map", keys, recorded_steps(keys), [frozen_count])
-    bad, outside, white = notice_box(shot, pictures[frozen_count])
-    print("the paused picture: %d pixels differ from step %d, %d white, %d outside the notice"
-          % (len(bad), frozen_count, len(white), len(outside)))
-    check(not outside and len(white) > 50, "the paused picture is not step %d with the notice" % frozen_count)
+    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
+    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
+          % (len(bad), frozen_count, len(outside), notice))
+    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
 
 
 def scenario_play(args, folder, display):
@@ -513,19 +510,17 @@ def scenario_play(args, folder, display):
         ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None),
                          WINE_WAIT, what="the ticks after the last step")
 
-        def end_shown():
-            pic = game.screenshot()
-            return pic and any(pic.at(x, 240) == (255, 255, 255) for x in range(240, 400)) and pic
-        end = wait_for(end_shown, 10, 0.1, "the end's notice")
+        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
+            game.screenshot()), 10, 0.1, "the end's notice")
         check(not [n for t, s, n, _ in ticks(game.probe(), ended) if s], "steps past the recording's end")
         game.quit_with_esc()
     finally:
         game.stop()
     pictures = replay_frames(args, folder, "map/0.map", os.path.join(folder, "played.keys"), 150, [150])
-    bad, outside, white = notice_box(end, pictures[150], len("End of the recording"))
-    print("--play: at the end %d pixels differ from step 150, %d white, %d outside the notice"
-          % (len(bad), len(white), len(outside)))
-    check(not outside and len(white) > 100, "the end's picture is not step 150 with its notice")
+    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
+    print("--play: at the end %d pixels differ from step 150, %d outside the notice %r"
+          % (len(bad), len(outside), notice))
+    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
     game = Game(args.game, folder, display, args.env, ("--play", "missing.keys"))
     try:
         texts = box_texts(args, game, "Vantor")
