@@ -52,7 +52,7 @@ uint64_t change(long long step, int key, bool ends)
 
 } // namespace
 
-bool read_key_script(const char* path, key_script& script, std::string& error)
+bool read_key_script_text(const char* path, std::string& text, std::string& error)
 {
     const std::string name = std::string("key script ") + path;
     int open_error = 0;
@@ -67,7 +67,7 @@ bool read_key_script(const char* path, key_script& script, std::string& error)
         error = name + " is larger than 64 MiB (" + std::to_string(st.st_size) + " bytes)";
         return false;
     }
-    std::string text;
+    text.clear();
     std::size_t line = 0; // bytes of the line being read
     long long lines = 1;
     char chunk[65536];
@@ -100,7 +100,13 @@ bool read_key_script(const char* path, key_script& script, std::string& error)
         text.append(chunk, static_cast<std::size_t>(got));
     }
     close(fd);
-    return parse_key_script(text, path, script, error);
+    return true;
+}
+
+bool read_key_script(const char* path, key_script& script, std::string& error)
+{
+    std::string text;
+    return read_key_script_text(path, text, error) && parse_key_script(text, path, script, error);
 }
 
 bool parse_key_script(const std::string& text, const char* path, key_script& script, std::string& error)

@@ -33,6 +33,10 @@ std::string key_script_line(long long from, long long to, unsigned mask);
 // description of the problem in error.
 bool read_key_script(const char* path, key_script& script, std::string& error);
 
+// The text of the script at path, within the same bounds as read_key_script,
+// not parsed.
+bool read_key_script_text(const char* path, std::string& text, std::string& error);
+
 // Parses the text of a script (named path in messages) into script.
 bool parse_key_script(const std::string& text, const char* path, key_script& script, std::string& error);
 

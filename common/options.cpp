@@ -10,22 +10,24 @@
 // time: the usages, the keys, and the lines of the options both games take.
 #define USAGE_HELP_VERSION "       vantor --help | --version"
 #define DESKTOP_USAGE \
-    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
-    "              [--volume N]\n" \
+    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE | --play FILE]\n" \
+    "              [--present gl|surface] [--volume N]\n" \
     USAGE_HELP_VERSION
-#define WINDOWS_USAGE \
-    "usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] [--present gl|surface]\n" \
-    "              [--volume N]\n" \
-    USAGE_HELP_VERSION
+#define WINDOWS_USAGE DESKTOP_USAGE
 #define KEYS_Z_TO_F2 \
     "Keys:\n" \
     "  Z            thrust\n" \
     "  , (comma)    turn counter-clockwise\n" \
     "  . (period)   turn clockwise\n" \
     "  X            fire\n" \
-    "  F2           new game\n"
+    "  F2           new game\n" \
+    "  P, Pause     pause and resume\n" \
+    "  F1 (held)    the keys, the pad, the game's time, what is left, the best time\n"
 #define KEY_F11 "  F11          fullscreen on and off\n"
 #define KEY_ESC "  Esc          quit\n"
+#define OPTION_PLAY \
+    "  --play FILE           watch the recording FILE in real time on the map it names\n" \
+    "                        (or --map FILE); Esc quits, P pauses\n"
 #define OPTIONS_SCALE_FULLSCREEN \
     "  --scale N             a window of 640N x 480N, the picture scaled by N (1 to 8)\n" \
     "  --fullscreen          start on the whole display (F11 switches back and forth)\n"
@@ -48,7 +50,7 @@ const char* const help_text =
     "\n"
     "Gamepad (plugged in at any time): d-pad or left stick left and right turn,\n"
     "south button (A) thrusts, east and west buttons (B, X) fire, Start is a new\n"
-    "game, Back quits. Pad and keyboard count together.\n"
+    "game, north (Y) and Guide pause, Back quits. Pad and keyboard count together.\n"
     "\n"
     "Options:\n"
     "  --map FILE            play FILE instead of map/0.map, at start and at every F2\n"
@@ -57,6 +59,7 @@ const char* const help_text =
     OPTIONS_SCALE_FULLSCREEN
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
     "                        with vantor-replay --map <the same map> --keys FILE\n"
+    OPTION_PLAY
     "  --present gl|surface  show the frames through OpenGL or the window surface\n"
     "                        (by default the surface on a software OpenGL renderer)\n"
     VOLUME_HELP
@@ -83,6 +86,7 @@ const char* const windows_help_text =
     OPTIONS_SCALE_FULLSCREEN
     "  --record FILE         write the keys of the game to FILE as a key script, to replay\n"
     "                        with vantor-replay --map <the same map> --keys FILE\n"
+    OPTION_PLAY
     "  --present gl|surface  show the frames through OpenGL or the window's drawing\n"
     "                        (by default the drawing on a software OpenGL renderer)\n"
     VOLUME_HELP
@@ -99,6 +103,7 @@ const char* const windows_help_text =
 #undef KEY_ESC
 #undef OPTIONS_SCALE_FULLSCREEN
 #undef VOLUME_HELP
+#undef OPTION_PLAY
 #undef OPTIONS_HELP_VERSION
 
 // The value after option i (moved past), or null when the list ends there.
@@ -136,7 +141,7 @@ static unsigned option_named(const std::string& name)
     } names[] = {{"--present", option_present}, {"--map", option_map},   {"--scale", option_scale},
                  {"--fullscreen", option_fullscreen}, {"--record", option_record}, {"--help", option_help},
                  {"-h", option_help},           {"--version", option_version}, {"--data-map", option_data_map},
-                 {"--volume", option_volume}};
+                 {"--volume", option_volume}, {"--play", option_play}};
     for (const auto& n : names)
         if (name == n.name)
             return n.bit;
@@ -162,8 +167,9 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
                 error = value ? "--present takes gl or surface, not " + std::string(value) : "--present needs a value";
                 return false;
             }
-        } else if (name == "--map" || name == "--record") {
-            if (!file_value(name, value_of(argc, argv, i), name == "--map" ? options.map : options.record, error))
+        } else if (name == "--map" || name == "--record" || name == "--play") {
+            std::string& value = name == "--map" ? options.map : name == "--record" ? options.record : options.play;
+            if (!file_value(name, value_of(argc, argv, i), value, error))
                 return false;
         } else if (name == "--scale") {
             const char* value = value_of(argc, argv, i);
@@ -204,6 +210,10 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
             error = "unknown argument " + name;
             return false;
         }
+    }
+    if (!options.play.empty() && !options.record.empty()) {
+        error = "--play watches a recording and --record makes one: give one";
+        return false;
     }
     if (options.data_map && !options.map.empty()) {
         error = "--map and --data-map name two maps: give one";

@@ -18,6 +18,7 @@ struct game_options {
     int scale = 1;          // --scale: the window is 640 x 480 times this
     bool fullscreen = false; // --fullscreen: start on the whole display
     std::string record;     // --record: the key script written as the game goes; empty for none
+    std::string play;       // --play: the recording watched; empty for a game played
     bool data_map = false;  // --data-map: play map/0.map of the player's data folder, made when missing
     int volume = 100;       // --volume: the sound's output level, 0 (silent) to 100
     bool help = false;      // --help: print the help and exit
@@ -41,8 +42,9 @@ enum option_bit : unsigned {
     option_version = 1u << 6,
     option_data_map = 1u << 7,
     option_volume = 1u << 8,
+    option_play = 1u << 9,
 };
-constexpr unsigned every_option = (1u << 9) - 1; // the desktop game's
+constexpr unsigned every_option = (1u << 10) - 1; // the desktop game's
 // The Windows game's: the same.
 constexpr unsigned windows_options = every_option;
 

@@ -11,7 +11,7 @@ static SDL_GameController* pads[max_pads];
 // How far the left stick must lean (of 32767) to turn the ship.
 constexpr Sint16 stick_lean = 16384;
 
-// The key a button stands for, or 0.
+// The key a button stands for, pad_pause for the pausing ones, or 0.
 static int key_of_button(int button)
 {
     switch (button) {
@@ -24,6 +24,9 @@ static int key_of_button(int button)
         return VK_F2;
     case SDL_CONTROLLER_BUTTON_BACK:
         return VK_ESCAPE;
+    case SDL_CONTROLLER_BUTTON_Y:
+    case SDL_CONTROLLER_BUTTON_GUIDE:
+        return pad_pause;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
         return VK_OEM_COMMA;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:

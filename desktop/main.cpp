@@ -1,4 +1,4 @@
-// The game's entry: its options, the run's buffers, the recording, the
+// The game's entry: its options, the player's keys, the run's buffers, the recording, the
 // window, the first map, then the main loop until the window is closed or Esc
 // is seen, then the take-down.
 #include "game/load_map.h"
@@ -8,10 +8,15 @@
 #include "platform/pace.h"
 #include "desktop/audio.h"
 #include "desktop/data_map.h"
+#include "common/actions.h"
+#include "common/best_times.h"
 #include "common/options.h"
+#include "common/player_tick.h"
 #include "desktop/present.h"
 #include "desktop/probe.h"
 #include "common/record.h"
+#include "common/settings.h"
+#include "common/watch.h"
 #include "desktop/window.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
@@ -23,6 +28,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,9 +85,11 @@ static void main_loop()
             SDL_WaitEventTimeout(nullptr, static_cast<int>(ms_until(now, next_due, freq)));
             continue;
         }
-        const tick_result done = recorded_tick(window_active != 0);
+        const tick_result done = player_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
+        while (take_mute_press())
+            toggle_mute();
         if (done.stepped)
             queue_step_audio(step_sound());
         present_tick();
@@ -100,14 +108,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), usage_text);
         return 2;
     }
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
     if (options.help) {
         std::fputs(help_text, stdout);
+        std::fputs(key_settings_help("$XDG_CONFIG_HOME/vantor/keys (~/.config/vantor/keys)").c_str(), stdout);
         return checked_stdout("vantor", 0);
     }
     if (options.version) {
         std::puts("vantor " VANTOR_VERSION);
         return checked_stdout("vantor", 0);
     }
+    std::vector<std::string> problems;
+    load_key_settings(keys_file_path(config_home, home), problems);
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "vantor: %s\n", problem.c_str());
     // From here on the recording is finished whichever way the game ends, and
     // its temporary file removed when a box ends the game before it runs.
     end_on_signals([] { quit_requested = 1; });
@@ -116,6 +131,10 @@ int main(int argc, char** argv)
     bool make_map = false;
     if (options.data_map && !prepare_data_map(map_path, make_map))
         return 1;
+    if (!options.play.empty() && !watch_open(options.play.c_str(), map_path, error)) {
+        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        return 2;
+    }
     const char* map = map_path.empty() ? "map/0.map" : map_path.c_str();
     if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
@@ -132,7 +151,6 @@ int main(int argc, char** argv)
         return 1;
     }
     if (make_map) {
-        const char* home = std::getenv("HOME");
         const std::string tool = map_tool_beside(own_program(), VANTOR_TOOLS_FROM_GAMES);
         if (!make_default_map(tool, map_path, home ? home : "", [] { return quit_requested != 0; }, error))
             std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
@@ -140,6 +158,8 @@ int main(int argc, char** argv)
     if (!map_path.empty())
         set_map_file(map_path.c_str());
     open_audio(options.volume);
+    const std::string data = data_folder(std::getenv("XDG_DATA_HOME"), home);
+    best_times_open(data.empty() ? "" : data + "/best-times", map);
     start_run();
     main_loop();
     const bool recorded = record_close(error);

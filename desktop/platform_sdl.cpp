@@ -1,8 +1,12 @@
-// The platform seam on SDL2: the keyboard of the game's own window with its
-// presses latched, and the gamepads, the window's clear, the frame shown
+// The platform seam on SDL2: the keyboard of the game's own window read by
+// the keys' labels, its presses latched, and the gamepads, the window's clear, the frame shown
 // scaled through OpenGL or the window surface, and the waits, which keep
 // taking the window's events.
 #include "platform/platform.h"
+#include "common/actions.h"
+#include "common/key_names.h"
+#include "common/watch.h"
+#include "platform/script_keys.h"
 #include "raster/frame.h"
 #include "desktop/gamepad.h"
 #include "desktop/present.h"
@@ -10,46 +14,152 @@
 
 #include <GL/gl.h>
 
-SDL_Scancode scancode_of(int vk)
+// The SDL keycode (what the key's label gives, unshifted) and the scancode
+// (its place on a US keyboard) of the key of virtual-key code vk; false for a
+// key SDL has no code for.
+static bool sdl_codes_of(int vk, SDL_Keycode& label, SDL_Scancode& place)
 {
-    switch (vk) {
-    case VK_Z:
-        return SDL_SCANCODE_Z;
-    case VK_OEM_COMMA:
-        return SDL_SCANCODE_COMMA;
-    case VK_OEM_PERIOD:
-        return SDL_SCANCODE_PERIOD;
-    case VK_X:
-        return SDL_SCANCODE_X;
-    case VK_F2:
-        return SDL_SCANCODE_F2;
-    case VK_ESCAPE:
-        return SDL_SCANCODE_ESCAPE;
-    default:
-        return SDL_SCANCODE_UNKNOWN;
+    if (vk >= 'A' && vk <= 'Z') {
+        label = 'a' + (vk - 'A');
+        place = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 'A'));
+        return true;
     }
+    if (vk >= '1' && vk <= '9') {
+        label = vk;
+        place = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1'));
+        return true;
+    }
+    if (vk >= 0x70 && vk <= 0x7B) {
+        place = static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - 0x70));
+        label = SDL_SCANCODE_TO_KEYCODE(place);
+        return true;
+    }
+    static const struct {
+        int vk;
+        SDL_Scancode place;
+        SDL_Keycode label; // 0: the scancode's own keycode
+    } others[] = {
+        {'0', SDL_SCANCODE_0, '0'},           {0xBC, SDL_SCANCODE_COMMA, ','},
+        {0xBE, SDL_SCANCODE_PERIOD, '.'},     {0xBD, SDL_SCANCODE_MINUS, '-'},
+        {0xBB, SDL_SCANCODE_EQUALS, '='},     {0xBA, SDL_SCANCODE_SEMICOLON, ';'},
+        {0xBF, SDL_SCANCODE_SLASH, '/'},      {0xC0, SDL_SCANCODE_GRAVE, '`'},
+        {0xDB, SDL_SCANCODE_LEFTBRACKET, '['}, {0xDC, SDL_SCANCODE_BACKSLASH, '\\'},
+        {0xDD, SDL_SCANCODE_RIGHTBRACKET, ']'}, {0xDE, SDL_SCANCODE_APOSTROPHE, '\''},
+        {0x20, SDL_SCANCODE_SPACE, ' '},      {0x0D, SDL_SCANCODE_RETURN, SDLK_RETURN},
+        {0x09, SDL_SCANCODE_TAB, SDLK_TAB},   {0x08, SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE},
+        {0x1B, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}, {0x13, SDL_SCANCODE_PAUSE, 0},
+        {0x25, SDL_SCANCODE_LEFT, 0},         {0x26, SDL_SCANCODE_UP, 0},
+        {0x27, SDL_SCANCODE_RIGHT, 0},        {0x28, SDL_SCANCODE_DOWN, 0},
+        {0x2D, SDL_SCANCODE_INSERT, 0},       {0x2E, SDL_SCANCODE_DELETE, SDLK_DELETE},
+        {0x24, SDL_SCANCODE_HOME, 0},         {0x23, SDL_SCANCODE_END, 0},
+        {0x21, SDL_SCANCODE_PAGEUP, 0},       {0x22, SDL_SCANCODE_PAGEDOWN, 0},
+        {0xA0, SDL_SCANCODE_LSHIFT, 0},       {0xA1, SDL_SCANCODE_RSHIFT, 0},
+        {0xA2, SDL_SCANCODE_LCTRL, 0},        {0xA3, SDL_SCANCODE_RCTRL, 0},
+        {0xA4, SDL_SCANCODE_LALT, 0},         {0xA5, SDL_SCANCODE_RALT, 0},
+    };
+    for (const auto& o : others)
+        if (o.vk == vk) {
+            place = o.place;
+            label = o.label ? o.label : SDL_SCANCODE_TO_KEYCODE(o.place);
+            return true;
+        }
+    return false;
 }
 
-// Keys that went down since their last poll: a tap between two ticks counts.
-static bool pressed_since_poll[SDL_NUM_SCANCODES];
-
-void latch_key_press(SDL_Scancode code)
+// The virtual-key code of the key of an event: the key whose label gives the
+// event's keycode, or else the key whose US place is the event's scancode
+// when no key of the layout gives that key's label; 0 for a key without a name.
+static int key_of_event(SDL_Keycode label, SDL_Scancode place)
 {
-    if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES)
-        pressed_since_poll[code] = true;
+    SDL_Keycode key_label = 0;
+    SDL_Scancode key_place = SDL_SCANCODE_UNKNOWN;
+    for (int i = 0; i < key_name_count; ++i)
+        if (sdl_codes_of(key_names[i].vk, key_label, key_place) && key_label == label)
+            return key_names[i].vk;
+    // No key of the layout gives the label: the key at its place stands in.
+    for (int i = 0; i < key_name_count; ++i)
+        if (sdl_codes_of(key_names[i].vk, key_label, key_place) && key_place == place &&
+            SDL_GetScancodeFromKey(key_label) == SDL_SCANCODE_UNKNOWN)
+            return key_names[i].vk;
+    return 0;
 }
 
-// The state SDL keeps from the events of the focused game window (keys typed
-// into other programs never show here), or a press latched since the last
-// poll, or a gamepad holding the key's button or direction.
+// The game keys that went down since their last poll (a tap between two ticks
+// counts), and the action each key now held went down as, by its scancode, so
+// that its release lets go of that action whatever the layout says by then.
+static bool pressed_since_poll[256];
+static signed char held_as[SDL_NUM_SCANCODES];
+
+void latch_game_key(int vk)
+{
+    if (vk > 0 && vk < 256)
+        pressed_since_poll[vk] = true;
+}
+
+void key_event(const SDL_KeyboardEvent& event)
+{
+    const SDL_Scancode place = event.keysym.scancode;
+    if (place <= SDL_SCANCODE_UNKNOWN || place >= SDL_NUM_SCANCODES)
+        return;
+    if (event.type == SDL_KEYUP) {
+        if (held_as[place] == act_controls + 1)
+            controls_shown = false;
+        held_as[place] = 0;
+        return;
+    }
+    if (event.repeat && held_as[place] != 0)
+        return;
+    const int a = action_of_key(key_of_event(event.keysym.sym, place));
+    if (a < 0)
+        return;
+    held_as[place] = static_cast<signed char>(a + 1);
+    if (actions[a].game_vk != 0)
+        latch_game_key(actions[a].game_vk);
+    else if (a == act_pause)
+        toggle_pause();
+    else if (a == act_mute)
+        note_mute_press();
+    else if (a == act_controls)
+        controls_shown = true;
+}
+
+void release_keys()
+{
+    for (signed char& a : held_as)
+        a = 0;
+    controls_shown = false;
+}
+
+// While a recording is watched, its keys, but the player's Esc. Otherwise a
+// key held in the focused game window (keys typed into other programs never
+// show here) as the key's action, or a press latched since the last poll, or a
+// gamepad holding the key's button or direction.
+// A watched recording's keys (common/watch.h), pressed by its script.
+static bool script_keys[256];
+
+void set_script_key(int vk, bool down)
+{
+    if (vk > 0 && vk < 256)
+        script_keys[vk] = down;
+}
+
+void release_script_keys()
+{
+    for (bool& k : script_keys)
+        k = false;
+}
+
 int platform_key_down(int vk)
 {
-    SDL_Scancode code = scancode_of(vk);
-    if (code == SDL_SCANCODE_UNKNOWN)
+    if (vk <= 0 || vk >= 256)
         return 0;
-    const bool latched = pressed_since_poll[code];
-    pressed_since_poll[code] = false;
-    return latched || SDL_GetKeyboardState(nullptr)[code] || gamepad_holds(vk) ? 1 : 0;
+    if (watching() && vk != VK_ESCAPE)
+        return script_keys[vk] ? 1 : 0;
+    bool down = pressed_since_poll[vk];
+    pressed_since_poll[vk] = false;
+    for (int code = 0; code < SDL_NUM_SCANCODES && !down; ++code)
+        down = held_as[code] != 0 && actions[held_as[code] - 1].game_vk == vk;
+    return down || gamepad_holds(vk) ? 1 : 0;
 }
 
 // Set when the surface must be black again before the frame goes in; set when

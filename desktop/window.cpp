@@ -8,6 +8,7 @@
 #include "platform/gl_scene.h"
 #include "platform/system.h"
 #include "desktop/gamepad.h"
+#include "common/actions.h"
 #include "desktop/present.h"
 
 #include <GL/gl.h>
@@ -169,17 +170,19 @@ void window_proc(const SDL_Event& event)
         quit_requested = 1;
         return;
     }
-    if (event.type == SDL_KEYDOWN) {
-        if (event.key.keysym.scancode == SDL_SCANCODE_F11 && !event.key.repeat)
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        if (event.type == SDL_KEYDOWN && event.key.keysym.scancode == SDL_SCANCODE_F11 && !event.key.repeat)
             toggle_fullscreen();
-        if (event.key.keysym.scancode == SDL_SCANCODE_M && !event.key.repeat)
-            toggle_mute();
-        latch_key_press(event.key.keysym.scancode);
+        key_event(event.key);
         return;
     }
     if (event.type != SDL_WINDOWEVENT) {
-        if (const int vk = gamepad_event(event))
-            latch_key_press(scancode_of(vk));
+        if (const int vk = gamepad_event(event)) {
+            if (vk == pad_pause)
+                toggle_pause();
+            else
+                latch_game_key(vk);
+        }
         return;
     }
     switch (event.window.event) {
@@ -191,6 +194,9 @@ void window_proc(const SDL_Event& event)
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
         window_active = 1;
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        release_keys();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         quit_requested = 1;

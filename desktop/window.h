@@ -33,15 +33,20 @@ void kill_window();
 // gamepads' arrivals, departures and presses.
 void window_proc(const SDL_Event& event);
 
-// The SDL scancode of each key the game polls, or SDL_SCANCODE_UNKNOWN.
-SDL_Scancode scancode_of(int vk);
+// A key press or release of the game's window: a press does its action (a
+// game key's latched for its next poll, the pause switched, the mute pressed,
+// the controls shown), a release lets go of what its press took hold of.
+void key_event(const SDL_KeyboardEvent& event);
+
+// Notes that game key vk was pressed (a pad's button): key_down reports it at
+// its next poll of the key even when it is up again by then.
+void latch_game_key(int vk);
+
+// Lets go of every held key (the window lost the keyboard).
+void release_keys();
 
 // Switches between the window and the whole display (F11).
 void toggle_fullscreen();
-
-// Notes that a key went down: key_down reports it at its next poll of the key
-// even when it is up again by then.
-void latch_key_press(SDL_Scancode code);
 
 // The window's surface has a new size: cleared to black before the next frame.
 void surface_resized();

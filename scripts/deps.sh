@@ -25,7 +25,7 @@ set -eu
 play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
 build="$play libgtest-dev libx11-dev python3"
 web="cmake make emscripten chromium python3 python3-websocket"
-test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils time
+test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils x11-xserver-utils time
       emscripten chromium python3-websocket dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base
       g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis
       pulseaudio pulseaudio-utils"
@@ -34,7 +34,7 @@ bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket
         pulseaudio pulseaudio-utils"
 windows="$play g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis libx11-dev python3 xvfb xdotool imagemagick x11-utils
          pulseaudio pulseaudio-utils"
-stress="$build stress-ng xvfb xdotool imagemagick xfonts-base x11-apps x11-utils wine wine64 chromium python3-websocket
+stress="$build stress-ng xvfb xdotool imagemagick xfonts-base x11-apps x11-utils x11-xserver-utils wine wine64 chromium python3-websocket
         pulseaudio pulseaudio-utils"
 
 case "${1:-}" in

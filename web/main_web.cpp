@@ -2,8 +2,13 @@
 // system, then the main loop on the browser's animation frames, and the
 // requests of the page (a replay, a benchmark, a map to play) served between
 // two animation frames, never inside a frame step.
+#include "common/actions.h"
+#include "common/best_times.h"
+#include "common/key_names.h"
 #include "common/key_script.h"
+#include "common/player_tick.h"
 #include "common/record.h"
+#include "common/settings.h"
 #include "common/tables_image.h"
 #include "game/keys.h"
 #include "game/load_map.h"
@@ -35,6 +40,26 @@ EM_JS(void, page_before_tick, (), { vantorPage.beforeTick(); });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
 EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes); });
 EM_JS(void, page_game_key, (const char* name, int vk), { vantorPage.gameKey(UTF8ToString(name), vk); });
+EM_JS(void, page_clear_keys, (), { vantorPage.clearKeys(); });
+// The best times between the page's file system and its storage.
+EM_JS(void, page_restore_best_times, (const char* path), {
+    try {
+        const text = localStorage.getItem('vantor.best-times');
+        if (text)
+            FS.writeFile(UTF8ToString(path), text);
+    } catch (e) {
+    }
+});
+EM_JS(void, page_keep_best_times, (const char* path), {
+    try {
+        localStorage.setItem('vantor.best-times', FS.readFile(UTF8ToString(path), {encoding: 'utf8'}));
+    } catch (e) {
+    }
+});
+EM_JS(void, page_action_key, (const char* name, int code), { vantorPage.actionKey(UTF8ToString(name), code); });
+EM_JS(void, page_key_problems, (const char* text), { vantorPage.keyProblems(UTF8ToString(text)); });
+// The stored keys file (web/keys.js) into buffer, cut at size - 1 bytes.
+EM_JS(void, page_stored_keys, (char* buffer, int size), { stringToUTF8(pageKeys.stored(), buffer, size); });
 EM_JS(void, page_game_ended, (), { vantorPage.gameEnded(); });
 EM_JS(void, page_failed, (const char* text), { vantorPage.failed(UTF8ToString(text)); });
 EM_JS(void, page_replay_done, (const unsigned char* frame, const unsigned char* tables, int size,
@@ -59,6 +84,7 @@ constexpr const char* loaded_map_path = "/loaded.map";
 constexpr const char* replay_map_path = "/replay.map";
 constexpr const char* replay_keys_path = "/replay.keys";
 constexpr const char* recording_path = "recording.keys"; // in the page's file system's root
+constexpr const char* best_times_path = "/best-times";    // kept in the page's storage
 
 
 // A replay runs its steps in slices of about this long, the page answering
@@ -186,6 +212,7 @@ void begin_recorded_game()
     play_map_file();
     if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
+    best_times_open(best_times_path, playing_loaded_map ? loaded_map_path : "map/0.map");
     start_run();
 }
 
@@ -216,10 +243,13 @@ bool play_until_esc()
             return false;
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
             page_before_tick();
-            const tick_result result = recorded_tick(!page_hidden());
+            const tick_result result = player_tick(!page_hidden());
             page_after_tick(result.stepped);
             if (result.stepped)
                 page_step_sound(step_sound());
+            static bool was_won = false;
+            if (game_won() != was_won && (was_won = game_won()))
+                page_keep_best_times(best_times_path); // a best time, if it was one, to the storage
             if (result.quit) {
                 present_tick();
                 return true;
@@ -252,6 +282,37 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_key_script_fault()
     return error.c_str();
 }
 
+// The stored keys file applied (common/settings.h), its problems shown in the
+// panel, and each action's key told to the page: a game key's action by the
+// key's virtual-key number, pause, mute and controls by -1, -2 and -3.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_apply_keys()
+{
+    static char text[key_settings_limit + 1];
+    page_stored_keys(text, sizeof text);
+    std::vector<std::string> problems;
+    apply_key_settings(text, "keys", problems);
+    std::string shown;
+    for (const std::string& problem : problems)
+        shown += problem + "\n";
+    page_key_problems(shown.c_str());
+    page_clear_keys();
+    for (int a = 0; a < action_count; ++a) {
+        const key_name* k = key_by_vk(action_key[a]);
+        const int code = actions[a].game_vk != 0 ? actions[a].game_vk : a == act_pause ? -1 : a == act_mute ? -2 : -3;
+        if (k)
+            page_action_key(k->name, code);
+    }
+    // The Pause key pauses unless it was given another action.
+    if (action_of_key(0x13) == act_pause)
+        page_action_key("pause", -1);
+}
+
+// The controls' panel on (the button or the controls key held) or off.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_show_controls(int on) { controls_shown = on != 0; }
+
+// The pause key was pressed in the page (web/page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void page_toggle_pause() { toggle_pause(); }
+
 int main()
 {
     // The page's file system starts with a umask under which a new file (the
@@ -260,6 +321,8 @@ int main()
     page_map_file_bytes(static_cast<double>(map_file_bytes));
     for (const game_key& k : game_keys)
         page_game_key(k.name, k.vk);
+    page_apply_keys();
+    page_restore_best_times(best_times_path);
     save_run(program_start);
     // The map first: its making (a worker's memory) is over before the
     // game's buffers are had, so the page never holds both at once.
@@ -269,6 +332,7 @@ int main()
     for (;;) {
         if (!play_until_esc())
             return 1;
+        pause_on = false; // the next game starts unpaused
         std::string error;
         if (!record_close(error))
             std::fprintf(stderr, "vantor: %s\n", error.c_str());

@@ -19,12 +19,26 @@ const progressBar = document.getElementById('progress');
 const againButton = document.getElementById('again');
 const storageNote = document.getElementById('storage');
 
-// The game's keys by KeyboardEvent.code, as the virtual-key numbers it polls:
-// the game names each key and its number at its start; the page knows which
-// key of the keyboard each name is.
-const KEYS = {};
-const KEY_CODES = {z: 'KeyZ', comma: 'Comma', period: 'Period', x: 'KeyX', f2: 'F2', esc: 'Escape'};
-const GAME_VKS = {}; // the same numbers by the game's names of its keys
+// The player's keys, by the label a key types (KeyboardEvent.key, a letter in
+// lower case) and by its place on a US keyboard (KeyboardEvent.code): the
+// game names each action's key and the action's code at its start and after
+// the keys file changes (the virtual-key number of a game key it polls, or
+// PAUSE, MUTE, CONTROLS); web/keys.js knows each name's label and place.
+let BY_LABEL = {}, BY_PLACE = {};
+const PAUSE = -1, MUTE = -2, CONTROLS = -3;
+
+// The key of an event: by its label; where the layout types no Latin letter
+// or sign on it (Cyrillic, Greek; no label at all), by its place.
+function keyOf(event) {
+  const label = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  if (label in BY_LABEL)
+    return BY_LABEL[label];
+  const foreign = !label || label === 'Unidentified' || (label.length === 1 && label.charCodeAt(0) > 127);
+  return foreign ? BY_PLACE[event.code] : undefined;
+}
+// The game keys' virtual-key numbers by the names a key script gives them,
+// as the game tells them at its start (for the recordings watched, share.js).
+const GAME_VKS = {};
 
 // A recording being watched (web/share.js), or null: it answers for the keys.
 let watchedRun = null;
@@ -196,30 +210,70 @@ function generateMap(progress) {
 
 // The keyboard: held keys and the keys pressed since the last step (a tap
 // between two steps still counts for the next one), from the canvas only.
+// A key held is let go by its place (KeyboardEvent.code), whatever its label
+// says by then: heldAs has the game key each place went down as.
 const held = new Uint8Array(256), tapped = new Uint8Array(256);
+let heldAs = {};
 
 function onKey(event, down) {
-  const vk = KEYS[event.code];
+  const vk = down ? keyOf(event) : heldAs[event.code];
   if (vk === undefined)
     return;
   event.preventDefault();
-  if (down) {
-    held[vk] = 1;
-    tapped[vk] = 1;
-  } else {
-    held[vk] = 0;
+  if (!down) {
+    delete heldAs[event.code];
+    if (vk === CONTROLS && !controlsButton.classList.contains('on'))
+      Module._page_show_controls(0);
+    if (vk >= 0)
+      held[vk] = Object.values(heldAs).includes(vk) ? 1 : 0;
+    return;
   }
+  const again = event.code in heldAs;
+  heldAs[event.code] = vk;
+  if (vk < 0) {
+    if (vk === PAUSE && !event.repeat && !again)
+      Module._page_toggle_pause();
+    if (vk === MUTE && !event.repeat && !again)
+      vantorSound.toggleMute();
+    if (vk === CONTROLS)
+      Module._page_show_controls(1);
+    return;
+  }
+  held[vk] = 1;
+  tapped[vk] = 1;
 }
 // The sound starts with the player's first key press or click (sound.js).
 canvas.addEventListener('keydown', (event) => {
   vantorSound.start();
-  if (event.code === 'KeyM' && !event.repeat)
-    vantorSound.toggleMute();
   onKey(event, true);
 });
-document.addEventListener('pointerdown', () => vantorSound.start());
+// A touch counts as the gesture when it ends (touchend), a click at its press.
+for (const kind of ['pointerdown', 'pointerup', 'touchend'])
+  document.addEventListener(kind, () => vantorSound.start());
 canvas.addEventListener('keyup', (event) => onKey(event, false));
-canvas.addEventListener('blur', () => held.fill(0));
+canvas.addEventListener('blur', () => { heldAs = {}; held.fill(0); });
+
+// The Controls button beside the picture: the panel of the controls key,
+// which the browser may keep for itself, on until pressed again.
+const controlsButton = document.getElementById('controls');
+controlsButton.addEventListener('click', () => {
+  const on = controlsButton.classList.toggle('on');
+  controlsButton.setAttribute('aria-pressed', on ? 'true' : 'false');
+  Module._page_show_controls(on ? 1 : 0);
+});
+
+// The settings panel: the stored keys file, applied by the game at its start
+// and whenever the player keeps a new one.
+const keysText = document.getElementById('keys-text');
+keysText.value = pageKeys.stored();
+document.getElementById('keys-apply').addEventListener('click', () => {
+  if (!pageKeys.store(keysText.value)) {
+    vantorPage.keyProblems('This browser keeps nothing for the page: the keys stay as they are.');
+    return;
+  }
+  if (typeof Module._page_apply_keys === 'function')
+    Module._page_apply_keys();
+});
 
 document.addEventListener('visibilitychange', () => {
   if (vantor.state === 'playing')
@@ -255,10 +309,26 @@ const vantorPage = {
     MAP_FILE_BYTES = bytes;
     tellMapFileBytes();
   },
-  gameKey(name, vk) {
-    KEYS[KEY_CODES[name]] = vk;
-    GAME_VKS[name] = vk;
+  gameKey(name, vk) { GAME_VKS[name] = vk; },
+
+  // The keys are about to be named afresh: none held, none known.
+  clearKeys() {
+    BY_LABEL = {};
+    BY_PLACE = {};
+    heldAs = {};
+    held.fill(0);
   },
+
+  actionKey(name, code) {
+    const [label, place] = pageKeys.spelling(name);
+    if (label !== null)
+      BY_LABEL[label] = code;
+    if (place !== null)
+      BY_PLACE[place] = code;
+  },
+
+  // What the keys file's lines have wrong, one a line ('' for nothing).
+  keyProblems(text) { document.getElementById('keys-problems').textContent = text; },
 
   keyDown(vk) {
     const player = held[vk] | tapped[vk];

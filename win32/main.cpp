@@ -7,7 +7,11 @@
 #include "win32/text_window.h"
 #include "win32/window.h"
 
+#include "common/player_tick.h"
+#include "common/best_times.h"
 #include "common/record.h"
+#include "common/settings.h"
+#include "common/watch.h"
 #include "game/load_map.h"
 #include "game/start.h"
 #include "game/tick.h"
@@ -24,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 static std::uint64_t counter_now()
 {
@@ -59,7 +64,7 @@ static void main_loop()
             MsgWaitForMultipleObjects(0, nullptr, FALSE, ms_until(now, next_due, hz), QS_ALLINPUT);
             continue;
         }
-        const tick_result done = recorded_tick(window_active != 0);
+        const tick_result done = player_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
         if (done.stepped)
@@ -84,12 +89,23 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 2;
     }
     if (options.help) {
-        show_long_text("Vantor", windows_help_text);
+        const std::string help = windows_help_text + key_settings_help("%APPDATA%\\Vantor\\keys.txt");
+        show_long_text("Vantor", help.c_str());
         return 0;
     }
     if (options.version) {
         show_message("Vantor", "vantor " VANTOR_VERSION, MB_OK | MB_ICONINFORMATION);
         return 0;
+    }
+    // The player's keys; what is wrong with them is shown once, and the game goes on.
+    if (const char* settings = std::getenv("APPDATA")) {
+        std::vector<std::string> problems;
+        load_key_settings(std::string(settings) + "\\Vantor\\keys.txt", problems);
+        std::string text;
+        for (const std::string& problem : problems)
+            text += (text.empty() ? "vantor: " : "\nvantor: ") + problem;
+        if (!text.empty())
+            show_message("Vantor", text.c_str(), MB_OK | MB_ICONEXCLAMATION);
     }
     std::string map_path = options.map;
     bool make_map = false;
@@ -101,6 +117,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
             show_message("ERROR", error.c_str(), MB_OK | MB_ICONEXCLAMATION);
             return 1;
         }
+    }
+    if (!options.play.empty() && !watch_open(options.play.c_str(), map_path, error)) {
+        show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
+        return 2;
     }
     const char* map = map_path.empty() ? "map\\0.map" : map_path.c_str();
     if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
@@ -125,6 +145,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (!map_path.empty())
         set_map_file(map_path.c_str());
     open_audio(options.volume);
+    const char* appdata = std::getenv("APPDATA");
+    best_times_open(appdata ? std::string(appdata) + "\\Vantor\\best-times.txt" : "", map);
     start_run();
     main_loop();
     const bool recorded = record_close(error);

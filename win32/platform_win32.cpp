@@ -6,7 +6,10 @@
 #include "win32/present.h"
 #include "win32/window.h"
 
+#include "common/actions.h"
+#include "common/watch.h"
 #include "platform/pace.h"
+#include "platform/script_keys.h"
 #include "platform/gl_scene.h"
 #include "raster/frame.h"
 
@@ -14,11 +17,38 @@
 #include <cstring>
 #include <initializer_list>
 
+// The key of the game key's action (the player's own, common/settings.h).
 // GetAsyncKeyState reads the keyboard of the whole desktop: a key counts only
 // while the game's window is the foreground window. A press latched since the
 // previous poll of the key reads as down once, even if the key is up again.
+// A watched recording's keys (common/watch.h), pressed by its script.
+static bool script_keys[256];
+
+void set_script_key(int vk, bool down)
+{
+    if (vk > 0 && vk < 256)
+        script_keys[vk] = down;
+}
+
+void release_script_keys()
+{
+    for (bool& k : script_keys)
+        k = false;
+}
+
+// While a recording is watched, its keys answer, but for the player's Esc.
 int platform_key_down(int vk)
 {
+    if (watching() && vk != VK_ESCAPE)
+        return vk > 0 && vk < 256 && script_keys[vk] ? 1 : 0;
+    // The game key's action is on the player's key for it.
+    for (int a = 0; a < action_count; ++a)
+        if (actions[a].game_vk == vk) {
+            vk = action_key[a];
+            break;
+        }
+    if (vk <= 0)
+        return 0;
     const bool pressed = take_latched_press(vk);
     if (!window_handle || GetForegroundWindow() != window_handle)
         return 0;

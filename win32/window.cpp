@@ -2,6 +2,7 @@
 // context and pixel format, the WGL context, the window procedure and the
 // take-down, each failure with its own fixed text; then OpenGL 1.1 and GLU.
 #include "win32/window.h"
+#include "common/actions.h"
 
 #include "win32/audio.h"
 #include "win32/gdi_copy.h"
@@ -194,8 +195,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     switch (message) {
     case WM_ACTIVATE:
         window_active = HIWORD(wparam) == 0 ? 1 : 0;
-        if (LOWORD(wparam) == WA_INACTIVE)
+        if (LOWORD(wparam) == WA_INACTIVE) {
             std::memset(latched, 0, sizeof latched);
+            controls_shown = false;
+        }
         return 0;
     case WM_SYSCOMMAND:
         if (wparam == SC_SCREENSAVE || wparam == SC_MONITORPOWER)
@@ -226,12 +229,22 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_KEYDOWN:
         if (wparam == VK_F11 && (lparam & (1L << 30)) == 0) // not an auto-repeat
             toggle_fullscreen();
-        if (wparam < sizeof latched)
+        // The pause and mute keys switch at their press, not at its repeats.
+        if (action_of_key(static_cast<int>(wparam)) == act_pause) {
+            if ((lparam & (1L << 30)) == 0)
+                toggle_pause();
+        } else if (action_of_key(static_cast<int>(wparam)) == act_mute) {
+            if ((lparam & (1L << 30)) == 0)
+                toggle_mute();
+        } else if (action_of_key(static_cast<int>(wparam)) == act_controls) {
+            controls_shown = true;
+        } else if (wparam < sizeof latched) {
             latched[wparam] = 1;
-        if (wparam == 'M' && (lparam & (1L << 30)) == 0) // not a repeat
-            toggle_mute();
+        }
         return 0;
     case WM_KEYUP:
+        if (action_of_key(static_cast<int>(wparam)) == act_controls)
+            controls_shown = false;
         return 0;
     case WM_PAINT:
         if (paint_by_gdi(window))

@@ -8,7 +8,7 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
-command_line, gamepad. Exit 0 on success.
+command_line, gamepad, layouts, pause, play, own_keys, best_time. Exit 0 on success.
 """
 import argparse
 import os
@@ -1125,10 +1125,350 @@ def scenario_record(args, folder, display):
           "a refused target was changed")
 
 
+def recording_runs(folder, name):
+    """The key runs of the recording being written to name's temporary file:
+    [(from, to, keys)]."""
+    left = leftovers(folder, name)
+    check(len(left) == 1, "temporary files of %s: %s" % (name, left))
+    with open(os.path.join(folder, left[0])) as f:
+        return [(int(m.group(1)), int(m.group(2)), m.group(3).split())
+                for m in re.finditer(r"^(\d+) (\d+) (.*)$", f.read(), re.M)]
+
+
+def set_keymap(game, *lines):
+    """Changes the X server's keymap and reads it back."""
+    game.x("xmodmap", *[a for line in lines for a in ("-e", line)])
+    table = game.x("xmodmap", "-pke")
+    for line in lines:
+        code, syms = line.split("=")
+        got = re.search(r"^keycode\s+%s =(.*)$" % code.split()[1], table, re.M)
+        check(got and got.group(1).split()[:1] == syms.split()[:1], "xmodmap did not set %r" % line)
+
+
+def press_with_fire(game, key, folder, name, held=None, release=None):
+    """Holds key together with x (fire, always on the same key) and lets both
+    go; returns the keys of the recording's run with x, written at the first
+    step after the release. held, when given, runs between the press and the
+    release, while both are held; release names the key's keysym by then
+    (xdotool releases the key that has that keysym now)."""
+    before = len(recording_runs(folder, name))
+    game.x("xdotool", "keydown", key, "keydown", "x")
+    time.sleep(0.3)
+    if held:
+        held()
+    game.x("xdotool", "keyup", release or key, "keyup", "x")
+    runs = wait_for(lambda: (lambda r: len(r) > before and "x" in r[-1][2] and r)(recording_runs(folder, name)),
+                    20, 0.05, "the run with %s and x in the recording" % key)
+    return [k for k in runs[-1][2]]
+
+
+def press_until(game, key, want, folder, name):
+    """press_with_fire until the run has the keys want, a few times at most:
+    right after a change of the keymap the game may miss a press (seen on
+    Xvfb), but a key that does the wrong thing does it every time. Returns the
+    last run's keys and the presses made."""
+    for attempt in range(1, 9):
+        got = press_with_fire(game, key, folder, name)
+        if got == want:
+            break
+    return got, attempt
+
+
+def scenario_layouts(args, folder, display):
+    """Keys are known by their labels: with the X server's keymap switched to
+    AZERTY and QWERTZ while the game runs, the key marked Z thrusts and the
+    key at the US Z place does not; with a layout that has no Z at all, the key
+    at Z's place stands in. A key released after the layout changed under it
+    lets go all the same."""
+    fixture = make_fixture(folder)
+    game = Game(args.game, folder, display, args=["--record", "layouts.keys"])
+    us = ("keycode 25 = w W", "keycode 29 = y Y", "keycode 52 = z Z")
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        cases = [
+            ("US", us, "z", ["z", "x"]),
+            ("AZERTY", ("keycode 25 = z Z", "keycode 52 = w W"), "z", ["z", "x"]),
+            ("AZERTY", (), "w", ["x"]),
+            ("QWERTZ", ("keycode 25 = w W", "keycode 29 = z Z", "keycode 52 = y Y"), "z", ["z", "x"]),
+            ("QWERTZ", (), "y", ["x"]),
+            ("no Z", ("keycode 29 = y Y", "keycode 52 = Cyrillic_ya Cyrillic_YA"), "Cyrillic_ya", ["z", "x"]),
+        ]
+        for layout, keymap, key, want in cases:
+            if keymap:
+                set_keymap(game, *keymap)
+            got, attempt = press_until(game, key, want, folder, "layouts.keys")
+            print("%s: %s with x recorded as %s (press %d)" % (layout, key, " ".join(got), attempt))
+            check(got == want, "%s: %s and x recorded as %s, not %s" % (layout, key, got, want))
+        # Z held on QWERTZ, the keymap back to US under it (the key now says
+        # Y), then released.
+        set_keymap(game, "keycode 29 = z Z", "keycode 52 = y Y")
+        press_with_fire(game, "z", folder, "layouts.keys", held=lambda: set_keymap(game, *us), release="y")
+        got, _ = press_until(game, "comma", ["comma", "x"], folder, "layouts.keys")
+        check(got == ["comma", "x"], "after a release under another layout: %s" % got)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+
+
+def notice_box(pic, frame, text):
+    """The pixels where the window differs from the frame, those of them
+    outside the panel of the one-line notice text over the middle of the
+    picture, and the notice read back from the picture."""
+    left = (640 - (len(text) * 8 + 16)) // 2
+    bad = [(x, y) for y in range(480) for x in range(640) if pic.at(x, y) != frame.at(x, y)]
+    outside = [(x, y) for x, y in bad if not (left <= x < 640 - left and 228 <= y < 252)]
+    return bad, outside, read_panel(pic, 1)[0]
+
+
+def scenario_pause(args, folder, display):
+    """P pauses and resumes: no frame step runs for the three seconds of the
+    pause (about 180 fewer than without it), the picture is the last frame
+    with "Paused" over its middle, and the first frame after it is the
+    replay's frame of that step of the recording."""
+    fixture = make_fixture(folder)
+    game = Game(args.probe, folder, display, args=["--record", "paused.keys"])
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        game.hold("z", 0.3)
+        game.hold("p", 0.05)
+        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
+                               what="a tick without a step")
+        time.sleep(3.0)
+        pause_ticks = ticks(game.probe(), paused_from)
+        check(all(not s for _, s, _, _ in pause_ticks), "frame steps ran while paused")
+        print("paused: %d ticks without a step in 3 s" % len(pause_ticks))
+        check(150 <= len(pause_ticks) <= 200, "%d ticks in a pause of 3 s" % len(pause_ticks))
+        frozen_count = max(n for _, s, n, _ in ticks(game.probe()) if s)
+        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
+                        "a picture of the paused game with its notice")
+        open(os.path.join(folder, "freeze"), "w").close()
+        game.hold("p", 0.05)
+        frozen = wait_for(lambda: next((int(p[1]) for _, p in game.probe() if p[0] == "frozen"), None), 20,
+                          what="the first step after the pause")
+        after = read_frame(os.path.join(folder, "frame.rgb"))
+        os.remove(os.path.join(folder, "freeze"))
+        check(frozen == frozen_count + 1, "the step after the pause is %d, the pause held at %d" % (frozen, frozen_count))
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "paused.keys")
+    steps = recorded_steps(keys)
+    pictures = replay_frames(args, folder, "map/0.map", keys, steps, [frozen_count, frozen])
+    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
+    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
+          % (len(bad), frozen_count, len(outside), notice))
+    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
+    check(after.data == pictures[frozen].data, "the first frame after the pause is not the replay's step %d" % frozen)
+
+
 def no_window_seen(display):
     tree = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display),
                           stdout=subprocess.PIPE, timeout=30).stdout.decode()
     return '"Vantor"' not in tree
+
+
+PLAYED = ("# vantor 1.0.0: the keys of each frame step of a game on map/0.map\n"
+          "1 40 z\n41 70 comma x\n71 100 z period\n# 150 steps\n")
+
+
+def scenario_play(args, folder, display):
+    """--play shows a recording in real time: the very frames vantor-replay
+    makes of it, whatever keys the player holds meanwhile; after its last step
+    it shows that frame with "End of the recording" and steps no more; Esc
+    quits. A recording that is missing, names no map or a missing one is
+    refused with exit code 2 before any window opens."""
+    fixture = make_fixture(folder)
+    with open(os.path.join(folder, "played.keys"), "w") as f:
+        f.write(PLAYED)
+    game = Game(args.probe, folder, display, args=["--play", "played.keys"])
+    try:
+        game.window = game.find_window()
+        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
+        game.focus()
+        game.x("xdotool", "keydown", "z", "keydown", "comma")  # the player's keys count for nothing
+        wait_for(lambda: any(s and n >= 55 for _, s, n, _ in ticks(game.probe())), 30, what="step 55")
+        frozen_compare(game, (640, 480))
+        middle = next(int(p[1]) for _, p in game.probe() if p[0] == "frozen")
+        shown = read_frame(os.path.join(folder, "frame.rgb"))
+        game.x("xdotool", "keyup", "z", "keyup", "comma")
+        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None), 30,
+                         what="the ticks after the last step")
+        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
+            game.screenshot()), 10, 0.1, "the end's notice")
+        later = [n for t, s, n, _ in ticks(game.probe(), ended) if s]
+        check(not later and max(n for _, _, n, _ in ticks(game.probe())) == 150, "steps past the recording's end")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    pictures = replay_frames(args, folder, "map/0.map", "played.keys", 150, [middle, 150])
+    check(shown.data == pictures[middle].data, "--play's frame of step %d is not vantor-replay's" % middle)
+    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
+    print("--play: step %d as vantor-replay draws it; at the end %d pixels differ from step 150, "
+          "%d outside the notice %r" % (middle, len(bad), len(outside), notice))
+    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
+
+    with open(os.path.join(folder, "no-map.keys"), "w") as f:
+        f.write("1 10 z\n")
+    with open(os.path.join(folder, "gone-map.keys"), "w") as f:
+        f.write(PLAYED.replace("map/0.map", "map/gone.map"))
+    for name, words in (("missing.keys", "missing.keys"), ("no-map.keys", "names no map"),
+                        ("gone-map.keys", "map/gone.map is missing")):
+        result = subprocess.run([args.game, "--play", name], cwd=folder, env=dict(os.environ, DISPLAY=display),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        err = result.stderr.decode()
+        check(result.returncode == 2 and words in err and no_window_seen(display),
+              "--play %s: exit %s, %r" % (name, result.returncode, err))
+        print("--play %s refused: %s" % (name, err.strip()))
+
+
+def press_recorded(game, keys, folder, name):
+    """Holds keys together for a while, lets them go, then taps period (turn
+    right) alone; the keys of the recording's runs between, as the keys went
+    down and up one after another (period left out: a game held back longer
+    than the gap may see period in the step the keys went up)."""
+    before = len(recording_runs(folder, name))
+    game.x("xdotool", *[w for k in keys for w in ("keydown", k)])
+    time.sleep(0.3)
+    game.x("xdotool", *[w for k in keys for w in ("keyup", k)])
+    time.sleep(0.1)
+    game.hold("period", 0.1)
+    runs = wait_for(lambda: (lambda r: r[before:] and r[-1][2] == ["period"] and r)(recording_runs(folder, name)),
+                    20, 0.05, "the run of period alone in the recording")
+    got = []
+    for keys_held in ([k for k in r[2] if k != "period"] for r in runs[before:-1]):
+        if keys_held and (not got or got[-1] != keys_held):
+            got.append(keys_held)
+    return got
+
+
+def scenario_own_keys(args, folder, display):
+    """The keys file of $XDG_CONFIG_HOME changes the keys: space thrusts and
+    Z fires, X does nothing; its bad lines are reported on stderr with their
+    numbers and left out; the recording names the actions as the game's
+    defaults do; --help names the file."""
+    fixture = make_fixture(folder)
+    config = os.path.join(folder, "config")
+    os.makedirs(os.path.join(config, "vantor"))
+    with open(os.path.join(config, "vantor", "keys"), "w") as f:
+        f.write("# my keys\nthrust = space\nfire = z\nturn-left = q quickly\nturn-right = z\n")
+    env = {"XDG_CONFIG_HOME": config}
+    game = Game(args.game, folder, display, env_extra=env, args=["--record", "own.keys"])
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        got = press_recorded(game, ["space", "z"], folder, "own.keys")
+        check(["z", "x"] in got, "space and z recorded as %s, not thrust and fire" % got)
+        got = press_recorded(game, ["x", "comma"], folder, "own.keys")
+        check(got == [["comma"]], "x and comma recorded as %s" % got)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    err = game.stderr()
+    keys_file = os.path.join(config, "vantor", "keys")
+    for line in ('%s:4: unknown key "q quickly"' % keys_file, "%s:5: z is the key of fire already" % keys_file):
+        check(line in err, "stderr does not report %r:\n%s" % (line, err))
+    print("own keys: space and z thrust and fire; reported:\n" + err.strip())
+    helped = subprocess.run([args.game, "--help"], stdout=subprocess.PIPE, timeout=30).stdout.decode()
+    check("$XDG_CONFIG_HOME/vantor/keys" in helped and "turn-left" in helped and "pagedown" in helped,
+          "--help does not name the keys file, the actions and the keys")
+
+
+def glyphs():
+    """The game's font from its source: {12 rows of 8 bits: character}."""
+    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "raster", "glyphs.cpp")
+    with open(source) as f:
+        rows = re.findall(r"^\s*\{((?:0x[0-9A-Fa-f]{2},?\s*){12})\}", f.read(), re.M)
+    check(len(rows) == 95, "the font has %d glyphs" % len(rows))
+    return {tuple(int(v, 16) for v in re.findall(r"0x[0-9A-Fa-f]{2}", r)): chr(32 + i) for i, r in enumerate(rows)}
+
+
+def read_panel(pic, count):
+    """The count lines of a notice panel over the middle of the picture, read
+    back cell by cell in the game's font (white ink), each line centred (its
+    trailing blanks left out)."""
+    font = glyphs()
+    height = count * 15 + 9
+    bottom = (480 - height) // 2
+    lines = []
+    for i in range(count):
+        top = bottom + height - 4 - 15 * i
+
+        def cell(x):
+            bits = tuple(sum(0x80 >> j for j in range(8) if pic.at(x + j, top - r) == WHITE)
+                         for r in range(1, 13))
+            return font.get(bits)
+        found = ""
+        for length in range(1, 76):
+            text = [cell(320 - 4 * length + 8 * k) for k in range(length)]
+            if None not in text and text[0] != " ":
+                found = "".join(text).rstrip()
+        lines.append(found)
+    return lines
+
+
+def scenario_best_time(args, folder, display):
+    """A game won (the probe takes every vantor and enemy base out of play)
+    keeps its time from the start in the data folder's best-times, by the
+    map's digest; F1 shows the keys in use, the pad, the game's time, what is
+    left and the best time, in the game's font; the next start shows the same
+    best time."""
+    fixture = make_fixture(folder)
+    data = os.path.join(folder, "data")
+    store = os.path.join(data, "vantor", "best-times")
+    env = {"XDG_DATA_HOME": data}
+    game = Game(args.probe, folder, display, env_extra=env)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        game.x("xdotool", "keydown", "F1")
+        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
+            game.screenshot()), 20, 0.1, "the controls' panel")
+        game.x("xdotool", "keyup", "F1")
+        print("F1 before the win:\n  " + "\n  ".join(panel))
+        check(panel[1:10] == ["thrust      Z", "turn-left   ,", "turn-right  .", "fire        X",
+                              "new-game    F2", "quit        Esc", "pause       P", "mute        M",
+                              "controls    F1"], "the keys in the panel: %s" % panel[1:10])
+        check(panel[13] == "No best time on this map yet" and re.match(r"Time \d:\d\d, left 0 vantors and \d+ bases$",
+                                                                     panel[12]), "the panel's last lines: %s" % panel[10:])
+        seen = len(game.probe())
+        open(os.path.join(folder, "destroy"), "w").close()
+        def win_step():
+            lines = [p for _, p in game.probe()[seen:]]
+            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
+            # The tick line after "destroyed" is of the step that ran before it.
+            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
+            return after and after[0]
+        won = wait_for(win_step, 20, what="a step after the probe took the enemies out")
+        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
+        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
+        print("best-times after the win at frame %d:\n%s" % (won, kept))
+        check(len(entries) == 1 and int(entries[0][1]) == won,
+              "the best time is not the %d steps from the start: %r" % (won, kept))
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    best = "%d:%02d" % (won // 3600, won // 60 % 60)
+    game = Game(args.game, folder, display, env_extra=env)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        game.focus()
+        game.x("xdotool", "keydown", "F1")
+        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
+            game.screenshot()), 20, 0.1, "the controls' panel")
+        game.x("xdotool", "keyup", "F1")
+        check(panel[13] == "Best time on this map " + best, "the next start's panel: %s" % panel[13])
+        print("the next start: %r" % panel[13])
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    check(open(store).read() == kept, "a start without a win rewrote the best times")
 
 
 def scenario_command_line(args, folder, display):
@@ -1476,6 +1816,11 @@ def scenario_ends(args, folder, display):
 
 SCENARIOS = {
     "start": scenario_start,
+    "layouts": scenario_layouts,
+    "pause": scenario_pause,
+    "play": scenario_play,
+    "own_keys": scenario_own_keys,
+    "best_time": scenario_best_time,
     "ends": scenario_ends,
     "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,

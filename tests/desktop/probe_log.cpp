@@ -10,8 +10,11 @@
 // tick: its lines plug in SDL's virtual gamepad ("attach"), pull it out
 // ("detach"), press or release a button ("button a|b|x|start|back|left|right
 // 1|0") and lean the left stick ("stick -32768..32767"); each line is answered
-// "pad ok <line>" or "pad failed <line>: <reason>". Linked only into vantor_probe.
+// "pad ok <line>" or "pad failed <line>: <reason>". A file "destroy" is
+// removed at a tick and every vantor and enemy base taken out of play, so the
+// next step wins the game; "destroyed" says so. Linked only into vantor_probe.
 #include "game/state.h"
+#include "world/tables.h"
 #include "raster/frame.h"
 #include "desktop/present.h"
 #include "desktop/probe.h"
@@ -112,6 +115,14 @@ void probe_tick(bool stepped)
         path_told = true;
     }
     take_pad_file();
+    if (access("destroy", F_OK) == 0) {
+        for (int i = 1; i < vantor_slots; ++i)
+            vantors[i].active = 0;
+        for (int i = 2; i < base_slots; ++i)
+            bases[i].active = 0;
+        std::remove("destroy");
+        std::printf("destroyed\n");
+    }
     std::printf("tick %d %d %llu %g %d\n", stepped ? 1 : 0, frame_count,
                 static_cast<unsigned long long>(SDL_GetTicks64()), static_cast<double>(ships[1].angle), fire_stamp);
     if (stepped && access("freeze", F_OK) == 0) {

@@ -11,9 +11,10 @@
 // The options a list must give, the defaults for what it leaves out.
 static game_options given(present_request present = present_request::automatic, const std::string& map = "",
                            int scale = 1, bool fullscreen = false, const std::string& record = "", bool help = false,
-                           bool version = false, bool data_map = false)
+                           bool version = false, bool data_map = false, const std::string& play = "")
 {
     game_options o;
+    o.play = play;
     o.present = present;
     o.map = map;
     o.scale = scale;
@@ -82,6 +83,12 @@ TEST(Options, ArgumentLists)
         {{"--data-map", "--map", "m"}, false, given(), "--map and --data-map name two maps: give one"},
         {{"--map", "m", "--data-map"}, false, given(), "--map and --data-map name two maps: give one"},
         {{"--data-map=yes"}, false, given(), "unknown argument --data-map=yes"},
+        {{"--play", "run.keys", "--map", "m"}, true,
+         given(present_request::automatic, "m", 1, false, "", false, false, false, "run.keys"), ""},
+        {{"--play"}, false, given(), "--play needs a value"},
+        {{"--play", ""}, false, given(), "--play needs a file name, not an empty one"},
+        {{"--play", "a.keys", "--record", "b.keys"}, false, given(),
+         "--play watches a recording and --record makes one: give one"},
         {{"--scale", "3", "--fullscreen", "--map", "m", "--record", "r", "--present", "gl"},
          true,
          given(present_request::gl, "m", 3, true, "r"),
@@ -109,6 +116,7 @@ TEST(Options, ArgumentLists)
             EXPECT_EQ(options.data_map, c.want.data_map) << shown;
             EXPECT_EQ(options.volume, c.args.size() == 2 && std::string(c.args[0]) == "--volume" ? std::atoi(c.args[1]) : 100)
                 << shown;
+            EXPECT_EQ(options.play, c.want.play) << shown;
         }
     }
 }
@@ -117,7 +125,8 @@ TEST(Options, ArgumentLists)
 TEST(Options, HelpNamesKeysOptionsAndMap)
 {
     for (const char* word : {"Z ", "comma", "period", "X ", "F2", "F11", "Esc", "--map FILE", "--scale N",
-                             "--fullscreen", "--data-map", "--record FILE", "--present gl|surface", "--help", "--version", "--volume N", "M ",
+                             "--fullscreen", "--data-map", "--record FILE", "--play FILE", "P, Pause", "--present gl|surface",
+                             "--help", "--version", "--volume N", "M ",
                              "map/0.map", "Start", "Back", "stick"})
         EXPECT_NE(std::string(help_text).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(help_text).rfind(usage_text, 0), 0u) << "the help starts with the usage";

@@ -26,6 +26,9 @@ import zlib
 from cdp import Browser, Failure, Site
 import device_tests
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from e2e import Picture, read_panel  # noqa: E402  (the game's font read back, as the desktop tests read it)
+
 FRAME_BYTES = 640 * 480 * 3
 MAP_FILE_BYTES = 100080812
 KEYS = {"z": ("KeyZ", "z", 90), "x": ("KeyX", "x", 88), "comma": ("Comma", ",", 188),
@@ -406,6 +409,115 @@ def long_replay_tests(page, tools, work, default_map):
           % (frames, seen))
 
 
+def recorded_runs(page):
+    """The keys of each run of the recording so far."""
+    return [r.split() for r in re.findall(r"^\d+ \d+ (.*)$", page.eval("vantor.recording()"), re.M)]
+
+
+def press_with_fire(page, down, up):
+    """Key events down (code, key) and x held for 3 steps, then up (code, key)
+    and x let go; every key the recording's runs since hold, in the order of
+    the game keys (steps may fall between two events: the keys go down and up
+    one after another)."""
+    before = len(recorded_runs(page))
+    page.key(down[0], down[1], 0, True)
+    page.key("KeyX", "x", 88, True)
+    page.eval("afterSteps(3)")
+    page.key(up[0], up[1], 0, False)
+    page.key("KeyX", "x", 88, False)
+    page.eval("afterSteps(2)")
+    held = {k for run in recorded_runs(page)[before:] for k in run}
+    return [k for k in ("z", "comma", "period", "x", "f2", "esc") if k in held]
+
+
+def layout_tests(page):
+    """Keys by their labels: on AZERTY the key that types z at the place of W
+    thrusts, the one typing w at the place of Z does not; a layout typing no
+    Latin letter falls back to the place; a key is let go by its place
+    whatever it types by then."""
+    cases = [
+        ("US", ("KeyZ", "z"), ("KeyZ", "z"), ["z", "x"]),
+        ("AZERTY Z", ("KeyW", "z"), ("KeyW", "z"), ["z", "x"]),
+        ("AZERTY W", ("KeyZ", "w"), ("KeyZ", "w"), ["x"]),
+        ("QWERTZ Z", ("KeyY", "z"), ("KeyY", "z"), ["z", "x"]),
+        ("Cyrillic", ("KeyZ", "\u044f"), ("KeyZ", "\u044f"), ["z", "x"]),
+        ("released as Y", ("KeyY", "z"), ("KeyY", "y"), ["z", "x"]),
+        ("then comma", ("Comma", ","), ("Comma", ","), ["comma", "x"]),
+    ]
+    for what, down, up, want in cases:
+        got = press_with_fire(page, down, up)
+        check(got == want, "%s: key %r at %s with x recorded as %s, not %s" % (what, down[1], down[0], got, want))
+
+
+def pause_tests(page, work, tools, default_map):
+    """P pauses: no step for 3 s, the canvas the recording's last frame with
+    "Paused" over its middle; P again resumes."""
+    page.key("KeyP", "p", 80, True)
+    page.key("KeyP", "p", 80, False)
+    s0 = page.eval("vantor.steps")  # the key's handler has paused the game by now
+    time.sleep(3.0)
+    s1 = page.eval("vantor.steps")
+    check(s1 == s0, "paused, the page stepped %d times in 3 s" % (s1 - s0))
+    recording = page.eval("vantor.recording()")
+    n = int(re.search(r"^# (\d+) steps$", recording, re.M).group(1))
+    frame, _ = native_replay(tools["replay"], work, "paused", recording, n, default_map)
+    canvas = rgba_to_rgb(page.canvas_rgba())
+    shown = bottom_up(canvas)
+    differ = [i // 3 for i in range(0, FRAME_BYTES, 3) if shown[i:i + 3] != frame[i:i + 3]]
+    outside = [i for i in differ if not (288 <= i % 640 < 352 and 228 <= i // 640 < 252)]
+    notice = read_panel(Picture(640, 480, canvas), 1)
+    check(not outside and notice == ["Paused"], "the paused canvas is not step %d with the notice: %d pixels differ, "
+          "%d outside it, the notice %s" % (n, len(differ), len(outside), notice))
+    page.key("KeyP", "p", 80, True)
+    page.key("KeyP", "p", 80, False)
+    page.wait_for("vantor.steps > %d" % s1, 20, "steps after the pause")
+
+
+def own_keys_tests(page):
+    """The settings panel's keys file, kept in the page's storage: space
+    thrusts and Z fires; its bad lines are shown with their numbers; emptied
+    again, the keys are the game's own."""
+    def apply(text):
+        page.eval("document.getElementById('keys-text').value = %r;"
+                  "document.getElementById('keys-apply').click(), 0" % text)
+        return page.eval("document.getElementById('keys-problems').textContent")
+    problems = apply("thrust = space\nfire = z\nturn-left = q quickly\n")
+    check(problems == 'keys:3: unknown key "q quickly"\n', "the panel shows %r" % problems)
+    check(page.eval("localStorage.getItem('vantor.keys')") == "thrust = space\nfire = z\nturn-left = q quickly\n",
+          "the keys file is not in the page's storage")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    got = press_with_fire(page, ("Space", " "), ("Space", " "))
+    check(got == ["z"], "space and x recorded as %s, not thrust alone" % got)
+    got = press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z"))
+    check(got == ["x"], "z and x recorded as %s, not fire alone" % got)
+    check(apply("") == "", "an empty keys file has problems")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    check(press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z")) == ["z", "x"], "the game's own keys are not back")
+
+
+def controls_tests(page):
+    """The Controls button shows the controls' panel over the picture in the
+    game's font until pressed again; F1 held shows it too."""
+    def panel():
+        return read_panel(Picture(640, 480, rgba_to_rgb(page.canvas_rgba())), 14)
+    page.eval("document.getElementById('controls').click(), 0")
+    page.eval("afterSteps(2)")
+    shown = panel()
+    check(shown[0] == "Keys" and shown[1] == "thrust      Z" and shown[13] == "No best time on this map yet"
+          and re.match(r"Time \d+:\d\d, left \d+ vantors and \d+ bases$", shown[12]),
+          "the Controls button's panel: %s" % shown)
+    page.eval("document.getElementById('controls').click(), 0")
+    page.eval("afterSteps(2)")
+    check(panel()[0] != "Keys", "the panel stays after the button is pressed again")
+    page.eval("document.querySelector('canvas').focus(), 0")
+    page.key("F1", "F1", 112, True)
+    page.eval("afterSteps(2)")
+    held = panel()
+    page.key("F1", "F1", 112, False)
+    page.eval("afterSteps(2)")
+    check(held[0] == "Keys" and panel()[0] != "Keys", "F1 held: %s" % held[:2])
+
+
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name, tools, default_map):
     check(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
@@ -444,6 +556,11 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
                      "c.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyX', bubbles: true}));"
                      "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => seen); })()")
     check(taps > 0, "a key pressed and released between two steps counts for the next step")
+
+    layout_tests(page)
+    pause_tests(page, work, tools, default_map)
+    own_keys_tests(page)
+    controls_tests(page)
 
     # Keys only while the canvas has focus: with the focus on a button the
     # game never sees comma held.

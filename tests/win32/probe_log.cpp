@@ -6,12 +6,15 @@
 // shown to frame.rgb, says "frozen <frame_count>" and holds the game (its
 // window's messages still taken, so it keeps its picture) until the file is
 // gone, so a test can grab the window and compare. Linked only into
-// vantor_probe.exe.
+// vantor_probe.exe. A file "destroy" in the working folder is removed at a
+// tick and every vantor and enemy base taken out of play, so the next step
+// wins the game; "destroyed" says so.
 #include "win32/probe.h"
 #include "win32/window.h"
 
 #include "game/state.h"
 #include "raster/frame.h"
+#include "world/tables.h"
 
 #include <windows.h>
 #include <cstdio>
@@ -48,6 +51,14 @@ void probe_tick(bool stepped)
     if (client.right != told.right || client.bottom != told.bottom) {
         std::printf("client %ld %ld\n", static_cast<long>(client.right), static_cast<long>(client.bottom));
         told = client;
+    }
+    if (GetFileAttributesA("destroy") != INVALID_FILE_ATTRIBUTES) {
+        for (int i = 1; i < vantor_slots; ++i)
+            vantors[i].active = 0;
+        for (int i = 2; i < base_slots; ++i)
+            bases[i].active = 0;
+        DeleteFileA("destroy");
+        std::printf("destroyed\n");
     }
     std::printf("tick %d %d %llu\n", stepped ? 1 : 0, frame_count, now_ms());
     if (stepped && frozen_asked()) {

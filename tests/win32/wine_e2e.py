@@ -9,8 +9,8 @@ reading a message box's controls).
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY] [--fullscreen-wm NATIVE-FULLSCREEN-WM]
 
-Scenarios: start, start_gl, keys, close, pause, pause_gl, no_glx, options, scale,
-fullscreen, record, record_picture, end_session, data_map, installer,
+Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
+options, scale, fullscreen, record, record_picture, end_session, data_map, installer, sound,
 map_option, map_reports, zip (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -30,10 +30,11 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, Failure, Game as DesktopGame,  # noqa: E402
+from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, PLAYED, Failure, Game as DesktopGame,  # noqa: E402
                  check, check_pace, check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 differences, frozen_compare, hold_while_playing, is_loading_screen, make_fixture, read_frame,
-                 read_ppm, text_box, ticks, wait_for, wait_loading, wait_loading_gone, wait_map_view)
+                 differences, frozen_compare, hold_while_playing, is_loading_screen, make_fixture, notice_box,
+                 read_frame, read_panel, read_ppm, recorded_steps, replay_frames, text_box, ticks, wait_for,
+                 wait_loading, wait_loading_gone, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
 from wine_prefix import private_prefix  # noqa: E402
 
@@ -359,9 +360,8 @@ def scenario_options(args, folder, display):
     2. --version: the version in that box; --help (not started from a
     console): the help in a read-only edit control of a window captioned
     "Vantor", its lines as lines, with an OK button; exit 0."""
-    usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE] "
-             "[--present gl|surface]\\n"
-             "              [--volume N]\\n"
+    usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE | --play FILE]\\n"
+             "              [--present gl|surface] [--volume N]\\n"
              "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
@@ -381,7 +381,7 @@ def scenario_options(args, folder, display):
             print("%s: %r, exit 2" % (" ".join(words), reason))
         finally:
             game.stop()
-    help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE",
+    help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE", "--play FILE",
                   "--present gl|surface", "--volume N", "  M ", "Esc", "map\\0.map", "%LOCALAPPDATA%\\Vantor")
     shown = [(["--version"], "Static", lambda text: text == "vantor 1.0.0"),
              (["--help"], "Edit", lambda text: text.startswith(usage) and all(word in text for word in help_words))]
@@ -640,6 +640,154 @@ def scenario_fullscreen(args, folder, display):
     finally:
         wm.kill()
         wm.wait()
+
+
+def scenario_pause_key(args, folder, display):
+    """P pauses: no frame step for 3 s, the picture the recording's frame of
+    the last step with "Paused" over its middle; P again resumes where the
+    pause left the game."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture, exe=args.probe, present=("--record", "paused.keys"))
+    try:
+        game.focus()
+        game.hold("z", 0.3)
+        game.x("xdotool", "key", "p")
+        paused_from, frozen_count = check_paused(game, 3.0, "paused with P")
+        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
+                        "a picture of the paused game with its notice")
+        game.x("xdotool", "key", "p")
+        check_resumed(game, paused_from, frozen_count)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "paused.keys")
+    pictures = replay_frames(args, folder, "map/0.map", keys, recorded_steps(keys), [frozen_count])
+    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
+    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
+          % (len(bad), frozen_count, len(outside), notice))
+    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
+
+
+def scenario_play(args, folder, display):
+    """--play: the recording runs to its last step and stays there, its last
+    frame as the native vantor-replay draws it with "End of the recording"
+    over it; Esc quits. A missing recording: a box with the reason, exit 2."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    with open(os.path.join(folder, "played.keys"), "w") as f:
+        f.write(PLAYED)
+    game = Game(args.probe, folder, display, args.env, ("--play", "played.keys"))
+    try:
+        game.window = game.find_window()
+        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None),
+                         WINE_WAIT, what="the ticks after the last step")
+
+        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
+            game.screenshot()), 10, 0.1, "the end's notice")
+        check(not [n for t, s, n, _ in ticks(game.probe(), ended) if s], "steps past the recording's end")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    pictures = replay_frames(args, folder, "map/0.map", os.path.join(folder, "played.keys"), 150, [150])
+    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
+    print("--play: at the end %d pixels differ from step 150, %d outside the notice %r"
+          % (len(bad), len(outside), notice))
+    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
+    game = Game(args.game, folder, display, args.env, ("--play", "missing.keys"))
+    try:
+        texts = box_texts(args, game, "Vantor")
+        check(len(texts) == 1 and "missing.keys" in texts[0], "--play missing.keys: box texts %r" % texts)
+        game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+        rc = game.wait_exit()
+        check(rc == 2, "--play missing.keys: exit code %s" % rc)
+        print("--play missing.keys: %r, exit 2" % texts[0])
+    finally:
+        game.stop()
+
+
+def use_appdata(args, folder):
+    """Points the private prefix's APPDATA at folder (through its registry's
+    shell folders, from which Wine sets it); returns the folder's Windows name."""
+    windows = "Z:" + folder.replace("/", "\\")
+    user = os.path.join(args.prefix, "user.reg")
+    with open(user) as f:
+        text = f.read()
+    text = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"="%s"' % windows.replace("\\", "\\\\"), text, flags=re.M)
+    with open(user, "w") as f:
+        f.write(text)
+    return windows
+
+
+def scenario_own_keys(args, folder, display):
+    """%APPDATA%\\Vantor\\keys.txt changes the keys: space thrusts, Z fires and
+    X does nothing; a bad line is shown in a box with its line number before
+    the game starts, and left out."""
+    fixture = make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    os.makedirs(os.path.join(appdata, "Vantor"))
+    with open(os.path.join(appdata, "Vantor", "keys.txt"), "w") as f:
+        f.write("thrust = space\r\nfire = z\r\nturn-left = q quickly\r\n")
+    windows = use_appdata(args, appdata)
+    game = Game(args.game, folder, display, args.env, ("--record", "own.keys"))
+    try:
+        texts = box_texts(args, game, "Vantor")
+        want = 'vantor: %s\\Vantor\\keys.txt:3: unknown key "q quickly"' % windows
+        check(texts == [want], "the box of the keys file: %r, not %r" % (texts, want))
+        box = game.window
+        game.x("xdotool", "windowfocus", box, "key", "Return", check_rc=False)
+        # The game's window has the box's caption: the one that is not the box.
+        game.window = wait_for(lambda: next((w for w in (hex(int(found)) for found in game.x(
+            "xdotool", "search", "--name", "^Vantor$", check_rc=False).split()) if w != box), None),
+            WINE_WAIT, what="the game's window after the box")
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        game.x("xdotool", "keydown", "space", "keydown", "z")
+        time.sleep(0.3)
+        game.x("xdotool", "keyup", "z", "keyup", "space")
+        game.hold("x", 0.3)
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    with open(os.path.join(folder, "own.keys")) as f:
+        runs = re.findall(r"^\d+ \d+ (.*)$", f.read(), re.M)
+    print("own keys: the box said %r; runs %s" % (texts[0], runs))
+    check("z x" in runs and "x" not in runs, "space, z and then x recorded as %s" % runs)
+
+
+def scenario_best_time(args, folder, display):
+    """A won game (the probe takes the enemies out) keeps its time from the
+    start in %APPDATA%\\Vantor\\best-times.txt; F1 held shows it, with the keys."""
+    fixture = make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    os.makedirs(appdata)
+    use_appdata(args, appdata)
+    store = os.path.join(appdata, "Vantor", "best-times.txt")
+    game = start_game(args, folder, display, fixture, exe=args.probe)
+    try:
+        game.focus()
+        seen = len(game.probe())
+        open(os.path.join(folder, "destroy"), "w").close()
+
+        def win_step():
+            lines = [p for _, p in game.probe()[seen:]]
+            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
+            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
+            return after and after[0]
+        won = wait_for(win_step, WINE_WAIT, what="a step after the probe took the enemies out")
+        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
+        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
+        check(len(entries) == 1 and int(entries[0][1]) == won, "the best time is not the %d steps: %r" % (won, kept))
+        game.x("xdotool", "keydown", "F1")
+        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
+            game.screenshot()), 20, 0.1, "the controls' panel")
+        game.x("xdotool", "keyup", "F1")
+        best = "Best time on this map %d:%02d" % (won // 3600, won // 60 % 60)
+        print("won at step %d; F1 shows %r and %r" % (won, panel[1], panel[13]))
+        check(panel[1] == "thrust      Z" and panel[13] == best, "the panel: %s" % panel)
+        game.quit_with_esc()
+    finally:
+        game.stop()
 
 
 def scenario_record(args, folder, display):
@@ -1014,6 +1162,10 @@ SCENARIOS = {
     "close": scenario_close,
     "pause": scenario_pause,
     "pause_gl": scenario_pause_gl,
+    "pause_key": scenario_pause_key,
+    "play": scenario_play,
+    "own_keys": scenario_own_keys,
+    "best_time": scenario_best_time,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
     "map_option": scenario_map_option,

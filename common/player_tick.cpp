@@ -1,0 +1,65 @@
+// The paused picture and the controls: the last frame the game drew, a notice
+// over a copy of it; a watched recording's ticks in place of the recorded
+// ones; the game's clock after each step.
+#include "common/player_tick.h"
+
+#include "common/actions.h"
+#include "common/best_times.h"
+#include "common/key_names.h"
+#include "common/record.h"
+#include "common/watch.h"
+#include "game/notice.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <string>
+
+// The controls' panel: each action's key, the pad's buttons, the game's time,
+// what is left to destroy and the map's best time; shown over the frame.
+static void show_controls()
+{
+    static std::string lines[action_count + 6];
+    int n = 0;
+    lines[n++] = "Keys";
+    for (int a = 0; a < action_count; ++a) {
+        const key_name* k = key_by_vk(action_key[a]);
+        // Each line as wide as the others, so that the keys stand in a column.
+        std::string line = actions[a].name;
+        line.resize(12, ' ');
+        line += k ? k->label : "(none)";
+        line.resize(22, ' ');
+        lines[n++] = line;
+    }
+    lines[n++] = "Pad: A thrust, B or X fire, d-pad or stick turn,";
+    lines[n++] = "Start new game, Y or Guide pause, Back quit";
+    lines[n++] = "Time " + shown_time(game_steps()) + (game_won() ? " (won)" : "") + ", left " +
+                 std::to_string(vantors_left()) + " vantors and " + std::to_string(bases_left()) + " bases";
+    lines[n++] = best_steps() < 0 ? std::string("No best time on this map yet")
+                                  : "Best time on this map " + shown_time(best_steps());
+    const char* shown[action_count + 6];
+    for (int i = 0; i < n; ++i)
+        shown[i] = lines[i].c_str();
+    if (const unsigned char* frame = frame_with_lines(shown, n)) {
+        platform_begin_frame();
+        platform_show_frame(frame);
+    }
+}
+
+tick_result player_tick(bool window_active)
+{
+    const bool active = window_active && !pause_on;
+    const tick_result done = watching() ? watch_tick(active) : recorded_tick(active);
+    std::string error;
+    if (done.stepped && !best_after_step(done.keys, !watching(), error))
+        std::fprintf(stderr, "vantor: the best time was not kept: %s\n", error.c_str());
+    if (controls_shown && window_active) {
+        show_controls();
+    } else if (pause_on && window_active) {
+        static const char* const paused[] = {"Paused"};
+        if (const unsigned char* shown = frame_with_lines(paused, 1)) {
+            platform_begin_frame();
+            platform_show_frame(shown);
+        }
+    }
+    return done;
+}

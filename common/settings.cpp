@@ -1,0 +1,182 @@
+// The keys file: its place, its lines taken one by one against the actions'
+// and the keys' tables, and the help that names both.
+#include "common/settings.h"
+
+#include "common/actions.h"
+#include "common/key_names.h"
+#include "platform/system.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+std::string keys_file_path(const char* xdg_config_home, const char* home)
+{
+    if (xdg_config_home && xdg_config_home[0] == '/')
+        return std::string(xdg_config_home) + "/vantor/keys";
+    if (home && *home)
+        return std::string(home) + "/.config/vantor/keys";
+    return "";
+}
+
+// The text without the blanks at either end.
+static std::string trimmed(const std::string& text)
+{
+    std::size_t from = 0, to = text.size();
+    while (from < to && std::isspace(static_cast<unsigned char>(text[from])))
+        ++from;
+    while (to > from && std::isspace(static_cast<unsigned char>(text[to - 1])))
+        --to;
+    return text.substr(from, to - from);
+}
+
+// The index of the action named name, or -1.
+static int action_named(const std::string& name)
+{
+    for (int a = 0; a < action_count; ++a)
+        if (name == actions[a].name)
+            return a;
+    return -1;
+}
+
+// One well-formed line: the action, the key, the line's number.
+struct key_line {
+    int action;
+    int vk;
+    int line;
+};
+
+// The well-formed lines of text, in order; the others reported.
+static std::vector<key_line> read_lines(const std::string& text, const std::string& name,
+                                        std::vector<std::string>& problems)
+{
+    std::vector<key_line> lines;
+    int number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        ++number;
+        line = trimmed(line.substr(0, line.find('#')));
+        if (line.empty())
+            continue;
+        const std::string where = name + ":" + std::to_string(number) + ": ";
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            problems.push_back(where + "expected ACTION = KEY, not \"" + line + "\"");
+            continue;
+        }
+        const std::string action = trimmed(line.substr(0, equals));
+        std::string key = trimmed(line.substr(equals + 1));
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const int a = action_named(action);
+        const key_name* k = key_by_name(key.c_str());
+        if (a < 0)
+            problems.push_back(where + "unknown action \"" + action + "\"");
+        else if (!k)
+            problems.push_back(where + "unknown key \"" + key + "\"");
+        else
+            lines.push_back({a, k->vk, number});
+    }
+    return lines;
+}
+
+// The shown name of key vk.
+static std::string key_shown(int vk)
+{
+    const key_name* k = key_by_vk(vk);
+    return k ? k->name : "?";
+}
+
+void apply_key_settings(const std::string& text, const std::string& name, std::vector<std::string>& problems)
+{
+    const std::vector<key_line> lines = read_lines(text, name, problems);
+    bool named[action_count] = {};
+    for (const key_line& l : lines)
+        named[l.action] = true;
+    // The keys taken: those of the actions the file leaves alone, then each
+    // accepted line's in turn.
+    int key_of[action_count];
+    for (int a = 0; a < action_count; ++a)
+        key_of[a] = named[a] ? 0 : actions[a].default_vk;
+    for (const key_line& l : lines) {
+        const std::string where = name + ":" + std::to_string(l.line) + ": ";
+        if (key_of[l.action] != 0 && named[l.action]) {
+            problems.push_back(where + actions[l.action].name + " has its key already");
+            continue;
+        }
+        int holder = -1;
+        for (int a = 0; a < action_count; ++a)
+            if (key_of[a] == l.vk)
+                holder = a;
+        if (holder >= 0) {
+            problems.push_back(where + key_shown(l.vk) + " is the key of " + actions[holder].name + " already");
+            continue;
+        }
+        key_of[l.action] = l.vk;
+    }
+    // An action whose lines were all left out keeps its default, if that is free.
+    for (int a = 0; a < action_count; ++a) {
+        if (key_of[a] != 0)
+            continue;
+        bool free = true;
+        for (int b = 0; b < action_count; ++b)
+            free = free && key_of[b] != actions[a].default_vk;
+        if (free)
+            key_of[a] = actions[a].default_vk;
+        else
+            problems.push_back(name + ": " + actions[a].name + " has no key: its own, " +
+                               key_shown(actions[a].default_vk) + ", is another action's");
+    }
+    for (int a = 0; a < action_count; ++a)
+        action_key[a] = key_of[a];
+}
+
+void load_key_settings(const std::string& path, std::vector<std::string>& problems)
+{
+    int error = 0;
+    const int fd = open_for_reading(path.c_str(), open_kinds::files, error);
+    if (fd < 0) {
+        if (error != ENOENT)
+            problems.push_back(path + ": cannot be read (" +
+                               (error == not_a_regular_file ? "not a regular file" : std::strerror(error)) +
+                               "); the keys stay as they are");
+        apply_key_settings("", path, problems);
+        return;
+    }
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got; text.size() <= key_settings_limit && (got = read_full(fd, chunk, sizeof chunk, error)) > 0;)
+        text.append(chunk, got);
+    close_file(fd);
+    if (error != 0 || text.size() > key_settings_limit) {
+        problems.push_back(path + (error != 0 ? ": cannot be read (" + std::string(std::strerror(error)) + ")"
+                                              : ": larger than 64 KiB") +
+                           "; the keys stay as they are");
+        text.clear();
+    }
+    apply_key_settings(text, path, problems);
+}
+
+std::string key_settings_help(const char* keys_file)
+{
+    std::string help = std::string("Own keys: lines \"action = key\" in ") + keys_file +
+                       ", read at start.\nActions:";
+    for (const action_entry& a : actions)
+        help += std::string(" ") + a.name + " (" + key_shown(a.default_vk) + ")";
+    help += ".\nKeys:";
+    std::size_t column = 5;
+    for (int i = 0; i < key_name_count; ++i) {
+        const std::string word = std::string(" ") + key_names[i].name;
+        if (column + word.size() > 79) {
+            help += "\n     ";
+            column = 5;
+        }
+        help += word;
+        column += word.size();
+    }
+    return help + "\n";
+}

@@ -1,0 +1,87 @@
+// The watched recording: its script, how far it has come, and the notice
+// shown once it has no steps left.
+#include "common/watch.h"
+
+#include "common/key_script.h"
+#include "game/notice.h"
+#include "platform/platform.h"
+#include "platform/system.h"
+
+#include <cstdlib>
+
+static key_script script;
+static bool open_ = false;
+static long long steps = 0, done_steps = 0;
+
+// The map named by the recording's first line, "# vantor V: ... on MAP", or "".
+static std::string map_of(const std::string& text)
+{
+    const std::string first = text.substr(0, text.find('\n'));
+    const std::string mark = " a game on ";
+    const std::size_t at = first.find(mark);
+    return first.rfind("# vantor ", 0) == 0 && at != std::string::npos ? first.substr(at + mark.size()) : "";
+}
+
+// The steps of its "# N steps" line, or -1 without one.
+static long long steps_line(const std::string& text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n')
+        --end;
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    const std::string last = text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+    char* stop = nullptr;
+    if (last.rfind("# ", 0) != 0)
+        return -1;
+    const long long n = std::strtoll(last.c_str() + 2, &stop, 10);
+    return stop && std::string(stop) == " steps" && n >= 0 && n <= key_last_step ? n : -1;
+}
+
+bool watch_open(const char* path, std::string& map, std::string& error)
+{
+    std::string text;
+    if (!read_key_script_text(path, text, error) || !parse_key_script(text, path, script, error)) {
+        error = "--play: " + error;
+        return false;
+    }
+    steps = steps_line(text);
+    if (steps < 0)
+        steps = script.changes.empty() ? 0 : static_cast<long long>(script.changes.back() >> 9) - 1;
+    if (map.empty())
+        map = map_of(text);
+    if (map.empty()) {
+        error = std::string("--play ") + path + ": the recording names no map; give it with --map";
+        return false;
+    }
+    const path_status st = status_of(map.c_str());
+    if (st.kind != path_kind::regular) {
+        error = std::string("--play ") + path + ": its map " + map +
+                (st.kind == path_kind::missing ? " is missing" : " is not a regular file");
+        return false;
+    }
+    open_ = true;
+    return true;
+}
+
+bool watching() { return open_; }
+
+tick_result watch_tick(bool active)
+{
+    if (done_steps < steps) {
+        if (active)
+            press_keys_for_step(script, done_steps + 1);
+        const tick_result done = run_tick(active);
+        if (done.stepped)
+            ++done_steps;
+        return done;
+    }
+    const tick_result done = run_tick(false);
+    if (active) {
+        static const char* const end[] = {"End of the recording"};
+        if (const unsigned char* shown = frame_with_lines(end, 1)) {
+            platform_begin_frame();
+            platform_show_frame(shown);
+        }
+    }
+    return done;
+}
