@@ -954,6 +954,10 @@ def registry_values(env, key):
     return values
 
 
+# A keys file of the player's own (a good one: a bad one would hold the game
+# in its box), which the uninstaller must leave.
+PLAYERS_KEYS = "# the player's own\nthrust = z\n"
+
 INSTALLED = ["LICENSE.txt", "README.txt", "uninstall.exe", "vantor-map.exe", "vantor-replay.exe", "vantor.exe"]
 
 
@@ -994,7 +998,7 @@ def scenario_installer(args, folder, display):
     roaming = os.path.join(places["AppData"], "Vantor")
     os.makedirs(roaming)
     with open(os.path.join(roaming, "keys.txt"), "w") as f:
-        f.write("the player's own\n")
+        f.write(PLAYERS_KEYS)
     game = Game(link["target"], unix_path(link["folder"]), display, args.env, link["arguments"].split())
     map_path = os.path.join(places["Local AppData"], "Vantor", "map", "0.map")
     try:
@@ -1017,7 +1021,7 @@ def scenario_installer(args, folder, display):
     subprocess.run(["wineserver", "-w"], env=args.env, timeout=120)
     check(os.path.getsize(map_path) == FILE_BYTES, "the data folder's map is gone after the uninstall")
     with open(os.path.join(roaming, "keys.txt")) as f:
-        check(f.read() == "the player's own\n", "the player's settings changed")
+        check(f.read() == PLAYERS_KEYS, "the player's settings changed")
     print("uninstalled: files, shortcut and entry gone; the player's folders kept")
 
 
