@@ -32,7 +32,10 @@ STEP_BYTES = 800 * 4  # a step: 800 frames of two 16-bit samples
 
 
 class Pulse:
-    """A PulseAudio of the test's own, with the null sink "cap"."""
+    """A PulseAudio of the test's own, with the null sink "cap". The sink
+    never rewinds: a rewind after a stream ran dry has its monitor lose a few
+    frames of the stream, where without one the capture is the stream with
+    silence where it ran dry."""
 
     def __init__(self, folder):
         self.dir = os.path.join(folder, "pulse")
@@ -43,7 +46,7 @@ class Pulse:
         self.log = open(os.path.join(self.dir, "daemon.log"), "w")
         self.proc = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-             "--disable-shm=yes", "--load=module-null-sink sink_name=cap rate=48000 channels=2",
+             "--disable-shm=yes", "--load=module-null-sink sink_name=cap rate=48000 channels=2 norewinds=1",
              "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % os.path.join(self.dir, "pulse.sock")],
             env=self.env, stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL)
         wait_for(self.answers, 30, what="the private PulseAudio to answer")
@@ -146,6 +149,48 @@ def play_sounds(game):
     game.quit_with_esc()
 
 
+FRAME = 4  # a stereo frame of two 16-bit samples
+SILENT_FRAME = bytes(FRAME)
+
+
+def fit_frames(captured, at, frames):
+    """Where frames end when laid on captured from byte at on, each frame
+    matched in turn and no other frame between them but silent ones; -1 when
+    another frame comes between."""
+    k = 0
+    while k < len(frames):
+        frame = captured[at:at + FRAME]
+        if len(frame) < FRAME:
+            return -1
+        if frame == frames[k]:
+            k += 1
+        elif frame != SILENT_FRAME:
+            return -1
+        at += FRAME
+    return at
+
+
+def find_step(captured, step, at):
+    """(start, end) of a sounding step's sound in the captured bytes from at
+    on, or None: its frames from the first that is not silent to the last,
+    bit for bit and in order, with nothing between them but the silent frames
+    a device that ran dry puts between its buffers (which may fall within a
+    step). The capture is whole frames from its first byte."""
+    frames = [step[k:k + FRAME] for k in range(0, len(step), FRAME)]
+    sounding = [k for k, f in enumerate(frames) if f != SILENT_FRAME]
+    frames = frames[sounding[0]:sounding[-1] + 1]
+    start = at + (-at % FRAME)
+    while True:
+        start = captured.find(frames[0], start)
+        if start < 0:
+            return None
+        if start % FRAME == 0:
+            end = fit_frames(captured, start, frames)
+            if end >= 0:
+                return start, end
+        start += 1
+
+
 def check_captured(wav_steps, captured, queued, dropped):
     """The game queued the sound of each step of the recording as the WAV has
     it at that step's number, at full volume; every sounding step of the WAV
@@ -160,19 +205,22 @@ def check_captured(wav_steps, captured, queued, dropped):
     check(all(volume == 100 for _, volume in queued.values()), "steps queued at a volume other than 100")
     check(dropped <= set(queued), "steps said dropped that were never queued: %s" % sorted(dropped - set(queued)))
     sounding = [n for n in range(1, count + 1) if wav_steps[n - 1].strip(b"\0")]
-    at, found, missing = 0, 0, []
+    at, found, gapped, missing = 0, 0, [], []
     for n in sounding:
         if n in dropped:
             continue
-        where = captured.find(wav_steps[n - 1], at)
-        if where < 0:
+        where = find_step(captured, wav_steps[n - 1], at)
+        if where is None:
             missing.append(n)
         else:
             found += 1
-            at = where + STEP_BYTES
-    print("%d steps recorded, %d sounding, %d said dropped (%s), %d of the rest found; %.1f s captured; "
-          "missing from the capture: %s" % (count, len(sounding), len(dropped), sorted(dropped) or "none", found,
-                                            len(captured) / 192000.0, missing or "none"))
+            if wav_steps[n - 1].strip(b"\0") not in captured[where[0]:where[1]]:
+                gapped.append(n)
+            at = where[1]
+    print("%d steps recorded, %d sounding, %d said dropped (%s), %d of the rest found (with silence within: %s); "
+          "%.1f s captured; missing from the capture: %s"
+          % (count, len(sounding), len(dropped), sorted(dropped) or "none", found, gapped or "none",
+             len(captured) / 192000.0, missing or "none"))
     check(not missing, "sounding steps not said dropped and not in the capture, in order: %s" % missing)
     check(found > 0, "no sounding step is in the capture")
 
