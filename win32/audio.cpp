@@ -3,8 +3,10 @@
 // picture stalled, or the game was minimised and took no steps) two steps of
 // silence go ahead of the new one; when more than five are waiting (the
 // device stalled) the waiting, oldest ones are dropped. With no buffer left
-// the device is silent, never repeating.
+// the device is silent, never repeating. Which steps a reset drops is told to
+// the probe.
 #include "win32/audio.h"
+#include "win32/probe.h"
 
 #include "game/sound.h"
 
@@ -20,6 +22,8 @@ constexpr int most_steps = 5;
 static HWAVEOUT device = nullptr;
 static WAVEHDR headers[ring];
 static int16_t buffers[ring][sound_step_samples];
+static long long buffer_steps[ring]; // the frame step each buffer holds the sound of, 0 for silence
+static long long steps_taken = 0;    // the frame steps whose sound has come to queue_step_audio
 static int next_buffer = 0;
 static int audio_volume = 100;
 static bool muted = false;
@@ -61,10 +65,12 @@ static int waiting()
     return n;
 }
 
-// Writes samples (scaled by gain, 0 for silence) into the next buffer.
-static void write_step(const int16_t* samples, int volume)
+// Writes frame step number step's samples (scaled by volume), or silence
+// (nullptr, step 0), into the next buffer.
+static void write_step(const int16_t* samples, int volume, long long step)
 {
     WAVEHDR& h = headers[next_buffer];
+    buffer_steps[next_buffer] = step;
     if (samples)
         scale_sound(samples, buffers[next_buffer], sound_step_samples, volume);
     else
@@ -75,19 +81,32 @@ static void write_step(const int16_t* samples, int volume)
     next_buffer = (next_buffer + 1) % ring;
 }
 
+// Tells the probe the steps of the buffers still waiting: the ones a reset
+// drops, wholly or in part.
+static void report_waiting()
+{
+    for (int k = 0; k < ring; ++k)
+        if ((headers[k].dwFlags & WHDR_DONE) == 0 && buffer_steps[k] > 0)
+            probe_sound_dropped(buffer_steps[k]);
+}
+
 void queue_step_audio(const int16_t* samples)
 {
+    const long long step = ++steps_taken;
     if (!device)
         return;
+    const int volume = muted ? 0 : audio_volume;
+    probe_sound(step, samples, volume);
     int n = waiting();
     if (n > most_steps) {
+        report_waiting();
         waveOutReset(device); // every waiting buffer comes back done
         n = 0;
     }
     if (n == 0)
         for (int k = 0; k < lead_steps; ++k)
-            write_step(nullptr, 0);
-    write_step(samples, muted ? 0 : audio_volume);
+            write_step(nullptr, 0, 0);
+    write_step(samples, volume, step);
 }
 
 void toggle_mute() { muted = !muted; }
@@ -96,6 +115,7 @@ void close_audio()
 {
     if (!device)
         return;
+    report_waiting();
     waveOutReset(device);
     for (WAVEHDR& h : headers)
         waveOutUnprepareHeader(device, &h, sizeof h);

@@ -12,7 +12,11 @@
 // 1|0") and lean the left stick ("stick -32768..32767"); each line is answered
 // "pad ok <line>" or "pad failed <line>: <reason>". A file "destroy" is
 // removed at a tick and every vantor and enemy base taken out of play, so the
-// next step wins the game; "destroyed" says so. Linked only into vantor_probe.
+// next step wins the game; "destroyed" says so. Each frame step's sound as it
+// is queued is "sound <step> <hash> <volume>", hash the FNV-1a of its
+// samples' little-endian bytes in hex; "dropped <step>" names a step whose
+// sound the queue dropped, wholly or in part. Linked only into vantor_probe.
+#include "game/sound.h"
 #include "game/state.h"
 #include "world/tables.h"
 #include "raster/frame.h"
@@ -20,6 +24,7 @@
 #include "desktop/probe.h"
 
 #include <SDL.h>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -138,5 +143,29 @@ void probe_tick(bool stepped)
 void probe_wait()
 {
     std::printf("wait %llu\n", static_cast<unsigned long long>(SDL_GetTicks64()));
+    std::fflush(stdout);
+}
+
+// FNV-1a (32 bits) of a step's samples as little-endian bytes.
+static std::uint32_t step_hash(const int16_t* samples)
+{
+    std::uint32_t h = 2166136261u;
+    for (int k = 0; k < sound_step_samples; ++k) {
+        const unsigned v = static_cast<std::uint16_t>(samples[k]);
+        for (unsigned shift = 0; shift < 16; shift += 8)
+            h = (h ^ ((v >> shift) & 0xffu)) * 16777619u;
+    }
+    return h;
+}
+
+void probe_sound(long long step, const int16_t* samples, int volume)
+{
+    std::printf("sound %lld %08x %d\n", step, static_cast<unsigned>(step_hash(samples)), volume);
+    std::fflush(stdout);
+}
+
+void probe_sound_dropped(long long step)
+{
+    std::printf("dropped %lld\n", step);
     std::fflush(stdout);
 }

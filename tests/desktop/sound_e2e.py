@@ -4,13 +4,15 @@ null sink (its socket and runtime folder in the test's own temporary folder,
 so runs side by side never meet), the game's SDL audio sent there and the
 sink's monitor recorded with parec.
 
-    sound_e2e.py SCENARIO --game PATH --replay PATH (and e2e.py's other options)
+    sound_e2e.py SCENARIO --game PATH --probe PATH --replay PATH (and e2e.py's other options)
 
 Scenarios:
-  capture    a game played while recording its keys: the sounding steps
-             vantor-replay --wav gives for the recording are in the capture,
-             bit for bit and in order (a few may be missing under load: a
-             device that falls behind has its oldest queued steps dropped)
+  capture    the probe build played while recording its keys: each step's
+             sound it queued is the one vantor-replay --wav gives that step
+             of the recording, and every sounding step but those the probe
+             says the queue dropped (a device that falls behind has its
+             oldest queued steps dropped) is in the capture, bit for bit and
+             in order
   no_device  no server to reach: one line on stderr that the game plays
              without sound, the game plays and Esc ends it with 0
 """
@@ -20,7 +22,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
@@ -31,7 +32,10 @@ STEP_BYTES = 800 * 4  # a step: 800 frames of two 16-bit samples
 
 
 class Pulse:
-    """A PulseAudio of the test's own, with the null sink "cap"."""
+    """A PulseAudio of the test's own, with the null sink "cap". The sink
+    never rewinds: a rewind after a stream ran dry has its monitor lose a few
+    frames of the stream, where without one the capture is the stream with
+    silence where it ran dry."""
 
     def __init__(self, folder):
         self.dir = os.path.join(folder, "pulse")
@@ -42,7 +46,7 @@ class Pulse:
         self.log = open(os.path.join(self.dir, "daemon.log"), "w")
         self.proc = subprocess.Popen(
             ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
-             "--disable-shm=yes", "--load=module-null-sink sink_name=cap rate=48000 channels=2",
+             "--disable-shm=yes", "--load=module-null-sink sink_name=cap rate=48000 channels=2 norewinds=1",
              "--load=module-native-protocol-unix socket=%s auth-anonymous=1" % os.path.join(self.dir, "pulse.sock")],
             env=self.env, stdout=self.log, stderr=self.log, stdin=subprocess.DEVNULL)
         wait_for(self.answers, 30, what="the private PulseAudio to answer")
@@ -84,30 +88,149 @@ class Pulse:
         self.log.close()
 
 
-def check_captured(wanted, captured, steps):
-    """The sounding steps [(step, bytes)] in the captured bytes, each after the
-    one before it; at most a tenth of them (and at least 20 found) missing,
-    the steps a game under load drops when the device falls behind."""
-    at, missing = 0, []
-    for step, samples in wanted:
-        found = captured.find(samples, at)
-        if found < 0:
-            missing.append(step)
+def step_hash(data):
+    """FNV-1a (32 bits) of a step's bytes, in hex as the probe writes it."""
+    h = 0x811C9DC5
+    for byte in data:
+        h = ((h ^ byte) * 0x01000193) & 0xFFFFFFFF
+    return "%08x" % h
+
+
+SILENT_HASH = step_hash(bytes(STEP_BYTES))
+
+
+def probe_sound(lines):
+    """The probe's sound lines: {step: (hash, volume)} of the steps queued,
+    and the set of the steps it said were dropped."""
+    queued, dropped = {}, set()
+    for _, p in lines:
+        if p[:1] == ["sound"]:
+            check(int(p[1]) not in queued, "the probe queued step %s twice" % p[1])
+            queued[int(p[1])] = (p[2], int(p[3]))
+        elif p[:1] == ["dropped"]:
+            dropped.add(int(p[1]))
+    return queued, dropped
+
+
+def queued_count(game):
+    return sum(1 for _, p in game.probe() if p[:1] == ["sound"])
+
+
+def wait_steps(game, steps, keys=()):
+    """Holds keys down (none: just waits) while the game queues the sound of
+    the given number of frame steps."""
+    seen = queued_count(game)
+    for key in keys:
+        game.x("xdotool", "keydown", key)
+    try:
+        wait_for(lambda: queued_count(game) >= seen + steps, 60, 0.01, "%d frame steps" % steps)
+    finally:
+        for key in keys:
+            game.x("xdotool", "keyup", key)
+
+
+def wait_quiet(game, steps=20):
+    """Waits until the last steps queued were silent: the ones a game that
+    ends now takes with it are none that sound."""
+    def quiet():
+        hashes = [p[2] for _, p in game.probe() if p[:1] == ["sound"]][-steps:]
+        return len(hashes) == steps and all(h == SILENT_HASH for h in hashes)
+    wait_for(quiet, 60, 0.02, "%d silent steps" % steps)
+
+
+def play_sounds(game):
+    """Shots, thrust while turning, a pause and another shot, timed in the
+    game's frame steps; then quiet before Esc."""
+    wait_steps(game, 6, ["x"])
+    wait_steps(game, 30, ["z", "comma"])
+    wait_steps(game, 24)
+    wait_steps(game, 6, ["x"])
+    wait_quiet(game)
+    game.quit_with_esc()
+
+
+FRAME = 4  # a stereo frame of two 16-bit samples
+SILENT_FRAME = bytes(FRAME)
+
+
+def fit_frames(captured, at, frames):
+    """Where frames end when laid on captured from byte at on, each frame
+    matched in turn and no other frame between them but silent ones; -1 when
+    another frame comes between."""
+    k = 0
+    while k < len(frames):
+        frame = captured[at:at + FRAME]
+        if len(frame) < FRAME:
+            return -1
+        if frame == frames[k]:
+            k += 1
+        elif frame != SILENT_FRAME:
+            return -1
+        at += FRAME
+    return at
+
+
+def find_step(captured, step, at):
+    """(start, end) of a sounding step's sound in the captured bytes from at
+    on, or None: its frames from the first that is not silent to the last,
+    bit for bit and in order, with nothing between them but the silent frames
+    a device that ran dry puts between its buffers (which may fall within a
+    step). The capture is whole frames from its first byte."""
+    frames = [step[k:k + FRAME] for k in range(0, len(step), FRAME)]
+    sounding = [k for k, f in enumerate(frames) if f != SILENT_FRAME]
+    frames = frames[sounding[0]:sounding[-1] + 1]
+    start = at + (-at % FRAME)
+    while True:
+        start = captured.find(frames[0], start)
+        if start < 0:
+            return None
+        if start % FRAME == 0:
+            end = fit_frames(captured, start, frames)
+            if end >= 0:
+                return start, end
+        start += 1
+
+
+def check_captured(wav_steps, captured, queued, dropped):
+    """The game queued the sound of each step of the recording as the WAV has
+    it at that step's number, at full volume; every sounding step of the WAV
+    the game did not say it dropped is in the captured bytes, each after the
+    one before it; at least one is."""
+    count = len(wav_steps)
+    check(sorted(queued) == list(range(1, count + 1)),
+          "the game queued the sound of %d steps (%s..%s), the recording has %d"
+          % (len(queued), min(queued, default=None), max(queued, default=None), count))
+    unlike = [n for n in range(1, count + 1) if queued[n][0] != step_hash(wav_steps[n - 1])]
+    check(not unlike, "the sound queued as steps %s is not vantor-replay --wav's of those steps" % unlike[:20])
+    check(all(volume == 100 for _, volume in queued.values()), "steps queued at a volume other than 100")
+    check(dropped <= set(queued), "steps said dropped that were never queued: %s" % sorted(dropped - set(queued)))
+    sounding = [n for n in range(1, count + 1) if wav_steps[n - 1].strip(b"\0")]
+    at, found, gapped, missing = 0, 0, [], []
+    for n in sounding:
+        if n in dropped:
+            continue
+        where = find_step(captured, wav_steps[n - 1], at)
+        if where is None:
+            missing.append(n)
         else:
-            at = found + len(samples)
-    print("%d steps recorded, %d sounding; %.1f s captured; missing from the capture: %s"
-          % (steps, len(wanted), len(captured) / 192000.0, missing or "none"))
-    check(len(wanted) - len(missing) >= 20 and len(missing) * 10 <= len(wanted),
-          "sounding steps not in the capture, in order: %s" % missing)
+            found += 1
+            if wav_steps[n - 1].strip(b"\0") not in captured[where[0]:where[1]]:
+                gapped.append(n)
+            at = where[1]
+    print("%d steps recorded, %d sounding, %d said dropped (%s), %d of the rest found (with silence within: %s); "
+          "%.1f s captured; missing from the capture: %s"
+          % (count, len(sounding), len(dropped), sorted(dropped) or "none", found, gapped or "none",
+             len(captured) / 192000.0, missing or "none"))
+    check(not missing, "sounding steps not said dropped and not in the capture, in order: %s" % missing)
+    check(found > 0, "no sounding step is in the capture")
 
 
-def sounding_steps(wav):
-    """The steps of a WAV file from vantor-replay --wav: [(step, bytes)] of
-    those with a sample other than 0."""
+def wav_steps(wav):
+    """The steps of a WAV file from vantor-replay --wav, each its bytes."""
     with open(wav, "rb") as f:
         data = f.read()[44:]
-    steps = [data[k:k + STEP_BYTES] for k in range(0, len(data), STEP_BYTES)]
-    return [(n + 1, s) for n, s in enumerate(steps) if s.strip(b"\0")]
+    check(len(data) % STEP_BYTES == 0, "%s: %d bytes of samples, not whole steps" % (wav, len(data)))
+    return [data[k:k + STEP_BYTES] for k in range(0, len(data), STEP_BYTES)]
 
 
 def scenario_capture(args, folder, display):
@@ -116,21 +239,13 @@ def scenario_capture(args, folder, display):
     game = None
     try:
         pulse.record(os.path.join(folder, "capture.raw"))
-        game = Game(args.game, folder, display, {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": pulse.server,
-                                                 "XDG_RUNTIME_DIR": pulse.dir},
+        game = Game(args.probe, folder, display, {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": pulse.server,
+                                                  "XDG_RUNTIME_DIR": pulse.dir},
                     args=["--record", "played.keys"])
         game.window = game.find_window()
         wait_map_view(game, fixture)
         game.focus()
-        # Shots, thrust while turning, a pause, and another shot.
-        game.hold("x", 0.1)
-        game.x("xdotool", "keydown", "z", "keydown", "comma")
-        time.sleep(0.5)
-        game.x("xdotool", "keyup", "z", "keyup", "comma")
-        time.sleep(0.4)
-        game.hold("x", 0.1)
-        time.sleep(0.3)
-        game.quit_with_esc()
+        play_sounds(game)
         check("without sound" not in game.stderr(), "the game found no sound device:\n" + game.stderr())
         pulse.recorded_past(os.path.getsize(pulse.capture_path), 0.5)
     finally:
@@ -144,7 +259,7 @@ def scenario_capture(args, folder, display):
                             cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
     check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
     with open(pulse.capture_path, "rb") as f:
-        check_captured(sounding_steps(wav), f.read(), steps)
+        check_captured(wav_steps(wav), f.read(), *probe_sound(game.probe()))
 
 
 def scenario_no_device(args, folder, display):
@@ -172,6 +287,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     parser.add_argument("--game", required=True)
+    parser.add_argument("--probe", required=True)
     parser.add_argument("--replay", required=True)
     parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
     args, _ = parser.parse_known_args()

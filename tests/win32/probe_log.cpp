@@ -5,18 +5,23 @@
 // folder, the first tick that stepped writes the frame buffer it has just
 // shown to frame.rgb, says "frozen <frame_count>" and holds the game (its
 // window's messages still taken, so it keeps its picture) until the file is
-// gone, so a test can grab the window and compare. Linked only into
-// vantor_probe.exe. A file "destroy" in the working folder is removed at a
-// tick and every vantor and enemy base taken out of play, so the next step
-// wins the game; "destroyed" says so.
+// gone, so a test can grab the window and compare. A file "destroy" in the
+// working folder is removed at a tick and every vantor and enemy base taken
+// out of play, so the next step wins the game; "destroyed" says so. Each frame
+// step's sound as it is written to the device is "sound <step> <hash>
+// <volume>", hash the FNV-1a of its samples' little-endian bytes in hex;
+// "dropped <step>" names a step whose buffer was still waiting at a reset.
+// Linked only into vantor_probe.exe.
 #include "win32/probe.h"
 #include "win32/window.h"
 
+#include "game/sound.h"
 #include "game/state.h"
 #include "raster/frame.h"
 #include "world/tables.h"
 
 #include <windows.h>
+#include <cstdint>
 #include <cstdio>
 
 static unsigned long long now_ms()
@@ -76,5 +81,29 @@ void probe_tick(bool stepped)
 void probe_wait()
 {
     std::printf("wait %llu\n", now_ms());
+    std::fflush(stdout);
+}
+
+// FNV-1a (32 bits) of a step's samples as little-endian bytes.
+static std::uint32_t step_hash(const int16_t* samples)
+{
+    std::uint32_t h = 2166136261u;
+    for (int k = 0; k < sound_step_samples; ++k) {
+        const unsigned v = static_cast<std::uint16_t>(samples[k]);
+        for (unsigned shift = 0; shift < 16; shift += 8)
+            h = (h ^ ((v >> shift) & 0xffu)) * 16777619u;
+    }
+    return h;
+}
+
+void probe_sound(long long step, const int16_t* samples, int volume)
+{
+    std::printf("sound %lld %08x %d\n", step, static_cast<unsigned>(step_hash(samples)), volume);
+    std::fflush(stdout);
+}
+
+void probe_sound_dropped(long long step)
+{
+    std::printf("dropped %lld\n", step);
     std::fflush(stdout);
 }

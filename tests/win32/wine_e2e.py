@@ -1100,12 +1100,14 @@ def scenario_record_picture(args, folder, display):
 
 
 def scenario_sound(args, folder, display):
-    """The game's waveOut sound through a private PulseAudio's null sink holds
-    the sounding steps the native vantor-replay --wav gives for the game's
-    recording (as sound_e2e.py's capture checks them); with no server to reach, waveOut fails cleanly: one line on
-    stderr, the game plays and Esc ends it with 0."""
+    """The probe build's waveOut sound through a private PulseAudio's null
+    sink: each step's sound as the native vantor-replay --wav gives it for the
+    game's recording, and every sounding step but those the probe says a reset
+    dropped in the capture (as sound_e2e.py's capture checks them); with no
+    server to reach, waveOut fails cleanly: one line on stderr, the game plays
+    and Esc ends it with 0."""
     check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    from sound_e2e import Pulse, check_captured, sounding_steps
+    from sound_e2e import Pulse, check_captured, play_sounds, probe_sound, wav_steps
     fixture = make_fixture(folder)
     env = dict(args.env, PULSE_SERVER="unix:" + os.path.join(folder, "no-such.sock"))
     game = Game(args.game, folder, display, env)
@@ -1124,19 +1126,12 @@ def scenario_sound(args, folder, display):
     game = None
     try:
         pulse.record(os.path.join(folder, "capture.raw"))
-        game = Game(args.game, folder, display, dict(args.env, PULSE_SERVER=pulse.server),
+        game = Game(args.probe, folder, display, dict(args.env, PULSE_SERVER=pulse.server),
                     ("--record", "played.keys"))
         game.window = game.find_window()
         wait_map_view(game, fixture, WINE_WAIT)
         game.focus()
-        game.hold("x", 0.1)
-        game.x("xdotool", "keydown", "z", "keydown", "comma")
-        time.sleep(0.5)
-        game.x("xdotool", "keyup", "z", "keyup", "comma")
-        time.sleep(0.4)
-        game.hold("x", 0.1)
-        time.sleep(0.3)
-        game.quit_with_esc()
+        play_sounds(game)
         check("without sound" not in game.stderr(), "the game found no sound device:\n" + game.stderr())
         pulse.recorded_past(os.path.getsize(pulse.capture_path), 0.5)
     finally:
@@ -1150,7 +1145,7 @@ def scenario_sound(args, folder, display):
                              "--wav", wav], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
     check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
     with open(pulse.capture_path, "rb") as f:
-        check_captured(sounding_steps(wav), f.read(), steps)
+        check_captured(wav_steps(wav), f.read(), *probe_sound(game.probe()))
 
 
 SCENARIOS = {
