@@ -343,6 +343,26 @@ def scenario_options(args, folder, display):
             print("%s: %r, exit 2" % (" ".join(words), reason))
         finally:
             game.stop()
+    # Names the ANSI code page (1252) cannot hold, read from a UTF-8 command
+    # line: the C runtime would hand over "??.map", or "play.keys" for a
+    # look-alike, another file. A bad argument, before any window or file.
+    utf8 = dict(args.env, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+    for words in (["--map", "\u51fa\u529b.map"], ["--record", "pl\u0101y.keys"]):
+        before = sorted(os.listdir(folder))
+        game = Game(args.game, folder, display, utf8, words)
+        try:
+            texts = box_texts(args, game, "Vantor")
+            check(len(texts) == 1 and texts[0].startswith("vantor: argument 2 (") and texts[0].endswith(
+                "has a character the ANSI code page cannot hold, and names are taken in that code page\\n" + usage),
+                  "%s: box texts %r" % (words[0], texts))
+            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+            rc = game.wait_exit()
+            check(rc == 2, "%s: exit code %s" % (words[0], rc))
+            after = [n for n in sorted(os.listdir(folder)) if not n.startswith("stderr-")]
+            check(after == [n for n in before if not n.startswith("stderr-")], "%s: files made %r" % (words[0], after))
+            print("%s with a name outside the code page: refused in a box, exit 2" % words[0])
+        finally:
+            game.stop()
     shown = [(["--version"], lambda text: text == "vantor 1.0.0"),
              (["--help"], lambda text: text.startswith(usage) and all(
                  word in text for word in ("--map FILE", "--record FILE", "--present gl|surface", "Esc",
