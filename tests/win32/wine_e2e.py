@@ -127,8 +127,10 @@ class Game(DesktopGame):
         self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
         title = self.x("xdotool", "getwindowname", window).strip()
         result = subprocess.run(["wine", self.helper_exe, "foreground", title], env=self.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-        check(result.returncode == 0, "the window %r did not come to the foreground after a click" % title)
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        check(result.returncode == 0, "the window %r did not come to the foreground after a click: %s; the X windows:\n%s"
+              % (title, result.stdout.decode(errors="replace").strip(),
+                 self.x("xwininfo", "-root", "-tree", check_rc=False)))
 
 
 def check_exit_0(game, what):

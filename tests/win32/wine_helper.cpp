@@ -102,6 +102,13 @@ int main(int argc, char** argv)
                 return 0;
             Sleep(100);
         }
+        // What is in front instead, for the test's failure message.
+        HWND front = GetForegroundWindow();
+        char title[256] = "";
+        if (front)
+            GetWindowTextA(front, title, sizeof title);
+        std::printf("the foreground window is %p '%s', not %p\n", static_cast<void*>(front), title,
+                    static_cast<void*>(window));
         return 1;
     }
     return 2;
