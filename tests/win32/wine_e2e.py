@@ -21,9 +21,11 @@ import ctypes
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zipfile
 
@@ -58,6 +60,15 @@ def wineserver_pid(prefix):
         except OSError:
             continue
     return None
+
+
+def unix_running(pid):
+    """Whether the process pid is there and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except (OSError, IndexError):
+        return False
 
 
 def send_close(display, window):
@@ -103,16 +114,62 @@ class Game(DesktopGame):
         # Several programs start in one folder: each its own stderr file.
         self._start(["wine", exe, *args], folder, display, dict(env, DISPLAY=display),
                     "stderr-%d.txt" % time.monotonic_ns())
+        self.watcher = None
 
     def find_window(self, name="Vantor", timeout=60):
-        """The X window whose name is exactly name."""
+        """The X window whose name is exactly name. The first window found is
+        the game's own (or its box): from then on a helper holds the game's
+        process, for the exit code its Windows side ends with."""
         def search():
             if self.proc.poll() is not None:
                 raise Failure("the game exited with %s before the window %r appeared:\n%s"
                               % (self.proc.returncode, name, self.stderr()))
             found = self.x("xdotool", "search", "--name", "^%s$" % name, check_rc=False).split()
             return found and hex(int(found[0]))
-        return wait_for(search, timeout, what="the window %r" % name)
+        window = wait_for(search, timeout, what="the window %r" % name)
+        if not self.watcher:
+            self.watcher = subprocess.Popen(["wine", self.helper_exe, "exitcode", name], env=self.env,
+                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            check(self.watcher.stdout.readline().strip() == b"watching", "the game's process could not be held")
+            self.windows_end = None
+            self.windows_ended = threading.Event()
+            threading.Thread(target=self._read_windows_end, daemon=True).start()
+        return window
+
+    def _read_windows_end(self):
+        """Takes the helper's "exit code N" as soon as it comes, with whether
+        the game's Unix process was still running at that moment."""
+        line = self.watcher.stdout.readline()
+        m = re.match(rb"exit code (\d+)\r?\n$", line)
+        self.windows_end = m and (int(m.group(1)), unix_running(self.proc.pid))
+        self.windows_ended.set()
+
+    def wait_exit(self, timeout=30):
+        """The game's exit code once its process is gone. Under Wine the Unix
+        exit status is not always the program's: the wineserver kills (SIGKILL)
+        a process whose Unix side is still there half a second after its
+        Windows side ended, which the libraries' clean-up can take on a loaded
+        machine. So a SIGKILL that came after the Windows side had ended, while
+        the Unix side was still running, gives the code the Windows side ended
+        with (told on the output); any other end is the Unix status, so a game
+        killed or crashed while running still fails."""
+        rc = super().wait_exit(timeout)
+        if not self.watcher:
+            return rc
+        check(self.windows_ended.wait(timeout), "the helper holding the game's process did not tell its end")
+        check(self.windows_end, "the helper holding the game's process told no exit code")
+        code, unix_still_running = self.windows_end
+        if rc == -signal.SIGKILL and unix_still_running:
+            print("(the game's Windows side ended with %d; its Unix side, still running then, was killed by the "
+                  "wineserver)" % code)
+            return code
+        return rc
+
+    def stop(self):
+        super().stop()
+        if self.watcher and self.watcher.poll() is None:
+            self.watcher.kill()
+            self.watcher.wait()
 
     # The Windows helper of the tests (wine_helper.exe), set by main.
     helper_exe = None
@@ -126,11 +183,13 @@ class Game(DesktopGame):
         self.x("xdotool", "windowfocus", window)
         self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
         title = self.x("xdotool", "getwindowname", window).strip()
+        # Its "done", not its exit code (see wine_helper.cpp).
         result = subprocess.run(["wine", self.helper_exe, "foreground", title], env=self.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
-        check(result.returncode == 0, "the window %r did not come to the foreground after a click: %s; the X windows:\n%s"
-              % (title, result.stdout.decode(errors="replace").strip(),
-                 self.x("xwininfo", "-root", "-tree", check_rc=False)))
+        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+        check(said == "done\n", "the window %r did not come to the foreground after a click: %s (exit %s); "
+              "the X windows:\n%s" % (title, said.strip(), result.returncode,
+                                      self.x("xwininfo", "-root", "-tree", check_rc=False)))
 
 
 def check_exit_0(game, what):
@@ -140,10 +199,12 @@ def check_exit_0(game, what):
 
 
 def helper(args, env, *words, timeout=60):
+    """What the helper printed for words, once it says it was done."""
     result = subprocess.run(["wine", args.helper, *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=timeout)
-    check(result.returncode == 0, "helper %s: exit %d" % (" ".join(words), result.returncode))
-    return result.stdout.decode(errors="replace")
+    said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+    check(said.endswith("done\n"), "helper %s: exit %d, %r" % (" ".join(words), result.returncode, said))
+    return said[:-len("done\n")]
 
 
 # Under Wine a game's start takes longer than on the desktop: its waits allow a minute.
