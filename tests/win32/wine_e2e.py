@@ -364,15 +364,21 @@ def scenario_no_glx(args, folder, display):
         stderr_lines = [line for line in game.stderr().splitlines() if line.startswith("ERROR: ")]
         check(stderr_lines == ["ERROR: " + texts[0]], "stderr lines %r" % stderr_lines)
 
-        def dismissed():
-            if game.proc.poll() is None:
-                game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-            return game.proc.poll() is not None
-        wait_for(dismissed, 30, 0.5, "the box to be dismissed")
-        rc = game.wait_exit()
+        rc = dismiss_box(game)
         check(rc == 1, "exit code %s" % rc)
     finally:
         game.stop()
+
+
+def dismiss_box(game):
+    """Return in the game's box until the game has ended (a key sent while the
+    box cannot take the focus yet is lost); its exit code."""
+    def dismissed():
+        if game.proc.poll() is None:
+            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+        return game.proc.poll() is not None
+    wait_for(dismissed, 30, 0.5, "the box to be dismissed")
+    return game.wait_exit()
 
 
 def box_texts(args, game, caption):
@@ -400,8 +406,7 @@ def scenario_options(args, folder, display):
             texts = box_texts(args, game, "Vantor")
             expected = "vantor: %s\\n%s" % (reason, usage)
             check(texts == [expected], "%s: box texts %r" % (" ".join(words), texts))
-            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-            rc = game.wait_exit()
+            rc = dismiss_box(game)
             check(rc == 2, "%s: exit code %s" % (" ".join(words), rc))
             print("%s: %r, exit 2" % (" ".join(words), reason))
         finally:
@@ -418,8 +423,7 @@ def scenario_options(args, folder, display):
             check(len(texts) == 1 and texts[0].startswith("vantor: argument 2 (") and texts[0].endswith(
                 "has a character the ANSI code page cannot hold, and names are taken in that code page\\n" + usage),
                   "%s: box texts %r" % (words[0], texts))
-            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-            rc = game.wait_exit()
+            rc = dismiss_box(game)
             check(rc == 2, "%s: exit code %s" % (words[0], rc))
             after = [n for n in sorted(os.listdir(folder)) if not n.startswith("stderr-")]
             check(after == [n for n in before if not n.startswith("stderr-")], "%s: files made %r" % (words[0], after))
@@ -436,8 +440,7 @@ def scenario_options(args, folder, display):
         try:
             texts = box_texts(args, game, "Vantor")
             check(len(texts) == 1 and wanted(texts[0]), "%s: box texts %r" % (words[0], texts))
-            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-            rc = game.wait_exit()
+            rc = dismiss_box(game)
             check(rc == 0, "%s: exit code %s" % (words[0], rc))
             print("%s: shown in a box, exit 0" % words[0])
         finally:
