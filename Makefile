@@ -221,5 +221,5 @@ package:
 # BUILT=1 (make test): the package is made already.
 package-check: $(if $(BUILT),,package)
 	@scripts/deps.sh test
-	@python3 -B tests/package/package_test.py $(PKG_BUILD)/vantor_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
+	@/usr/bin/python3 -B tests/package/package_test.py $(PKG_BUILD)/vantor_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
 	    $(PKG_BUILD)/CMakeCache.txt)_$$(dpkg --print-architecture).deb

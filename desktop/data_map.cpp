@@ -141,10 +141,12 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
         return false;
     }
 
-    // The tool's stderr until it closes, the window's events in between. A
-    // tool told to stop that is still there after tool_stop_grace_ms is killed.
+    // The tool's stderr until it closes or the tool has ended (a process the
+    // tool started may hold the pipe open after it), the window's events in
+    // between. A tool told to stop that is still there after
+    // tool_stop_grace_ms is killed.
     std::string printed, stages;
-    bool stopped = false, killed = false;
+    bool stopped = false, killed = false, ended = false;
     std::chrono::steady_clock::time_point stop_time;
     for (;;) {
         if (!stopped && stop_asked()) {
@@ -160,12 +162,17 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
             stop_child(child, true);
             killed = true;
         }
-        pollfd ready{child.pipe, POLLIN, 0};
-        if (poll(&ready, 1, 10) > 0) {
+        // Once the tool has ended, what it left in the pipe is read (a bounded
+        // amount: another writer may go on) and the waiting is over.
+        ended = ended || wait_child(child, 0);
+        bool closed = false;
+        for (int pieces = ended ? 256 : 1; pieces > 0 && !closed; --pieces) {
+            pollfd ready{child.pipe, POLLIN, 0};
+            if (poll(&ready, 1, ended ? 0 : 10) <= 0)
+                break;
             char chunk[512];
             const ssize_t got = read(child.pipe, chunk, sizeof chunk);
-            if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
-                break;
+            closed = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
             if (got > 0) {
                 std::fwrite(chunk, 1, static_cast<std::size_t>(got), stderr);
                 printed.append(chunk, static_cast<std::size_t>(got));
@@ -175,6 +182,8 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
                 }
             }
         }
+        if (closed || ended)
+            break;
         platform_wait(10);
     }
     close(child.pipe);

@@ -168,7 +168,9 @@ struct child_process {
 };
 
 // Starts argv[0] (a path, not looked up in PATH) with its arguments. False
-// with the reason when it could not be started.
+// with the reason when it could not be started; its output files are then
+// not made (an existing one is emptied only for a file that passes for a
+// program and still fails to start).
 bool start_child(const std::vector<std::string>& argv, const child_setup& setup, child_process& child,
                  std::string& reason);
 

@@ -251,20 +251,25 @@ void on_signal_during_box(int)
         path[at++] = c;
     const int list = open(path, O_RDONLY);
     if (list >= 0) {
+        // Read in pieces to the end, a number carried over from one piece to
+        // the next: however long the list, each child gets its SIGTERM and
+        // no number cut short names another process.
         char buffer[512];
-        const ssize_t got = read(list, buffer, sizeof buffer - 1);
-        close(list);
         long pid = 0;
-        for (ssize_t i = 0; i < got; ++i) {
-            if (buffer[i] >= '0' && buffer[i] <= '9') {
-                pid = pid * 10 + (buffer[i] - '0');
-            } else {
-                if (pid > 0)
-                    kill(static_cast<pid_t>(pid), SIGTERM);
-                pid = 0;
+        ssize_t got;
+        while ((got = read(list, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+            for (ssize_t i = 0; i < got; ++i) {
+                if (buffer[i] >= '0' && buffer[i] <= '9') {
+                    pid = pid * 10 + (buffer[i] - '0');
+                } else {
+                    if (pid > 0)
+                        kill(static_cast<pid_t>(pid), SIGTERM);
+                    pid = 0;
+                }
             }
         }
-        if (pid > 0)
+        close(list);
+        if (got == 0 && pid > 0)
             kill(static_cast<pid_t>(pid), SIGTERM);
     }
     _exit(box_status);
@@ -366,10 +371,37 @@ static bool pin_to_first_cores(int cores, cpu_set_t& old)
     return sched_setaffinity(0, sizeof set, &set) == 0;
 }
 
+// 0 when path is a file this process may run, else the reason's errno value
+// (what the spawn's exec would say).
+static int runnable(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EACCES;
+    return access(path, X_OK) == 0 ? 0 : errno;
+}
+
 bool start_child(const std::vector<std::string>& argv, const child_setup& setup, child_process& child,
                  std::string& reason)
 {
     child = child_process{};
+    // A program that cannot run is told before its output files are opened
+    // (the spawn opens them in the child, before its exec fails): an output
+    // file is neither made nor emptied for a child that never starts.
+    if (const int error = runnable(argv[0].c_str())) {
+        reason = "cannot start " + argv[0] + ": " + std::strerror(error);
+        return false;
+    }
+    // An output file made here is removed again when the spawn fails later.
+    bool made[2] = {false, false};
+    const std::string* files[2] = {&setup.out_file, &setup.err_file};
+    const bool piped[2] = {setup.pipe_out, setup.pipe_err};
+    for (int i = 0; i < 2; ++i) {
+        struct stat st;
+        made[i] = !piped[i] && !files[i]->empty() && lstat(files[i]->c_str(), &st) != 0 && errno == ENOENT;
+    }
     int ends[2] = {-1, -1};
     if ((setup.pipe_out || setup.pipe_err) && pipe2(ends, O_CLOEXEC) != 0) {
         reason = std::string("cannot make a pipe: ") + std::strerror(errno);
@@ -432,6 +464,9 @@ bool start_child(const std::vector<std::string>& argv, const child_setup& setup,
     if (spawned != 0) {
         if (ends[0] >= 0)
             close(ends[0]);
+        for (int i = 0; i < 2; ++i)
+            if (made[i])
+                unlink(files[i]->c_str());
         reason = "cannot start " + argv[0] + ": " + std::strerror(spawned);
         return false;
     }

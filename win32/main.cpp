@@ -7,6 +7,7 @@
 #include "win32/text_window.h"
 #include "win32/window.h"
 
+#include "common/arguments.h"
 #include "common/player_tick.h"
 #include "common/best_times.h"
 #include "common/record.h"
@@ -82,8 +83,11 @@ static void main_loop()
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     game_options options;
-    std::string error;
-    if (!parse_options(__argc, __argv, options, error, windows_options)) {
+    // An argument the C runtime could not hand over as typed (a --map or
+    // --record name with a character the ANSI code page lacks would name
+    // another file) is a bad argument, as for the tools.
+    std::string error = inexact_argument(__argc, __argv);
+    if (!error.empty() || !parse_options(__argc, __argv, options, error, windows_options)) {
         const std::string text = "vantor: " + error + "\n" + windows_usage_text;
         show_message("Vantor", text.c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 2;

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <pwd.h>
 #include <string>
 #include <cerrno>
@@ -251,6 +252,56 @@ TEST(DataMap, ToolThatIgnoresTheStopIsKilled)
     EXPECT_EQ(error, "killed, as it did not stop when the game was closed");
     EXPECT_NE(said.find("did not stop within 5 s of SIGTERM: killed"), std::string::npos) << said;
     EXPECT_GE(took, std::chrono::milliseconds(tool_stop_grace_ms)) << "the tool had its grace time";
+    free_run_buffers();
+}
+
+// Whether the process pid is there and has not ended (a zombie has).
+static bool running(long pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), {});
+    const std::size_t end = text.rfind(')');
+    return end != std::string::npos && end + 2 < text.size() && text[end + 2] != 'Z';
+}
+
+// A tool that leaves a process of its own behind on its stderr (one that
+// ends, one that is killed as it ignores the stop): the game goes on once the
+// tool has ended, with its last words, while that process still holds the
+// pipe open.
+TEST(DataMap, ToolsEndNotHeldByAProcessItLeftOnItsStderr)
+{
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    const scratch_dir s("data-map");
+    const std::string left = "sleep 60 & echo $! >'" + s.path("left.pid") + "'\n";
+    const std::string failing = s.path("failing-tool"), stubborn = s.path("stubborn-tool");
+    write_file(failing, "#!/bin/sh\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\n" + left +
+                            "echo 'vantor-map: cannot write x: Input/output error' >&2\nexit 3\n", 0755);
+    write_file(stubborn, "#!/bin/sh\ntrap '' TERM\necho 'vantor-map: x (seed 1, 60 vantors): caves' >&2\n" + left +
+                             "while :; do sleep 1; done\n", 0755);
+    struct {
+        std::string tool;
+        bool (*stop)();
+        std::string error;
+    } cases[] = {
+        {failing, never_stop, failing + " ended with exit code 3: cannot write x: Input/output error"},
+        {stubborn, stop_after_polls, "killed, as it did not stop when the game was closed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        headless_reset();
+        polls_before_stop = 20;
+        std::string error;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(make_default_map(c.tool, s.path("0.map"), s.dir, c.stop, error));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error, c.error);
+        std::ifstream pid_file(s.path("left.pid"));
+        long pid = 0;
+        ASSERT_TRUE(pid_file >> pid);
+        EXPECT_TRUE(running(pid)) << "the game waited until the process the tool left had ended";
+        kill(static_cast<pid_t>(pid), SIGKILL);
+        unlink(s.path("left.pid").c_str());
+    }
     free_run_buffers();
 }
 

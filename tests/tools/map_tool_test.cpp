@@ -710,6 +710,9 @@ TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
         {{"generate", "-o", new_folder + "/.."}, "no file name"},
         {{"draw", out, "-o", new_folder + "/"}, "no file name"},
         {{"preview", out, "-o", ""}, "-o '': no file name"},
+        {{"generate", "-o", "-"}, "-o '-': writes a file, not standard output"},
+        {{"preview", out, "-o", "-"}, "-o '-': writes a file, not standard output"},
+        {{"draw", out, "-o", "-"}, "-o '-': writes a file, not standard output"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -726,6 +729,7 @@ TEST_F(MapTool, BadArgumentsExit2WithOneLineNamingThem)
         EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
         EXPECT_EQ(kind(out), '-');
         EXPECT_EQ(kind(new_folder), '-');
+        EXPECT_EQ(kind("-"), '-') << "a file named - where the tool ran";
     }
     EXPECT_EQ(run_tool({"generate", "--seed", "0", "--threads", "1", "-o", out}).code, 0);
 }

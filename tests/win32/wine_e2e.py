@@ -22,10 +22,12 @@ import ctypes
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zipfile
 
@@ -61,6 +63,15 @@ def wineserver_pid(prefix):
         except OSError:
             continue
     return None
+
+
+def unix_running(pid):
+    """Whether the process pid is there and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except (OSError, IndexError):
+        return False
 
 
 def send_close(display, window):
@@ -106,16 +117,62 @@ class Game(DesktopGame):
         # Several programs start in one folder: each its own stderr file.
         self._start(["wine", exe, *args], folder, display, dict(env, DISPLAY=display),
                     "stderr-%d.txt" % time.monotonic_ns())
+        self.watcher = None
 
     def find_window(self, name="Vantor", timeout=60):
-        """The X window whose name is exactly name."""
+        """The X window whose name is exactly name. The first window found is
+        the game's own (or its box): from then on a helper holds the game's
+        process, for the exit code its Windows side ends with."""
         def search():
             if self.proc.poll() is not None:
                 raise Failure("the game exited with %s before the window %r appeared:\n%s"
                               % (self.proc.returncode, name, self.stderr()))
             found = self.x("xdotool", "search", "--name", "^%s$" % name, check_rc=False).split()
             return found and hex(int(found[0]))
-        return wait_for(search, timeout, what="the window %r" % name)
+        window = wait_for(search, timeout, what="the window %r" % name)
+        if not self.watcher:
+            self.watcher = subprocess.Popen(["wine", self.helper_exe, "exitcode", name], env=self.env,
+                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            check(self.watcher.stdout.readline().strip() == b"watching", "the game's process could not be held")
+            self.windows_end = None
+            self.windows_ended = threading.Event()
+            threading.Thread(target=self._read_windows_end, daemon=True).start()
+        return window
+
+    def _read_windows_end(self):
+        """Takes the helper's "exit code N" as soon as it comes, with whether
+        the game's Unix process was still running at that moment."""
+        line = self.watcher.stdout.readline()
+        m = re.match(rb"exit code (\d+)\r?\n$", line)
+        self.windows_end = m and (int(m.group(1)), unix_running(self.proc.pid))
+        self.windows_ended.set()
+
+    def wait_exit(self, timeout=30):
+        """The game's exit code once its process is gone. Under Wine the Unix
+        exit status is not always the program's: the wineserver kills (SIGKILL)
+        a process whose Unix side is still there half a second after its
+        Windows side ended, which the libraries' clean-up can take on a loaded
+        machine. So a SIGKILL that came after the Windows side had ended, while
+        the Unix side was still running, gives the code the Windows side ended
+        with (told on the output); any other end is the Unix status, so a game
+        killed or crashed while running still fails."""
+        rc = super().wait_exit(timeout)
+        if not self.watcher:
+            return rc
+        check(self.windows_ended.wait(timeout), "the helper holding the game's process did not tell its end")
+        check(self.windows_end, "the helper holding the game's process told no exit code")
+        code, unix_still_running = self.windows_end
+        if rc == -signal.SIGKILL and unix_still_running:
+            print("(the game's Windows side ended with %d; its Unix side, still running then, was killed by the "
+                  "wineserver)" % code)
+            return code
+        return rc
+
+    def stop(self):
+        super().stop()
+        if self.watcher and self.watcher.poll() is None:
+            self.watcher.kill()
+            self.watcher.wait()
 
     # The Windows helper of the tests (wine_helper.exe), set by main.
     helper_exe = None
@@ -129,9 +186,13 @@ class Game(DesktopGame):
         self.x("xdotool", "windowfocus", window)
         self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
         title = self.x("xdotool", "getwindowname", window).strip()
+        # Its "done", not its exit code (see wine_helper.cpp).
         result = subprocess.run(["wine", self.helper_exe, "foreground", title], env=self.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-        check(result.returncode == 0, "the window %r did not come to the foreground after a click" % title)
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+        check(said == "done\n", "the window %r did not come to the foreground after a click: %s (exit %s); "
+              "the X windows:\n%s" % (title, said.strip(), result.returncode,
+                                      self.x("xwininfo", "-root", "-tree", check_rc=False)))
 
 
 def check_exit_0(game, what):
@@ -141,10 +202,12 @@ def check_exit_0(game, what):
 
 
 def helper(args, env, *words, timeout=60):
+    """What the helper printed for words, once it says it was done."""
     result = subprocess.run(["wine", args.helper, *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             timeout=timeout)
-    check(result.returncode == 0, "helper %s: exit %d" % (" ".join(words), result.returncode))
-    return result.stdout.decode(errors="replace")
+    said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+    check(said.endswith("done\n"), "helper %s: exit %d, %r" % (" ".join(words), result.returncode, said))
+    return said[:-len("done\n")]
 
 
 # Under Wine a game's start takes longer than on the desktop: its waits allow a minute.
@@ -336,15 +399,21 @@ def scenario_no_glx(args, folder, display):
         stderr_lines = [line for line in game.stderr().splitlines() if line.startswith("ERROR: ")]
         check(stderr_lines == ["ERROR: " + texts[0]], "stderr lines %r" % stderr_lines)
 
-        def dismissed():
-            if game.proc.poll() is None:
-                game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-            return game.proc.poll() is not None
-        wait_for(dismissed, 30, 0.5, "the box to be dismissed")
-        rc = game.wait_exit()
+        rc = dismiss_box(game)
         check(rc == 1, "exit code %s" % rc)
     finally:
         game.stop()
+
+
+def dismiss_box(game):
+    """Return in the game's box until the game has ended (a key sent while the
+    box cannot take the focus yet is lost); its exit code."""
+    def dismissed():
+        if game.proc.poll() is None:
+            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
+        return game.proc.poll() is not None
+    wait_for(dismissed, 30, 0.5, "the box to be dismissed")
+    return game.wait_exit()
 
 
 def box_texts(args, game, caption):
@@ -375,10 +444,28 @@ def scenario_options(args, folder, display):
             texts = box_texts(args, game, "Vantor")
             expected = "vantor: %s\\n%s" % (reason, usage)
             check(texts == [expected], "%s: box texts %r" % (" ".join(words), texts))
-            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-            rc = game.wait_exit()
+            rc = dismiss_box(game)
             check(rc == 2, "%s: exit code %s" % (" ".join(words), rc))
             print("%s: %r, exit 2" % (" ".join(words), reason))
+        finally:
+            game.stop()
+    # Names the ANSI code page (1252) cannot hold, read from a UTF-8 command
+    # line: the C runtime would hand over "??.map", or "play.keys" for a
+    # look-alike, another file. A bad argument, before any window or file.
+    utf8 = dict(args.env, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+    for words in (["--map", "\u51fa\u529b.map"], ["--record", "pl\u0101y.keys"]):
+        before = sorted(os.listdir(folder))
+        game = Game(args.game, folder, display, utf8, words)
+        try:
+            texts = box_texts(args, game, "Vantor")
+            check(len(texts) == 1 and texts[0].startswith("vantor: argument 2 (") and texts[0].endswith(
+                "has a character the ANSI code page cannot hold, and names are taken in that code page\\n" + usage),
+                  "%s: box texts %r" % (words[0], texts))
+            rc = dismiss_box(game)
+            check(rc == 2, "%s: exit code %s" % (words[0], rc))
+            after = [n for n in sorted(os.listdir(folder)) if not n.startswith("stderr-")]
+            check(after == [n for n in before if not n.startswith("stderr-")], "%s: files made %r" % (words[0], after))
+            print("%s with a name outside the code page: refused in a box, exit 2" % words[0])
         finally:
             game.stop()
     help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE", "--play FILE",
@@ -393,8 +480,7 @@ def scenario_options(args, folder, display):
             texts = [text for k, text, _ in controls if k == kind and text]
             check(len(texts) == 1 and wanted(texts[0]), "%s: %s texts %r" % (words[0], kind, texts))
             check([text for k, text, _ in controls if k == "Button"] == ["OK"], "%s: %r" % (words[0], controls))
-            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-            rc = game.wait_exit()
+            rc = dismiss_box(game)
             check(rc == 0, "%s: exit code %s" % (words[0], rc))
             print("%s: shown in a window (%s), exit 0" % (words[0], kind))
         finally:
@@ -698,8 +784,7 @@ def scenario_play(args, folder, display):
     try:
         texts = box_texts(args, game, "Vantor")
         check(len(texts) == 1 and "missing.keys" in texts[0], "--play missing.keys: box texts %r" % texts)
-        game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-        rc = game.wait_exit()
+        rc = dismiss_box(game)
         check(rc == 2, "--play missing.keys: exit code %s" % rc)
         print("--play missing.keys: %r, exit 2" % texts[0])
     finally:
@@ -735,11 +820,16 @@ def scenario_own_keys(args, folder, display):
         want = 'vantor: %s\\Vantor\\keys.txt:3: unknown key "q quickly"' % windows
         check(texts == [want], "the box of the keys file: %r, not %r" % (texts, want))
         box = game.window
-        game.x("xdotool", "windowfocus", box, "key", "Return", check_rc=False)
+
         # The game's window has the box's caption: the one that is not the box.
-        game.window = wait_for(lambda: next((w for w in (hex(int(found)) for found in game.x(
-            "xdotool", "search", "--name", "^Vantor$", check_rc=False).split()) if w != box), None),
-            WINE_WAIT, what="the game's window after the box")
+        # Return goes to the box while it is there (one sent before it could
+        # take the focus would be lost).
+        def window_after_box():
+            found = [hex(int(w)) for w in game.x("xdotool", "search", "--name", "^Vantor$", check_rc=False).split()]
+            if box in found:
+                game.x("xdotool", "windowfocus", box, "key", "Return", check_rc=False)
+            return next((w for w in found if w != box), None)
+        game.window = wait_for(window_after_box, WINE_WAIT, 0.5, "the game's window after the box")
         wait_map_view(game, fixture, WINE_WAIT)
         game.focus()
         game.x("xdotool", "keydown", "space", "keydown", "z")

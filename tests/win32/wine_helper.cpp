@@ -5,8 +5,13 @@
 //   wine_helper minimise TITLE    the game's window minimised, as from the taskbar
 //   wine_helper restore TITLE     and restored
 //   wine_helper foreground TITLE  waits until that window is the foreground window
+//   wine_helper exitcode TITLE    "watching" once it holds the process of that
+//                                 window, then "exit code N" once it has ended
 // Exit 0 when done, 1 when the window was not found (or did not come to the
-// foreground) within 30 s, 2 on usage.
+// foreground) within 30 s, 2 on usage. A verb that was done ends its output
+// with the line "done": the exit code a Unix parent sees is not always the
+// program's, as the wineserver kills a Wine process whose Unix side is still
+// there half a second after its Windows side ended (a loaded machine).
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +83,34 @@ static int other_window(const char* title)
     return 0;
 }
 
+// The line that tells a verb was done; 0.
+static int done()
+{
+    std::printf("done\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// Holds the process of window, says so, waits for its end and prints the exit
+// code its Windows side ended with.
+static int exit_code_of(HWND window)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!process)
+        return 1;
+    std::printf("watching\n");
+    std::fflush(stdout);
+    DWORD code = 0;
+    const bool known = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    if (!known)
+        return 1;
+    std::printf("exit code %lu\n", static_cast<unsigned long>(code));
+    return done();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -92,18 +125,27 @@ int main(int argc, char** argv)
         return 1;
     if (std::strcmp(what, "box") == 0) {
         EnumChildWindows(window, print_child, 0);
-        return 0;
+        return done();
     }
     if (std::strcmp(what, "minimise") == 0)
-        return ShowWindow(window, SW_MINIMIZE), 0;
+        return ShowWindow(window, SW_MINIMIZE), done();
     if (std::strcmp(what, "restore") == 0)
-        return ShowWindow(window, SW_RESTORE), 0;
+        return ShowWindow(window, SW_RESTORE), done();
+    if (std::strcmp(what, "exitcode") == 0)
+        return exit_code_of(window);
     if (std::strcmp(what, "foreground") == 0) {
         for (int tries = 0; tries < 300; ++tries) {
             if (GetForegroundWindow() == window)
-                return 0;
+                return done();
             Sleep(100);
         }
+        // What is in front instead, for the test's failure message.
+        HWND front = GetForegroundWindow();
+        char title[256] = "";
+        if (front)
+            GetWindowTextA(front, title, sizeof title);
+        std::printf("the foreground window is %p '%s', not %p\n", static_cast<void*>(front), title,
+                    static_cast<void*>(window));
         return 1;
     }
     return 2;

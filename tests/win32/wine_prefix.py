@@ -97,9 +97,10 @@ def refresh_shared(shared):
 @contextlib.contextmanager
 def private_prefix(shared):
     """A private prefix over the shared one (made first when missing), as
-    (its path, its environment without a display). On the way out its
-    wineserver and every program still running in it are ended and its folder
-    is removed, the wineserver's socket folder with it."""
+    (its path, its environment without a display), with a wineserver of its
+    own that stays while it is used. On the way out that wineserver and every
+    program still running in it are ended and its folder is removed, the
+    wineserver's socket folder with it."""
     folder = tempfile.mkdtemp(prefix="vantor-wine-prefix-")
     prefix = os.path.join(folder, "prefix")
     env = wine_env(prefix, folder)
@@ -111,6 +112,16 @@ def private_prefix(shared):
                 shutil.copyfile(os.path.join(shared, name), os.path.join(prefix, name))
         os.symlink(os.path.join(shared, "drive_c"), os.path.join(prefix, "dosdevices", "c:"))
         os.symlink("/", os.path.join(prefix, "dosdevices", "z:"))
+        # Its wineserver stays until the end: one that ended by itself three
+        # seconds after the last program (and its desktop's programs with it)
+        # would reset the connection of a program started in that moment
+        # ("wine client error:0: recvmsg: Connection reset by peer", exit 1),
+        # as a test's next game can be on a loaded machine. The programs Wine
+        # keeps running with it are started here, by a program of no output,
+        # so that they hold none of a test's pipes open.
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True, **quiet)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=300, check=True, **quiet)
         yield prefix, env
     finally:
         if os.path.exists(os.path.join(prefix, "system.reg")):

@@ -81,6 +81,11 @@ int run(int argc, char** argv)
     }
     // A name that can be no file is refused before any work, as any bad argument.
     if (out && (cmd == "generate" || cmd == "preview" || cmd == "draw")) {
+        // '-' is standard output for the replay's outputs; a map or its
+        // picture is written whole into a file only, so '-' is refused here
+        // rather than taken for a file of that name.
+        if (std::string(out) == "-")
+            return bad_usage("-o '-': writes a file, not standard output (./- names a file called -)");
         const std::string no_file = output_name_refusal(out);
         if (!no_file.empty())
             return bad_usage(std::string("-o '") + out + "': " + no_file);
