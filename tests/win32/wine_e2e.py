@@ -38,7 +38,7 @@ from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, PLAYED, Fail
                  read_frame, read_panel, read_ppm, recorded_steps, replay_frames, text_box, ticks, wait_for,
                  wait_loading, wait_loading_gone, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
-from wine_prefix import private_prefix  # noqa: E402
+from wine_prefix import private_prefix, restart_wineserver  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -63,6 +63,25 @@ def wineserver_pid(prefix):
         except OSError:
             continue
     return None
+
+
+def wine_programs(prefix, name):
+    """The processes of this prefix whose command line names name (a Windows
+    program's file, say), as pids."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                if name.encode().lower() not in f.read().lower():
+                    continue
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
+                    found.append(int(entry))
+        except OSError:
+            continue
+    return found
 
 
 def unix_running(pid):
@@ -637,8 +656,7 @@ def quit_with_esc_tap(game):
     game.focus()
     game.x("xdotool", "key", "Escape")
     check_exit_0(game, "Esc")
-    subprocess.run(["wineserver", "-k"], env=game.env, stderr=subprocess.DEVNULL, timeout=60)
-    subprocess.run(["wineserver", "-w"], env=game.env, stderr=subprocess.DEVNULL, timeout=60)
+    restart_wineserver(game.env)
 
 
 def geometry_is(game, size):
@@ -796,11 +814,15 @@ def use_appdata(args, folder):
     shell folders, from which Wine sets it); returns the folder's Windows name."""
     windows = "Z:" + folder.replace("/", "\\")
     user = os.path.join(args.prefix, "user.reg")
-    with open(user) as f:
-        text = f.read()
-    text = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"="%s"' % windows.replace("\\", "\\\\"), text, flags=re.M)
-    with open(user, "w") as f:
-        f.write(text)
+
+    def point():  # while no wineserver runs, which would write its own registry over the file
+        with open(user) as f:
+            text = f.read()
+        text = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"="%s"' % windows.replace("\\", "\\\\"), text,
+                      flags=re.M)
+        with open(user, "w") as f:
+            f.write(text)
+    restart_wineserver(args.env, point)
     return windows
 
 
@@ -938,6 +960,7 @@ def scratch_shell_folders(env, folder):
                                  "/v", name, "/t", "REG_EXPAND_SZ", "/d", windows_path(places[name]), "/f"],
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
         check(result.returncode == 0, "reg add %s: %s" % (name, result.stderr.decode(errors="replace")))
+    restart_wineserver(env)  # a new session, whose environment has the folders
     return places
 
 
@@ -1108,7 +1131,8 @@ def scenario_installer(args, folder, display):
     wait_for(lambda: not os.path.exists(home) and not os.path.exists(shortcut), 120, 0.5,
              "the installed files and the shortcut to go")
     wait_for(lambda: registry_values(args.env, UNINSTALL_KEY) is None, 120, 0.5, "the uninstall entry to go")
-    subprocess.run(["wineserver", "-w"], env=args.env, timeout=120)
+    # The copy the uninstaller goes on in (NSIS names it Au_.exe) has ended.
+    wait_for(lambda: not wine_programs(args.env["WINEPREFIX"], "Au_.exe"), 120, 0.5, "the uninstaller to end")
     check(os.path.getsize(map_path) == FILE_BYTES, "the data folder's map is gone after the uninstall")
     with open(os.path.join(roaming, "keys.txt")) as f:
         check(f.read() == PLAYERS_KEYS, "the player's settings changed")

@@ -94,6 +94,32 @@ def refresh_shared(shared):
             make_shared(shared)
 
 
+def start_wineserver(env):
+    """Starts the prefix's wineserver to stay until it is ended: one that
+    ended by itself three seconds after the last program (and its desktop's
+    programs with it) would reset the connection of a program started in that
+    moment ("wine client error:0: recvmsg: Connection reset by peer", exit 1),
+    as a test's next game can be on a loaded machine. The programs Wine keeps
+    running with it are started here, by a program of no output, so that they
+    hold none of a test's pipes open; the session they begin reads the user's
+    shell folders (APPDATA, LOCALAPPDATA) from the registry."""
+    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True, **quiet)
+    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=300, check=True, **quiet)
+
+
+def restart_wineserver(env, between=None):
+    """Ends the prefix's wineserver and every program in it, calls between()
+    (if given) while none runs, when the registry files on disk are the whole
+    registry, and starts the wineserver again (start_wineserver): a new
+    session, which sees the shell folders as the registry has them now."""
+    subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL, timeout=60)
+    subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=60)
+    if between:
+        between()
+    start_wineserver(env)
+
+
 @contextlib.contextmanager
 def private_prefix(shared):
     """A private prefix over the shared one (made first when missing), as
@@ -112,16 +138,7 @@ def private_prefix(shared):
                 shutil.copyfile(os.path.join(shared, name), os.path.join(prefix, name))
         os.symlink(os.path.join(shared, "drive_c"), os.path.join(prefix, "dosdevices", "c:"))
         os.symlink("/", os.path.join(prefix, "dosdevices", "z:"))
-        # Its wineserver stays until the end: one that ended by itself three
-        # seconds after the last program (and its desktop's programs with it)
-        # would reset the connection of a program started in that moment
-        # ("wine client error:0: recvmsg: Connection reset by peer", exit 1),
-        # as a test's next game can be on a loaded machine. The programs Wine
-        # keeps running with it are started here, by a program of no output,
-        # so that they hold none of a test's pipes open.
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True, **quiet)
-        subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=300, check=True, **quiet)
+        start_wineserver(env)
         yield prefix, env
     finally:
         if os.path.exists(os.path.join(prefix, "system.reg")):
