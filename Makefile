@@ -120,7 +120,7 @@ wine-check: $(if $(BUILT),,windows)
 .PHONY: stress
 RUNS ?= 10
 STRESS_MINUTES ?= 15
-stress: $(if $(BUILT),,build windows web)
+stress: $(if $(BUILT),,build windows web-test-site)
 	@scripts/deps.sh stress
 	@WEB_PYTHON=$(WEB_PYTHON) scripts/stress.sh $(BUILD) $(WIN_BUILD) $(WEB_BUILD) $(RUNS) $(JOBS) $(STRESS_MINUTES)
 
@@ -179,8 +179,13 @@ web-serve: web
 	@echo "Vantor in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	@$(WEB_PYTHON) -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
-browser-check: $(if $(BUILT),,build) web
-	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --build $(BUILD)
+# The browser tests' build of the page beside it, in $(WEB_BUILD)/test-site.
+.PHONY: web-test-site
+web-test-site: web
+	@$(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD),--target vantor-test-page)
+
+browser-check: $(if $(BUILT),,build) web-test-site
+	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --test-site $(WEB_BUILD)/test-site --build $(BUILD)
 
 # Every tree the commands build, the Windows one with its Wine prefix among
 # them; the map map/0.map is not a build tree and stays.
