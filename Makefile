@@ -48,6 +48,7 @@ help:
 	@printf "%-16s %s\n" "make web" "the game for the browser: $(WEB_BUILD)/site, a plain static folder (Emscripten)"
 	@printf "%-16s %s\n" "make web-serve" "that folder on http://127.0.0.1:$(WEB_PORT)/"
 	@printf "%-16s %s\n" "make browser-check" "the browser tests: the page in headless Chromium against the native tools"
+	@printf "%-16s %s\n" "make web-test-site" "the browser tests' build of the page (a call that wins the game): $(WEB_BUILD)/test-site"
 	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
 	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
 	@printf "%-16s %s\n" "make stress" "the e2e, Wine and browser tests RUNS times (default 10) with stress-ng on every core"
