@@ -48,6 +48,7 @@ help:
 	@printf "%-16s %s\n" "make web" "the game for the browser: $(WEB_BUILD)/site, a plain static folder (Emscripten)"
 	@printf "%-16s %s\n" "make web-serve" "that folder on http://127.0.0.1:$(WEB_PORT)/"
 	@printf "%-16s %s\n" "make browser-check" "the browser tests: the page in headless Chromium against the native tools"
+	@printf "%-16s %s\n" "make web-test-site" "the browser tests' build of the page (a call that wins the game): $(WEB_BUILD)/test-site"
 	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
 	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
 	@printf "%-16s %s\n" "make stress" "the e2e, Wine and browser tests RUNS times (default 10) with stress-ng on every core"
@@ -120,7 +121,7 @@ wine-check: $(if $(BUILT),,windows)
 .PHONY: stress
 RUNS ?= 10
 STRESS_MINUTES ?= 15
-stress: $(if $(BUILT),,build windows web)
+stress: $(if $(BUILT),,build windows web-test-site)
 	@scripts/deps.sh stress
 	@WEB_PYTHON=$(WEB_PYTHON) scripts/stress.sh $(BUILD) $(WIN_BUILD) $(WEB_BUILD) $(RUNS) $(JOBS) $(STRESS_MINUTES)
 
@@ -179,8 +180,13 @@ web-serve: web
 	@echo "Vantor in the browser: http://127.0.0.1:$(WEB_PORT)/"
 	@$(WEB_PYTHON) -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
-browser-check: $(if $(BUILT),,build) web
-	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --build $(BUILD)
+# The browser tests' build of the page beside it, in $(WEB_BUILD)/test-site.
+.PHONY: web-test-site
+web-test-site: web
+	@$(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD),--target vantor-test-page)
+
+browser-check: $(if $(BUILT),,build) web-test-site
+	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --test-site $(WEB_BUILD)/test-site --build $(BUILD)
 
 # Every tree the commands build, the Windows one with its Wine prefix among
 # them; the map map/0.map is not a build tree and stays.

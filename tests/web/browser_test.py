@@ -3,9 +3,11 @@
 the same game byte for byte as vantor-replay (within its bounds, a long replay
 in slices the page answers between), the same generated map as vantor-map,
 a player's game with real key events read back from the canvas, the pace,
-the storage and its checked map, and the words shown when memory runs out.
+the storage and its checked map, a won game's best time at the next visit
+(in the tests' build of the page, --test-site), and the words shown when
+memory runs out.
 
-    browser_test.py --site build-web/site --build build
+    browser_test.py --site build-web/site --test-site build-web/test-site --build build
 
 The native tools come from the --build tree. Exit 0 when every check passes.
 """
@@ -24,6 +26,7 @@ import time
 import zlib
 
 from cdp import Browser, Failure, Site
+import best_time_tests
 import device_tests
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
@@ -700,6 +703,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
+    ap.add_argument("--test-site", required=True, help="the tests' build of the page (make web-test-site)")
     ap.add_argument("--build", required=True)
     ap.add_argument("--verbose", action="store_true", help="print every check, not only the failures")
     args = ap.parse_args()
@@ -736,6 +740,8 @@ def main():
                 check(page.eval("vantor.storage") == "stored", "the generated map is kept in the browser's storage")
                 check(page.eval("vantor.mapDigest()") == digest, "the page's map is vantor-map generate's, byte for byte")
                 check(page.eval("document.title") == "Vantor", "the page's title")
+                check(page.eval("typeof Module._page_show_controls + ' ' + typeof Module._%s" % best_time_tests.HOOK)
+                      == "function undefined", "the players' page has the tests' call to win")
                 check(page.eval("getComputedStyle(document.querySelector('canvas')).imageRendering") == "pixelated",
                       "the picture is scaled without smoothing")
                 same_game_tests(page, tools, work, site.url + "fixture.map", fixture, default_map)
@@ -777,6 +783,7 @@ def main():
                 if replay_argument_tests(page):
                     long_replay_tests(page, tools, work, default_map)
 
+            best_time_tests.run(args.site, args.test_site, default_map, work, check, AFTER_STEPS)
             device_tests.offline_tests(args.site, check)
             device_tests.file_page_tests(args.site, check)
 

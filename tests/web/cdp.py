@@ -103,6 +103,18 @@ class Browser:
         self.close()
 
     def close(self):
+        """The browser ends; on a kept profile by its own orderly shutdown,
+        which writes what the page stored to the profile."""
+        if self.process.poll() is None and self.keep_profile and hasattr(self, "port"):
+            try:
+                with urllib.request.urlopen("http://127.0.0.1:%d/json/version" % self.port, timeout=10) as r:
+                    browser_url = json.load(r)["webSocketDebuggerUrl"]
+                ws = websocket.create_connection(browser_url, timeout=10, suppress_origin=True)
+                ws.send(json.dumps({"id": 1, "method": "Browser.close"}))
+                self.process.wait(30)
+                ws.close()
+            except (OSError, ValueError, websocket.WebSocketException, subprocess.TimeoutExpired):
+                pass  # ended below
         if self.process.poll() is None:
             self.process.terminate()
             try:

@@ -1,0 +1,133 @@
+"""The player's best time in the page: a game won in the browser tests' build
+of the page (its call that takes every vantor and enemy base out of play) is
+kept in the page's storage under the map's digest and shown in the controls'
+panel at the next visit; the page players download has no such call."""
+import os
+import re
+import struct
+import sys
+
+from cdp import Browser, Site
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
+from e2e import Picture, glyphs, read_panel  # noqa: E402  (the game's font read back)
+
+HOOK = "page_test_destroy_enemies"
+BLUE = (0, 0, 255)
+
+
+def map_digest(path):
+    """The best times' digest of a map file: 64-bit FNV-1a over 8-byte
+    little-endian words (the tail padded with zeros), each step folding the
+    high bits down, then the length; 16 hex digits."""
+    mask = (1 << 64) - 1
+    data = open(path, "rb").read()
+    digest = 14695981039346656037
+    for (word,) in struct.iter_unpack("<Q", data + bytes(-len(data) % 8)):
+        digest = ((digest ^ word) * 1099511628211) & mask
+        digest ^= digest >> 29
+    return "%016x" % (((digest ^ len(data)) * 1099511628211) & mask)
+
+
+def _leb(data, at):
+    value = shift = 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, at
+
+
+def wasm_function_exports(path):
+    """The names of the functions a WebAssembly module exports."""
+    data = open(path, "rb").read()
+    names, at = [], 8
+    while at < len(data):
+        size, start = _leb(data, at + 1)
+        if data[at] == 7:  # the export section
+            count, p = _leb(data, start)
+            for _ in range(count):
+                length, p = _leb(data, p)
+                name, kind = data[p:p + length].decode(), data[p + length]
+                _, p = _leb(data, p + length + 1)
+                if kind == 0:
+                    names.append(name)
+        at = start + size
+    return names
+
+
+def page_exports(folder):
+    """The page's calls into its WebAssembly module by the names its
+    JavaScript gives them, and the module's function exports that it names
+    none (the release build's exports are renamed to a letter or two)."""
+    js = open(os.path.join(folder, "vantor.js")).read()
+    named = {short: name for name, short in re.findall(r'Module\["(\w+)"\]=Module\["asm"\]\["(\w+)"\]', js)}
+    exports = wasm_function_exports(os.path.join(folder, "vantor.wasm"))
+    return {named[e] for e in exports if e in named}, [e for e in exports if e not in named]
+
+
+def picture(page):
+    """The canvas as the game drew it (y up from the bottom-left corner)."""
+    rgba = page.canvas_rgba()
+    rgb = bytearray(640 * 480 * 3)
+    rgb[0::3], rgb[1::3], rgb[2::3] = rgba[0::4], rgba[1::4], rgba[2::4]
+    return Picture(640, 480, bytes(rgb))
+
+
+def line_at(shown, x, y, ink, length):
+    """The length characters the game printed at (x, y) in ink ("?" for a
+    cell that holds no character of its font in that ink)."""
+    font = glyphs()
+
+    def cell(left):
+        return font.get(tuple(sum(0x80 >> j for j in range(8) if shown.at(left + j, y - r) == ink)
+                              for r in range(1, 13)), "?")
+    return "".join(cell(x + 8 * k) for k in range(length))
+
+
+def run(site_folder, test_folder, default_map, work, check, after_steps):
+    """A game won on the default map in the tests' build, the best time in
+    storage, then in the controls' panel of a later visit of the same profile."""
+    real, real_unnamed = page_exports(site_folder)
+    test, test_unnamed = page_exports(test_folder)
+    check("_page_show_controls" in real and "_" + HOOK not in real and not real_unnamed,
+          "the players' page exports the tests' call, or a function its JavaScript names none: %s %s"
+          % (sorted(real), real_unnamed))
+    check(test - real == {"_" + HOOK}, "the tests' build adds more or less than its call: %s" % sorted(test - real))
+    digest = map_digest(default_map)
+    profile = os.path.join(work, "best-time-profile")
+    with Site(test_folder) as site:
+        with Browser(profile=profile) as browser:
+            page = browser.open(site.url + "index.html")
+            page.wait_for("vantor.state === 'playing'", 120, "the default map in the tests' page")
+            page.eval(after_steps)
+            check(page.eval("localStorage.getItem('vantor.best-times')") is None,
+                  "a new profile's page holds best times")
+            # Long enough a game for a time of a few seconds.
+            page.wait_for("vantor.steps > 150", 20, "the tests' page's steps")
+            before = page.eval("Module._%s(), vantor.steps" % HOOK)
+            page.wait_for("localStorage.getItem('vantor.best-times') !== null", 20, "the best time kept")
+            page.eval("afterSteps(2)")
+            words = ((405, "Congratulations"), (390, "all vantors and bases"), (375, "have been destroyed!"))
+            won_picture = picture(page)
+            shown = [line_at(won_picture, 100, y, BLUE, len(text)) for y, text in words]
+            check(shown == [text for _, text in words], "the win's words: %s" % shown)
+            kept = page.eval("localStorage.getItem('vantor.best-times')")
+            won = before + 1  # the step after the call is the game's last
+            check(re.findall(r"^([0-9a-f]{16}) (\d+)$", kept or "", re.M) == [(digest, str(won))],
+                  "the stored best times are not the default map's %s with the %d steps of the win: %r"
+                  % (digest, won, kept))
+        with Browser(profile=profile) as browser:
+            page = browser.open(site.url + "index.html")
+            page.wait_for("vantor.state === 'playing'", 60, "the default map at the next visit")
+            page.eval(after_steps)
+            page.eval("document.getElementById('controls').click(), 0")
+            page.eval("afterSteps(2)")
+            shown = read_panel(picture(page), 14)
+            best = "%d:%02d" % (won // 3600, won // 60 % 60)
+            check(shown[0] == "Keys" and shown[13] == "Best time on this map " + best,
+                  "the next visit's controls' panel for a best time of %s: %s" % (best, shown[12:]))
+            check(page.eval("localStorage.getItem('vantor.best-times')") == kept,
+                  "the next visit rewrote the best times")
