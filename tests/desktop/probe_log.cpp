@@ -16,7 +16,7 @@
 // is queued is "sound <step> <hash> <volume>", hash the FNV-1a of its
 // samples' little-endian bytes in hex; "dropped <step>" names a step whose
 // sound the queue dropped, wholly or in part. Linked only into vantor_probe.
-#include "game/sound.h"
+#include "tests/common/step_hash.h"
 #include "game/state.h"
 #include "world/tables.h"
 #include "raster/frame.h"
@@ -144,18 +144,6 @@ void probe_wait()
 {
     std::printf("wait %llu\n", static_cast<unsigned long long>(SDL_GetTicks64()));
     std::fflush(stdout);
-}
-
-// FNV-1a (32 bits) of a step's samples as little-endian bytes.
-static std::uint32_t step_hash(const int16_t* samples)
-{
-    std::uint32_t h = 2166136261u;
-    for (int k = 0; k < sound_step_samples; ++k) {
-        const unsigned v = static_cast<std::uint16_t>(samples[k]);
-        for (unsigned shift = 0; shift < 16; shift += 8)
-            h = (h ^ ((v >> shift) & 0xffu)) * 16777619u;
-    }
-    return h;
 }
 
 void probe_sound(long long step, const int16_t* samples, int volume)

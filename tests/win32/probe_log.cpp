@@ -15,7 +15,7 @@
 #include "win32/probe.h"
 #include "win32/window.h"
 
-#include "game/sound.h"
+#include "tests/common/step_hash.h"
 #include "game/state.h"
 #include "raster/frame.h"
 #include "world/tables.h"
@@ -82,18 +82,6 @@ void probe_wait()
 {
     std::printf("wait %llu\n", now_ms());
     std::fflush(stdout);
-}
-
-// FNV-1a (32 bits) of a step's samples as little-endian bytes.
-static std::uint32_t step_hash(const int16_t* samples)
-{
-    std::uint32_t h = 2166136261u;
-    for (int k = 0; k < sound_step_samples; ++k) {
-        const unsigned v = static_cast<std::uint16_t>(samples[k]);
-        for (unsigned shift = 0; shift < 16; shift += 8)
-            h = (h ^ ((v >> shift) & 0xffu)) * 16777619u;
-    }
-    return h;
 }
 
 void probe_sound(long long step, const int16_t* samples, int volume)
