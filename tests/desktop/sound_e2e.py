@@ -233,17 +233,19 @@ def wav_steps(wav):
     return [data[k:k + STEP_BYTES] for k in range(0, len(data), STEP_BYTES)]
 
 
-def scenario_capture(args, folder, display):
-    fixture = make_fixture(folder)
+def check_game_sound(folder, replay, start_game, wait_view):
+    """A game played under a private PulseAudio, recording its keys: the
+    probe build's sound of every step is vantor-replay --wav's of that step,
+    and every sounding step it did not drop is in the capture (check_captured).
+    start_game(pulse) starts the probe game with --record played.keys on that
+    server; wait_view(game) waits until it plays the map."""
     pulse = Pulse(folder)
     game = None
     try:
         pulse.record(os.path.join(folder, "capture.raw"))
-        game = Game(args.probe, folder, display, {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": pulse.server,
-                                                  "XDG_RUNTIME_DIR": pulse.dir},
-                    args=["--record", "played.keys"])
+        game = start_game(pulse)
         game.window = game.find_window()
-        wait_map_view(game, fixture)
+        wait_view(game)
         game.focus()
         play_sounds(game)
         check("without sound" not in game.stderr(), "the game found no sound device:\n" + game.stderr())
@@ -255,11 +257,20 @@ def scenario_capture(args, folder, display):
     keys = os.path.join(folder, "played.keys")
     steps = recorded_steps(keys)
     wav = os.path.join(folder, "played.wav")
-    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", keys, "--frames", str(steps), "--wav", wav],
-                            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120)
+    result = subprocess.run([replay, "--map", "map/0.map", "--keys", keys, "--frames", str(steps), "--wav", wav],
+                            cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
     check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
     with open(pulse.capture_path, "rb") as f:
         check_captured(wav_steps(wav), f.read(), *probe_sound(game.probe()))
+
+
+def scenario_capture(args, folder, display):
+    fixture = make_fixture(folder)
+    check_game_sound(folder, args.replay,
+                     lambda pulse: Game(args.probe, folder, display,
+                                        {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": pulse.server,
+                                         "XDG_RUNTIME_DIR": pulse.dir}, args=["--record", "played.keys"]),
+                     lambda game: wait_map_view(game, fixture))
 
 
 def scenario_no_device(args, folder, display):

@@ -1221,7 +1221,7 @@ def scenario_sound(args, folder, display):
     server to reach, waveOut fails cleanly: one line on stderr, the game plays
     and Esc ends it with 0."""
     check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    from sound_e2e import Pulse, check_captured, play_sounds, probe_sound, wav_steps
+    from sound_e2e import check_game_sound
     fixture = make_fixture(folder)
     env = dict(args.env, PULSE_SERVER="unix:" + os.path.join(folder, "no-such.sock"))
     game = Game(args.game, folder, display, env)
@@ -1236,30 +1236,10 @@ def scenario_sound(args, folder, display):
     check("playing without sound" in game.stderr(), "no device, stderr:\n" + game.stderr())
     print("no device: %s" % next(l for l in game.stderr().splitlines() if "without sound" in l))
 
-    pulse = Pulse(folder)
-    game = None
-    try:
-        pulse.record(os.path.join(folder, "capture.raw"))
-        game = Game(args.probe, folder, display, dict(args.env, PULSE_SERVER=pulse.server),
-                    ("--record", "played.keys"))
-        game.window = game.find_window()
-        wait_map_view(game, fixture, WINE_WAIT)
-        game.focus()
-        play_sounds(game)
-        check("without sound" not in game.stderr(), "the game found no sound device:\n" + game.stderr())
-        pulse.recorded_past(os.path.getsize(pulse.capture_path), 0.5)
-    finally:
-        if game:
-            game.stop()
-        pulse.stop()
-    with open(os.path.join(folder, "played.keys")) as f:
-        steps = int(re.search(r"^# (\d+) steps$", f.read(), re.M).group(1))
-    wav = os.path.join(folder, "played.wav")
-    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "played.keys", "--frames", str(steps),
-                             "--wav", wav], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300)
-    check(result.returncode == 0, "vantor-replay --wav: %s" % result.stderr.decode())
-    with open(pulse.capture_path, "rb") as f:
-        check_captured(wav_steps(wav), f.read(), *probe_sound(game.probe()))
+    check_game_sound(folder, args.replay,
+                     lambda pulse: Game(args.probe, folder, display, dict(args.env, PULSE_SERVER=pulse.server),
+                                        ("--record", "played.keys")),
+                     lambda game: wait_map_view(game, fixture, WINE_WAIT))
 
 
 SCENARIOS = {
