@@ -8,10 +8,11 @@ reading a message box's controls).
 
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY] [--fullscreen-wm NATIVE-FULLSCREEN-WM]
+                [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
 options, scale, fullscreen, record, record_picture, end_session, data_map, installer, sound,
-map_option, map_reports, zip (_gl: the
+map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
 runs in a private prefix over it (wine_prefix.py), with a wineserver and a
@@ -38,7 +39,7 @@ from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, PLAYED, Fail
                  read_frame, read_panel, read_ppm, recorded_steps, replay_frames, text_box, ticks, wait_for,
                  wait_loading, wait_loading_gone, wait_map_view)
 from xvfb import start_xvfb  # noqa: E402
-from wine_prefix import private_prefix, restart_wineserver  # noqa: E402
+from wine_prefix import AGAIN, ended_unheard, private_prefix, restart_wineserver, run_wine  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -133,17 +134,32 @@ class Game(DesktopGame):
     decode_errors = "replace"
 
     def __init__(self, exe, folder, display, env, args=()):
-        # Several programs start in one folder: each its own stderr file.
-        self._start(["wine", exe, *args], folder, display, dict(env, DISPLAY=display),
-                    "stderr-%d.txt" % time.monotonic_ns())
+        self.command = ["wine", exe, *args]
+        self.starts = 0
+        self._start_again(folder, display, dict(env, DISPLAY=display))
         self.watcher = None
+
+    def _start_again(self, folder, display, env):
+        # Several programs start in one folder: each its own stderr file.
+        self._start(self.command, folder, display, env, "stderr-%d.txt" % time.monotonic_ns())
+        self.starts += 1
 
     def find_window(self, name="Vantor", timeout=60):
         """The X window whose name is exactly name. The first window found is
         the game's own (or its box): from then on a helper holds the game's
-        process, for the exit code its Windows side ends with."""
+        process, for the exit code its Windows side ends with. A game that
+        Wine ended unheard before any window of it was seen (ended_unheard:
+        the game says why before every exit with 1) is started again, at most
+        AGAIN times, and the output says so."""
         def search():
             if self.proc.poll() is not None:
+                if (not self.watcher and self.starts <= AGAIN
+                        and ended_unheard(self.proc.returncode, self.probe(), self.stderr())):
+                    print("(Wine ended the game with 1 before it wrote anything or showed a window: started again)")
+                    self.stderr_file.close()
+                    os.remove(self.stderr_path)  # the test's own, empty
+                    self._start_again(self.folder, self.display, self.env)
+                    return None
                 raise Failure("the game exited with %s before the window %r appeared:\n%s"
                               % (self.proc.returncode, name, self.stderr()))
             found = self.x("xdotool", "search", "--name", "^%s$" % name, check_rc=False).split()
@@ -206,8 +222,7 @@ class Game(DesktopGame):
         self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
         title = self.x("xdotool", "getwindowname", window).strip()
         # Its "done", not its exit code (see wine_helper.cpp).
-        result = subprocess.run(["wine", self.helper_exe, "foreground", title], env=self.env,
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60)
+        result = run_wine(["wine", self.helper_exe, "foreground", title], self.env, timeout=60)
         said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
         check(said == "done\n", "the window %r did not come to the foreground after a click: %s (exit %s); "
               "the X windows:\n%s" % (title, said.strip(), result.returncode,
@@ -222,8 +237,7 @@ def check_exit_0(game, what):
 
 def helper(args, env, *words, timeout=60):
     """What the helper printed for words, once it says it was done."""
-    result = subprocess.run(["wine", args.helper, *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=timeout)
+    result = run_wine(["wine", args.helper, *words], env, timeout=timeout)
     said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
     check(said.endswith("done\n"), "helper %s: exit %d, %r" % (" ".join(words), result.returncode, said))
     return said[:-len("done\n")]
@@ -336,6 +350,31 @@ def scenario_keys(args, folder, display):
         check(rc == 0, "Esc on the loading screen: exit code %s" % rc)
     finally:
         game.stop()
+
+
+def scenario_unheard(args, folder, display):
+    """Wine programs that Wine ends with 1 before a word of them is heard (a
+    preloaded library, --unheard, ends the first game, the first foreground
+    helper and the first vantor-map.exe so) are started again, and the test
+    goes on: the game plays and ends with 0, the tool gives its report."""
+    marks = os.path.join(folder, "unheard")
+    os.makedirs(marks)
+    parts = ["vantor.exe", "foreground", "vantor-map.exe"]
+    args.env = dict(args.env, LD_PRELOAD=args.unheard, UNHEARD_DIR=marks, UNHEARD_MATCH="|".join(parts))
+    fixture = make_fixture(folder)
+    game = start_game(args, folder, display, fixture)
+    try:
+        game.focus()
+        game.x("xdotool", "key", "Escape")
+        check_exit_0(game, "Esc")
+    finally:
+        game.stop()
+    info = run_wine(["wine", args.map_tool, "info", "map\\0.map"], args.env, cwd=folder, timeout=120)
+    check(info.returncode == 0 and b"in play" in info.stdout, "vantor-map.exe info: exit %d: %r"
+          % (info.returncode, info.stdout + info.stderr))
+    check(sorted(os.listdir(marks)) == [str(i) for i in range(len(parts))],
+          "the programs ended unheard: %r of %r" % (sorted(os.listdir(marks)), parts))
+    print("the game, the helper and the tool each ended unheard once, started again and ran")
 
 
 def scenario_close(args, folder, display):
@@ -622,8 +661,8 @@ def scenario_zip(args, folder, display):
         check(all(i.compress_type == zipfile.ZIP_DEFLATED for i in names.values()), "not deflated")
         z.extractall(folder)
     game_folder = os.path.join(folder, top)
-    info = subprocess.run(["wine", os.path.join(game_folder, "vantor-map.exe"), "info", "map\\0.map"], cwd=game_folder,
-                          env=args.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    info = run_wine(["wine", os.path.join(game_folder, "vantor-map.exe"), "info", "map\\0.map"], args.env,
+                    cwd=game_folder, timeout=120)
     report = info.stdout.decode(errors="replace")
     check(info.returncode == 0 and "  60 in play\n" in report and report.endswith("no warnings\n"),
           "vantor-map.exe info on the zip's map: exit %d\n%s" % (info.returncode, report))
@@ -955,10 +994,9 @@ def scratch_shell_folders(env, folder):
     for name, leaf in SHELL_FOLDERS.items():
         places[name] = os.path.join(folder, leaf)
         os.makedirs(places[name], exist_ok=True)
-        result = subprocess.run(["wine", "reg", "add",
-                                 "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                                 "/v", name, "/t", "REG_EXPAND_SZ", "/d", windows_path(places[name]), "/f"],
-                                env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        result = run_wine(["wine", "reg", "add",
+                           "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                           "/v", name, "/t", "REG_EXPAND_SZ", "/d", windows_path(places[name]), "/f"], env, timeout=120)
         check(result.returncode == 0, "reg add %s: %s" % (name, result.stderr.decode(errors="replace")))
     restart_wineserver(env)  # a new session, whose environment has the folders
     return places
@@ -1055,8 +1093,7 @@ UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\
 
 def registry_values(env, key):
     """The values under a registry key as {name: data}, or None when there is no such key."""
-    result = subprocess.run(["wine", "reg", "query", key], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=120)
+    result = run_wine(["wine", "reg", "query", key], env, timeout=120)
     if result.returncode != 0:
         return None
     values = {}
@@ -1252,6 +1289,7 @@ SCENARIOS = {
     "record": scenario_record,
     "start_gl": scenario_start_gl,
     "keys": scenario_keys,
+    "unheard": scenario_unheard,
     "close": scenario_close,
     "pause": scenario_pause,
     "pause_gl": scenario_pause_gl,
@@ -1285,6 +1323,7 @@ def main():
     parser.add_argument("--map-tool", default="", help="vantor-map.exe")
     parser.add_argument("--setup", default="", help="vantor-setup-<version>.exe")
     parser.add_argument("--icon-tool", default="", help="the native vantor-icon")
+    parser.add_argument("--unheard", default="", help="the native library that ends Wine programs unheard")
     args = parser.parse_args()
     Game.helper_exe = args.helper
     folder = tempfile.mkdtemp(prefix="vantor-wine-")

@@ -8,10 +8,12 @@
 //   wine_helper exitcode TITLE    "watching" once it holds the process of that
 //                                 window, then "exit code N" once it has ended
 // Exit 0 when done, 1 when the window was not found (or did not come to the
-// foreground) within 30 s, 2 on usage. A verb that was done ends its output
-// with the line "done": the exit code a Unix parent sees is not always the
-// program's, as the wineserver kills a Wine process whose Unix side is still
-// there half a second after its Windows side ended (a loaded machine).
+// foreground) within 30 s, 2 on usage; every exit but 0 says why on a line
+// first. A verb that was done ends its output with the line "done": the exit
+// code a Unix parent sees is not always the program's, as the wineserver
+// kills a Wine process whose Unix side is still there half a second after its
+// Windows side ended (a loaded machine), and Wine now and then ends one with 1
+// before a word of it is heard.
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -68,8 +70,10 @@ static int other_window(const char* title)
     RegisterClassA(&wc);
     HWND window = CreateWindowExA(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 700, 0, 200, 150, nullptr, nullptr,
                                   wc.hInstance, nullptr);
-    if (!window)
+    if (!window) {
+        std::printf("no window of its own: CreateWindowEx failed (%lu)\n", static_cast<unsigned long>(GetLastError()));
         return 1;
+    }
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);
@@ -98,15 +102,19 @@ static int exit_code_of(HWND window)
     DWORD id = 0;
     GetWindowThreadProcessId(window, &id);
     HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (!process)
+    if (!process) {
+        std::printf("the window's process could not be opened (%lu)\n", static_cast<unsigned long>(GetLastError()));
         return 1;
+    }
     std::printf("watching\n");
     std::fflush(stdout);
     DWORD code = 0;
     const bool known = WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
     CloseHandle(process);
-    if (!known)
+    if (!known) {
+        std::printf("the window's process ended with no exit code known\n");
         return 1;
+    }
     std::printf("exit code %lu\n", static_cast<unsigned long>(code));
     return done();
 }
@@ -121,8 +129,10 @@ int main(int argc, char** argv)
     if (std::strcmp(what, "other") == 0)
         return other_window(argv[2]);
     HWND window = find_titled(argv[2]);
-    if (!window)
+    if (!window) {
+        std::printf("no window titled '%s' within 30 s\n", argv[2]);
         return 1;
+    }
     if (std::strcmp(what, "box") == 0) {
         EnumChildWindows(window, print_child, 0);
         return done();

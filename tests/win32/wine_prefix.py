@@ -85,13 +85,41 @@ def refresh_shared(shared):
     with locked(shared):
         if os.path.exists(os.path.join(shared, "system.reg")):
             env = wine_env(shared)
-            result = subprocess.run(["wine", "cmd", "/c", "exit"], env=env, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, timeout=300)
+            result = run_wine(["wine", "cmd", "/c", "exit"], env, timeout=300)
             subprocess.run(["wineserver", "-w"], env=env, timeout=300)
             check(result.returncode == 0, "a program in the Wine prefix %s: exit %d: %s"
                   % (shared, result.returncode, result.stderr.decode(errors="replace").strip()[-500:]))
         else:
             make_shared(shared)
+
+
+def ended_unheard(returncode, stdout, stderr):
+    """Whether a Wine program's end is Wine's rather than the program's: its
+    Unix process ended with 1 having written nothing at all. On a loaded
+    machine Wine now and then ends one so (in about one run of the Wine suite
+    in twelve under stress-ng, each run starting some hundreds of programs):
+    a wineserver's trace showed one such program run to its Windows exit
+    code 0 after writing its line, which never arrived, and another whose
+    wineserver went away before it was heard from. No
+    program the tests run ends with 1 without a line saying why (the game,
+    the tools, the helper, reg, cmd), so such an end is never the program's."""
+    return returncode == 1 and not stdout and not stderr
+
+
+# How often a Wine program ended unheard is started again before the test fails.
+AGAIN = 2
+
+
+def run_wine(command, env, **options):
+    """subprocess.run of a Wine program with its output captured, started
+    again (at most AGAIN times, said on the output) while Wine ended it
+    unheard (ended_unheard): the programs run so ask or make what a second
+    run asks or makes again."""
+    for attempt in range(AGAIN + 1):
+        result = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **options)
+        if attempt == AGAIN or not ended_unheard(result.returncode, result.stdout, result.stderr):
+            return result
+        print("(Wine ended %s with 1 before it wrote anything: started again)" % os.path.basename(command[1]))
 
 
 def start_wineserver(env):
@@ -102,10 +130,25 @@ def start_wineserver(env):
     as a test's next game can be on a loaded machine. The programs Wine keeps
     running with it are started here, by a program of no output, so that they
     hold none of a test's pipes open; the session they begin reads the user's
-    shell folders (APPDATA, LOCALAPPDATA) from the registry."""
-    quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True, **quiet)
-    subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=300, check=True, **quiet)
+    shell folders (APPDATA, LOCALAPPDATA) from the registry. A wineserver
+    that went away at once (seen under load: its trace says it started and
+    exited, with no program heard) is ended and started again, twice at most."""
+    for attempt in range(3):
+        subprocess.run(["wineserver", "-p"], env=env, timeout=60, check=True, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # No pipe of its own: the session's programs keep what they inherit open.
+        with tempfile.TemporaryFile() as said:
+            first = subprocess.run(["wine", "cmd", "/c", "exit"], env=env, timeout=300, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=said)
+            if first.returncode == 0:
+                return
+            said.seek(0)
+            why = said.read().decode(errors="replace").strip()[-300:]
+        print("(the Wine session did not start: cmd /c exit ended with %d%s; the wineserver is started again)"
+              % (first.returncode, ": " + why if why else ""))
+        subprocess.run(["wineserver", "-k"], env=env, stderr=subprocess.DEVNULL, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=env, stderr=subprocess.DEVNULL, timeout=60)
+    check(False, "the Wine session of %s did not start three times" % env["WINEPREFIX"])
 
 
 def restart_wineserver(env, between=None):

@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_prefix import private_prefix  # noqa: E402
+from wine_prefix import private_prefix, run_wine  # noqa: E402
 from e2e import FILE_BYTES, Failure, check, make_fixture, wait_for  # noqa: E402
 
 FRAME_BYTES = 640 * 480 * 3
@@ -31,16 +31,17 @@ FRAME_BYTES = 640 * 480 * 3
 
 def run(args, command, folder, windows, utf8=False):
     """Runs a tool of one build in folder; (exit code, stdout bytes, stderr text).
-    With utf8 Wine reads the command line as UTF-8 (C.UTF-8, a locale every
+    A Windows tool runs through run_wine (started again when Wine ended it
+    before a word of it was heard). With utf8 Wine reads the command line as UTF-8 (C.UTF-8, a locale every
     Debian has), so that characters beyond ASCII reach the program as typed;
     its ANSI code page stays 1252."""
-    env = None
     if windows:
-        command = ["wine", *command]
         env = dict(args.env)
         if utf8:
             env.update(LC_ALL="C.UTF-8", LANG="C.UTF-8")
-    result = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        result = run_wine(["wine", *command], env, cwd=folder, timeout=300)
+    else:
+        result = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
     return result.returncode, result.stdout, result.stderr.decode(errors="replace")
 
 
