@@ -134,27 +134,14 @@ void release_keys()
 // key held in the focused game window (keys typed into other programs never
 // show here) as the key's action, or a press latched since the last poll, or a
 // gamepad holding the key's button or direction.
-// A watched recording's keys (common/watch.h), pressed by its script.
-static bool script_keys[256];
-
-void set_script_key(int vk, bool down)
-{
-    if (vk > 0 && vk < 256)
-        script_keys[vk] = down;
-}
-
-void release_script_keys()
-{
-    for (bool& k : script_keys)
-        k = false;
-}
-
+// A watched recording's keys (common/watch.h) are pressed by its script
+// (platform/script_keys.h).
 int platform_key_down(int vk)
 {
     if (vk <= 0 || vk >= 256)
         return 0;
     if (watching() && vk != VK_ESCAPE)
-        return script_keys[vk] ? 1 : 0;
+        return script_key_down(vk) ? 1 : 0;
     bool down = pressed_since_poll[vk];
     pressed_since_poll[vk] = false;
     for (int code = 0; code < SDL_NUM_SCANCODES && !down; ++code)

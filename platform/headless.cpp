@@ -5,23 +5,9 @@
 
 headless_record headless;
 
-static bool keys[256];
-
 void headless_reset() { headless = headless_record{}; }
 
-void set_script_key(int vk, bool down)
-{
-    if (vk >= 0 && vk < 256)
-        keys[vk] = down;
-}
-
-void release_script_keys()
-{
-    for (bool& k : keys)
-        k = false;
-}
-
-int platform_key_down(int vk) { return vk >= 0 && vk < 256 && keys[vk] ? 1 : 0; }
+int platform_key_down(int vk) { return script_key_down(vk) ? 1 : 0; }
 
 void platform_begin_frame() { ++headless.frames_begun; }
 void platform_show_frame(const unsigned char*) { ++headless.frames_shown; }

@@ -16,7 +16,6 @@ EM_JS(void, page_wait_begins, (), { vantorPage.waitBegins(); });
 EM_JS(void, page_wait_ends, (), { vantorPage.waitEnds(); });
 
 static bool scripted = false;
-static bool script_keys[256];
 static const unsigned char* presented = nullptr;
 static unsigned char rgba[frame_w * frame_h * 4];
 
@@ -27,24 +26,12 @@ void web_use_script_keys(bool on)
     presented = nullptr;
 }
 
-// The keyboard a replay's key script presses (common/key_script.h).
-void set_script_key(int vk, bool down)
-{
-    if (vk >= 0 && vk < 256)
-        script_keys[vk] = down;
-}
-
-void release_script_keys()
-{
-    for (bool& k : script_keys)
-        k = false;
-}
-
+// While a replay runs, the keyboard its key script presses (platform/script_keys.h).
 int platform_key_down(int vk)
 {
     if (vk < 0 || vk >= 256)
         return 0;
-    return scripted ? script_keys[vk] : page_key_down(vk);
+    return scripted ? script_key_down(vk) : page_key_down(vk);
 }
 
 // The whole canvas is overwritten by every picture: nothing to clear.

@@ -21,26 +21,12 @@
 // GetAsyncKeyState reads the keyboard of the whole desktop: a key counts only
 // while the game's window is the foreground window. A press latched since the
 // previous poll of the key reads as down once, even if the key is up again.
-// A watched recording's keys (common/watch.h), pressed by its script.
-static bool script_keys[256];
-
-void set_script_key(int vk, bool down)
-{
-    if (vk > 0 && vk < 256)
-        script_keys[vk] = down;
-}
-
-void release_script_keys()
-{
-    for (bool& k : script_keys)
-        k = false;
-}
-
-// While a recording is watched, its keys answer, but for the player's Esc.
+// While a recording is watched, the keys its script presses
+// (platform/script_keys.h) answer, but for the player's Esc.
 int platform_key_down(int vk)
 {
     if (watching() && vk != VK_ESCAPE)
-        return vk > 0 && vk < 256 && script_keys[vk] ? 1 : 0;
+        return vk > 0 && script_key_down(vk) ? 1 : 0;
     // The game key's action is on the player's key for it.
     for (int a = 0; a < action_count; ++a)
         if (actions[a].game_vk == vk) {
