@@ -1,5 +1,6 @@
-// Number parsing, the check of the arguments as typed and the bad-argument
-// line shared by vantor-map and vantor-replay.
+// Number parsing, the check of the arguments as typed, outside text shown
+// safely in a message and the bad-argument line shared by vantor-map and
+// vantor-replay.
 #include "common/arguments.h"
 
 #include "platform/system.h"
@@ -23,6 +24,21 @@ bool parse_whole(const std::string& text, unsigned long long lo, unsigned long l
         return false;
     value = v;
     return true;
+}
+
+std::string shown_bytes(const std::string& text)
+{
+    std::string s;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            s += static_cast<char>(c);
+        } else {
+            char esc[5];
+            std::snprintf(esc, sizeof esc, "\\x%02x", c);
+            s += esc;
+        }
+    }
+    return s;
 }
 
 int bad_argument(const char* tool, const std::string& message)

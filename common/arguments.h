@@ -9,6 +9,10 @@
 // after), or false.
 bool parse_whole(const std::string& text, unsigned long long lo, unsigned long long hi, unsigned long long& value);
 
+// Outside text as it can be shown on one line of a message: printable ASCII
+// as it is, every other byte (a NUL, a control character, a backslash) as \xNN.
+std::string shown_bytes(const std::string& text);
+
 // Prints "<tool>: <message> (<tool> --help for usage)" on stderr and returns 2.
 int bad_argument(const char* tool, const std::string& message);
 

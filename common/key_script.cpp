@@ -26,23 +26,6 @@ int key_code(const std::string& name)
     return -1;
 }
 
-// The word as it can be shown on one line: printable ASCII as it is, every
-// other byte (a NUL among them) as \xNN.
-std::string shown(const std::string& word)
-{
-    std::string s;
-    for (unsigned char c : word) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            s += static_cast<char>(c);
-        } else {
-            char esc[5];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            s += esc;
-        }
-    }
-    return s;
-}
-
 // A change: the step, then the key, then 1 for the end of a hold, so at one
 // step ends sort after starts; the order matters not, as holds are counted.
 uint64_t change(long long step, int key, bool ends)
@@ -131,7 +114,7 @@ bool parse_key_script(const std::string& text, const char* path, key_script& scr
         for (; words >> key; ++n) {
             const int vk = key_code(key);
             if (vk < 0) {
-                error = where + "unknown key '" + shown(key) + "' (z, comma, period, x, f2, esc)";
+                error = where + "unknown key '" + shown_bytes(key) + "' (z, comma, period, x, f2, esc)";
                 return false;
             }
             script.changes.push_back(change(static_cast<long long>(from), vk, false));

@@ -3,9 +3,11 @@
 #include "common/settings.h"
 
 #include "common/actions.h"
+#include "common/arguments.h"
 #include "common/key_names.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -46,9 +48,16 @@ struct key_line {
     int line;
 };
 
-// The well-formed lines of text, in order; the others reported.
-static std::vector<key_line> read_lines(const std::string& text, const std::string& name,
-                                        std::vector<std::string>& problems)
+// A line left out: its number and what is wrong with it.
+struct bad_line {
+    int line;
+    std::string problem;
+};
+
+// The well-formed lines of text, in order; the others into bad. Quoted
+// words are shown as shown_bytes gives them, so no byte of the file reaches
+// a terminal as it is.
+static std::vector<key_line> read_lines(const std::string& text, const std::string& name, std::vector<bad_line>& bad)
 {
     std::vector<key_line> lines;
     int number = 0;
@@ -65,7 +74,7 @@ static std::vector<key_line> read_lines(const std::string& text, const std::stri
         const std::string where = name + ":" + std::to_string(number) + ": ";
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) {
-            problems.push_back(where + "expected ACTION = KEY, not \"" + line + "\"");
+            bad.push_back({number, where + "expected ACTION = KEY, not \"" + shown_bytes(line) + "\""});
             continue;
         }
         const std::string action = trimmed(line.substr(0, equals));
@@ -73,11 +82,12 @@ static std::vector<key_line> read_lines(const std::string& text, const std::stri
         for (char& c : key)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const int a = action_named(action);
-        const key_name* k = key_by_name(key.c_str());
+        // A NUL ends no word: "space\0junk" is not space.
+        const key_name* k = key.find('\0') == std::string::npos ? key_by_name(key.c_str()) : nullptr;
         if (a < 0)
-            problems.push_back(where + "unknown action \"" + action + "\"");
+            bad.push_back({number, where + "unknown action \"" + shown_bytes(action) + "\""});
         else if (!k)
-            problems.push_back(where + "unknown key \"" + key + "\"");
+            bad.push_back({number, where + "unknown key \"" + shown_bytes(key) + "\""});
         else
             lines.push_back({a, k->vk, number});
     }
@@ -93,7 +103,8 @@ static std::string key_shown(int vk)
 
 void apply_key_settings(const std::string& text, const std::string& name, std::vector<std::string>& problems)
 {
-    const std::vector<key_line> lines = read_lines(text, name, problems);
+    std::vector<bad_line> bad;
+    const std::vector<key_line> lines = read_lines(text, name, bad);
     bool named[action_count] = {};
     for (const key_line& l : lines)
         named[l.action] = true;
@@ -105,7 +116,7 @@ void apply_key_settings(const std::string& text, const std::string& name, std::v
     for (const key_line& l : lines) {
         const std::string where = name + ":" + std::to_string(l.line) + ": ";
         if (key_of[l.action] != 0 && named[l.action]) {
-            problems.push_back(where + actions[l.action].name + " has its key already");
+            bad.push_back({l.line, where + actions[l.action].name + " has its key already"});
             continue;
         }
         int holder = -1;
@@ -113,11 +124,18 @@ void apply_key_settings(const std::string& text, const std::string& name, std::v
             if (key_of[a] == l.vk)
                 holder = a;
         if (holder >= 0) {
-            problems.push_back(where + key_shown(l.vk) + " is the key of " + actions[holder].name + " already");
+            bad.push_back({l.line, where + key_shown(l.vk) + " is the key of " + actions[holder].name + " already"});
             continue;
         }
         key_of[l.action] = l.vk;
     }
+    // The first bad lines of the file, then how many more.
+    std::stable_sort(bad.begin(), bad.end(), [](const bad_line& a, const bad_line& b) { return a.line < b.line; });
+    for (std::size_t i = 0; i < bad.size() && i < key_problem_lines; ++i)
+        problems.push_back(bad[i].problem);
+    if (bad.size() > key_problem_lines)
+        problems.push_back(name + ": and " + std::to_string(bad.size() - key_problem_lines) +
+                           " more bad lines, also left out");
     // An action whose lines were all left out keeps its default, if that is free.
     for (int a = 0; a < action_count; ++a) {
         if (key_of[a] != 0)

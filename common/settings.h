@@ -7,6 +7,7 @@
 #include <vector>
 
 constexpr std::size_t key_settings_limit = 64 * 1024; // bytes of a keys file read
+constexpr std::size_t key_problem_lines = 20;          // bad lines reported one by one
 
 // The keys file on Linux: xdg_config_home + "/vantor/keys" when it is set, not
 // empty and absolute, else home + "/.config/vantor/keys"; empty with neither.
@@ -16,7 +17,10 @@ std::string keys_file_path(const char* xdg_config_home, const char* home);
 // action_key, starting from the defaults. A line that cannot be read, names
 // an unknown action or key, names an action a second time, or gives a key
 // that another action has already is left out and reported as
-// "name:LINE: reason" in problems; the actions keep their defaults then.
+// "name:LINE: reason" in problems, in the order of the lines: the first
+// key_problem_lines of them, then one line "name: and N more bad lines, also
+// left out". A word of the file is quoted with its odd bytes as \xNN
+// (shown_bytes, common/arguments.h). The actions keep their defaults then.
 void apply_key_settings(const std::string& text, const std::string& name, std::vector<std::string>& problems);
 
 // Reads the keys file at path and applies it; a missing file is no problem

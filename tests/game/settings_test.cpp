@@ -62,6 +62,58 @@ TEST(KeySettings, LinesAndTheirProblems)
     apply_key_settings("", "keys", problems); // the defaults again for the tests after
 }
 
+// A byte that is not printable ASCII is shown as \xNN in a problem, and a
+// NUL inside a word makes it another word than the name before the NUL.
+TEST(KeySettings, OddBytesAreShownEscapedAndNamesTakenWhole)
+{
+    const std::vector<std::string> defaults = {"z", "comma", "period", "x", "f2", "esc", "p", "m", "f1"};
+    const struct {
+        std::string text;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {std::string("thrust = space\0junk\n", 20), {"keys:1: unknown key \"space\\x00junk\""}},
+        {std::string("fire = x\nthrust\0 = space\n", 25), {"keys:2: unknown action \"thrust\\x00\""}},
+        {"\x1b[2J\x1b]0;title\x07\n", {"keys:1: expected ACTION = KEY, not \"\\x1b[2J\\x1b]0;title\\x07\""}},
+        {"thrust = sp\\ace\r\nfire = \xc3\xa9\n",
+         {"keys:1: unknown key \"sp\\x5cace\"", "keys:2: unknown key \"\\xc3\\xa9\""}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> problems;
+        apply_key_settings(c.text, "keys", problems);
+        EXPECT_EQ(keys_now(), defaults) << c.text;
+        EXPECT_EQ(problems, c.problems) << c.text;
+    }
+}
+
+// However many lines are bad, the first 20 are reported and then one line
+// for the rest, in the order of the file; the good lines still count.
+TEST(KeySettings, BadLinesAreReportedUpToTwenty)
+{
+    std::string text = "thrust = x\n";
+    for (int i = 0; i < 32000; ++i)
+        text += i % 2 ? "\x1b[31mjunk\n" : "fire = q\x07\n";
+    text += "fire = comma\n"; // the key of turn-left: bad too
+    std::vector<std::string> problems;
+    apply_key_settings(text, "keys", problems);
+    ASSERT_EQ(problems.size(), 22u);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(problems[i], i % 2 ? "keys:" + std::to_string(i + 2) + ": expected ACTION = KEY, not \"\\x1b[31mjunk\""
+                                     : "keys:" + std::to_string(i + 2) + ": unknown key \"q\\x07\"");
+    EXPECT_EQ(problems[20], "keys: and 31981 more bad lines, also left out");
+    EXPECT_EQ(problems[21], "keys: fire has no key: its own, x, is another action's");
+    EXPECT_EQ(keys_now(), (std::vector<std::string>{"x", "comma", "period", "-", "f2", "esc", "p", "m", "f1"}));
+
+    // 20 bad lines are all shown, with no line for more.
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += "bad\n";
+    problems.clear();
+    apply_key_settings(twenty, "keys", problems);
+    ASSERT_EQ(problems.size(), 20u);
+    EXPECT_EQ(problems.back(), "keys:20: expected ACTION = KEY, not \"bad\"");
+    apply_key_settings("", "keys", problems); // the defaults again for the tests after
+}
+
 TEST(KeySettings, FilePlace)
 {
     EXPECT_EQ(keys_file_path("/cfg", "/home/p"), "/cfg/vantor/keys");
