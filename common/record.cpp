@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,19 @@ bool record_open(const char* target, const char* map, std::string& error)
         error = name + ": the same file as the map " + map;
         return false;
     }
+    // Only lines the readers take: no name the system opens comes near the
+    // bound (each is shorter than PATH_MAX), a longer one is refused here.
+    const std::string shown_map = one_line(map), shown_target = one_line(target);
+    const std::string head = std::string("# vantor ") + VANTOR_VERSION + ": the keys of each frame step of a game on " +
+                             shown_map + "\n";
+    const std::string replays = "# vantor-replay --map " + shown_map + " --keys " + shown_target +
+                                " --frames N replays it, N the steps below\n";
+    const std::size_t longest = std::max(head.size(), replays.size()) - 1;
+    if (longest > key_line_limit) {
+        error = name + ": the names of the map and the recording are too long for its lines (" +
+                std::to_string(longest) + " bytes, at most " + std::to_string(key_line_limit) + ")";
+        return false;
+    }
     std::string failure;
     if (!begin_output(target, out, failure)) {
         error = name + ": " + output_reason(failure, target);
@@ -68,12 +82,8 @@ bool record_open(const char* target, const char* map, std::string& error)
     run_keys = 0;
     write_errno = 0;
     ticked_steps = 0;
-    const std::string shown_map = one_line(map), shown_target = one_line(target);
-    note_failure(std::fprintf(out.stream, "# vantor %s: the keys of each frame step of a game on %s\n", VANTOR_VERSION,
-                              shown_map.c_str()) > 0);
-    note_failure(std::fprintf(out.stream,
-                              "# vantor-replay --map %s --keys %s --frames N replays it, N the steps below\n",
-                              shown_map.c_str(), shown_target.c_str()) > 0);
+    note_failure(std::fputs(head.c_str(), out.stream) >= 0);
+    note_failure(std::fputs(replays.c_str(), out.stream) >= 0);
     note_failure(std::fflush(out.stream) == 0);
     return true;
 }

@@ -13,23 +13,17 @@ static key_script script;
 static bool open_ = false;
 static long long steps = 0, done_steps = 0;
 
-// The map named by the recording's first line, "# vantor V: ... on MAP", or "".
-static std::string map_of(const std::string& text)
+// The map named by a recording's first line, "# vantor V: ... on MAP", or "".
+static std::string map_of(const std::string& first)
 {
-    const std::string first = text.substr(0, text.find('\n'));
     const std::string mark = " a game on ";
     const std::size_t at = first.find(mark);
     return first.rfind("# vantor ", 0) == 0 && at != std::string::npos ? first.substr(at + mark.size()) : "";
 }
 
-// The steps of its "# N steps" line, or -1 without one.
-static long long steps_line(const std::string& text)
+// The steps of a last line "# N steps", or -1 for another line.
+static long long steps_line(const std::string& last)
 {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == '\n')
-        --end;
-    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-    const std::string last = text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
     char* stop = nullptr;
     if (last.rfind("# ", 0) != 0)
         return -1;
@@ -39,16 +33,16 @@ static long long steps_line(const std::string& text)
 
 bool watch_open(const char* path, std::string& map, std::string& error)
 {
-    std::string text;
-    if (!read_key_script_text(path, text, error) || !parse_key_script(text, path, script, error)) {
+    key_script_ends ends;
+    if (!read_key_script(path, script, error, &ends)) {
         error = "--play: " + error;
         return false;
     }
-    steps = steps_line(text);
+    steps = steps_line(ends.last);
     if (steps < 0)
-        steps = script.changes.empty() ? 0 : static_cast<long long>(script.changes.back() >> 9) - 1;
+        steps = last_held_step(script);
     if (map.empty())
-        map = map_of(text);
+        map = map_of(ends.first);
     if (map.empty()) {
         error = std::string("--play ") + path + ": the recording names no map; give it with --map";
         return false;

@@ -1,5 +1,7 @@
 // vantor-replay end to end, on small map files written here: a sparse file of
 // the full size with only the records and rock cells a test needs.
+#include "common/record.h"
+#include "common/watch.h"
 #include "world/entity.h"
 #include "world/map.h"
 
@@ -7,12 +9,14 @@
 #include "tests/common/scratch_dir.h"
 
 #include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -436,15 +440,15 @@ TEST_F(ReplayTest, ANamedMapThatCannotBeReadExits1)
     }
 }
 
-// Key scripts are read within bounds: a line of 4096 bytes, a script of 64
+// Key scripts are read within bounds: a line of 16,384 bytes, a script of 64
 // MiB; past either, one line and exit 2, also from a device or a pipe that
 // never ends. A script of exactly the bounds is read.
 TEST_F(ReplayTest, KeyScriptsAreBounded)
 {
     const std::string map = write_map();
-    const std::string at_line_bound = "1 1 z # " + std::string(4096 - 8, 'c') + "\n";
+    const std::string at_line_bound = "1 1 z # " + std::string(16384 - 8, 'c') + "\n";
     write_file("line-ok", at_line_bound);
-    write_file("line-long", "2 2 x\n1 1 z # " + std::string(4096 - 7, 'c') + "\n");
+    write_file("line-long", "2 2 x\n1 1 z # " + std::string(16384 - 7, 'c') + "\n");
     {
         std::string big;
         const std::string comment = "# " + std::string(1021, 'c') + "\n"; // 1024 bytes
@@ -467,10 +471,10 @@ TEST_F(ReplayTest, KeyScriptsAreBounded)
     } cases[] = {
         {scratch.path("line-ok"), "", 0, ""},
         {scratch.path("size-ok"), "", 0, ""},
-        {scratch.path("line-long"), "", 2, scratch.path("line-long") + ":2: a line longer than 4096 bytes"},
+        {scratch.path("line-long"), "", 2, scratch.path("line-long") + ":2: a line longer than 16384 bytes"},
         {scratch.path("size-big"), "", 2,
          "key script " + scratch.path("size-big") + " is larger than 64 MiB (67108865 bytes)"},
-        {"/dev/zero", "", 2, "/dev/zero:1: a line longer than 4096 bytes"},
+        {"/dev/zero", "", 2, "/dev/zero:1: a line longer than 16384 bytes"},
         {"/dev/stdin", "yes '1 1 z' | ", 2, "key script /dev/stdin is larger than 64 MiB"},
     };
     for (const auto& c : cases) {
@@ -484,6 +488,81 @@ TEST_F(ReplayTest, KeyScriptsAreBounded)
             EXPECT_EQ(err, "vantor-replay: " + c.error + "\n");
         }
     }
+}
+
+// The game's own recording replays, in vantor-replay and --play alike,
+// however long the names of its map and of its file: here both as long as a
+// path the system opens can be, in folders made for it, its second line
+// naming both near 8 KiB. Names too long for the readers' lines (no file the
+// system opens has one) are refused before a file is made.
+TEST_F(ReplayTest, TheGamesOwnRecordingReplaysWhateverItsNames)
+{
+    std::string deep = scratch.dir;
+    while (deep.size() + 201 < PATH_MAX - 40)
+        deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(PATH_MAX - 40 - deep.size() - 1, 'e');
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    const std::string map = deep + "/test.map", recording = deep + "/game.keys";
+    ASSERT_EQ(std::rename(write_map().c_str(), map.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(record_open(recording.c_str(), map.c_str(), error)) << error;
+    // Thrust, then thrust and fire, then turning, then nothing.
+    for (long long step = 1; step <= 90; ++step)
+        record_step(step, step <= 20 ? 1u : step <= 40 ? 9u : step <= 60 ? 4u : 0u);
+    ASSERT_TRUE(record_close(error)) << error;
+    const std::string text = bytes_of(recording);
+    const std::size_t second = text.find('\n') + 1;
+    EXPECT_GT(text.find('\n', second) - second, 2 * (PATH_MAX - 40u)) << "the second line names both";
+
+    std::string out, err, plain;
+    EXPECT_EQ(run("--map '" + map + "' --frames 90 --keys '" + recording + "' --trace -", &out, &err), 0) << err;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 90);
+    const std::string keys = write_file("plain.keys", "1 20 z\n21 40 z x\n41 60 period\n");
+    ASSERT_EQ(run("--map '" + map + "' --frames 90 --keys " + keys + " --trace -", &plain, &err), 0) << err;
+    EXPECT_TRUE(out == plain) << "the recording replays as the keys it recorded";
+    ASSERT_EQ(run("--map '" + map + "' --frames 90 --trace -", &plain, &err), 0) << err;
+    EXPECT_FALSE(out == plain) << "the keys move the ship";
+
+    std::string named;
+    EXPECT_TRUE(watch_open(recording.c_str(), named, error)) << error;
+    EXPECT_EQ(named, map) << "--play finds the map its first line names";
+
+    const std::string target = scratch.path("long.keys"), long_map(20000, 'm');
+    EXPECT_FALSE(record_open(target.c_str(), long_map.c_str(), error));
+    EXPECT_EQ(error, "--record " + target + ": the names of the map and the recording are too long for its lines (" +
+                         std::to_string(71 + long_map.size() + target.size()) + " bytes, at most 16384)");
+    EXPECT_EQ(access(target.c_str(), F_OK), -1) << "nothing made";
+}
+
+// A script takes memory for the steps at which its keys change, not for its
+// words or its text: 64 MiB of key words, every line holding z for two
+// steps, takes no more than a line of them does (it took 528 MB more, two
+// changes of 8 bytes for each word of 2 bytes).
+TEST_F(ReplayTest, AScriptTakesMemoryForItsStepsNotItsWords)
+{
+    const std::string map = write_map();
+    std::string line = "1 2";
+    while (line.size() + 2 < 4096)
+        line += " z";
+    line += "\n";
+    std::string words;
+    while (words.size() + line.size() <= (64u << 20))
+        words += line;
+    const std::string script = write_file("words.keys", words), small = write_file("small.keys", line);
+    words.clear();
+    words.shrink_to_fit();
+    long peak_kb[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        child_run run;
+        ASSERT_TRUE(start_tool({VANTOR_REPLAY, "--map", map, "--frames", "3", "--keys", k ? script : small, "--trace",
+                                scratch.path("trace")},
+                               "/dev/null", scratch.path("err"), run));
+        wait_tool(run, 120);
+        ASSERT_TRUE(exited_zero(run)) << bytes_of(scratch.path("err"));
+        peak_kb[k] = run.max_rss_kb;
+    }
+    EXPECT_LT(peak_kb[1] - peak_kb[0], 8 * 1024) << "peak resident kB: " << peak_kb[0] << " for a line, " << peak_kb[1]
+                                                 << " for 64 MiB of its words";
 }
 
 // --frames is bounded by what the frame counter counts, with a clear error;
