@@ -120,7 +120,15 @@ std::FILE* make_temp_file(std::string& temp, const char* like, std::string& reas
 {
     const int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        const int error = errno;
+        reason = std::strerror(error);
+        // A folder that is there and still has "no such file" for a new one
+        // (/proc, much of /sys) takes no new files: no output can be written in it.
+        const std::size_t slash = temp.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : temp.substr(0, slash);
+        struct stat st;
+        if (error == ENOENT && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            reason = "its folder " + folder + " takes no new files (" + reason + ")";
         temp.clear();
         return nullptr;
     }

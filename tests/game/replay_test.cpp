@@ -422,6 +422,32 @@ TEST_F(ReplayTest, AFifoAsTheMapIsNotWaitedOn)
     EXPECT_EQ(err, "vantor: map map/0.map: not a regular file\n");
 }
 
+// An output in a folder that takes no new files (/proc) says so whichever
+// option names it, --record too: the system's "no such file" alone spoke of
+// a file that is there. Without root's rights the folder's permissions
+// refuse it first, and that is said.
+TEST_F(ReplayTest, AnOutputWhereNoFileCanBeMadeSaysWhy)
+{
+    if (access("/proc/version", R_OK) != 0)
+        GTEST_SKIP() << "no /proc/version";
+    const std::string reason =
+        geteuid() == 0 ? "its folder /proc takes no new files (No such file or directory)" : "Permission denied";
+    const std::string map = write_map();
+    const struct {
+        const char* option;
+        std::string target;
+    } cases[] = {{"--wav ", "/proc/version"},      {"--trace ", "/proc/version"}, {"--frame 1:", "/proc/version"},
+                 {"--frame 1:", "/proc/version.rgb"}, {"--tables 1:", "/proc/version"}};
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(run("--map " + map + " --frames 1 " + c.option + c.target, nullptr, &err), 2) << c.option;
+        EXPECT_EQ(err, "vantor-replay: cannot write " + c.target + ": " + reason + "\n") << c.option;
+    }
+    std::string error;
+    EXPECT_FALSE(record_open("/proc/version", map.c_str(), error));
+    EXPECT_EQ(error, "--record /proc/version: " + reason);
+}
+
 // A map named with --map that cannot be read is an error, exit 1 with the reason.
 TEST_F(ReplayTest, ANamedMapThatCannotBeReadExits1)
 {
