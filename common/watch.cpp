@@ -38,6 +38,7 @@ bool watch_open(const char* path, std::string& map, std::string& error)
         error = "--play: " + error;
         return false;
     }
+    done_steps = 0;
     steps = steps_line(ends.last);
     if (steps < 0)
         steps = last_held_step(script);

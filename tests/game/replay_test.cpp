@@ -2,6 +2,8 @@
 // the full size with only the records and rock cells a test needs.
 #include "common/record.h"
 #include "common/watch.h"
+#include "game/load_map.h"
+#include "game/start.h"
 #include "world/entity.h"
 #include "world/map.h"
 
@@ -420,6 +422,37 @@ TEST_F(ReplayTest, AFifoAsTheMapIsNotWaitedOn)
     ASSERT_EQ(mkfifo(scratch.path("map/0.map").c_str(), 0644), 0);
     EXPECT_EQ(run("--frames 1", nullptr, &err, scratch.dir), 0);
     EXPECT_EQ(err, "vantor: map map/0.map: not a regular file\n");
+}
+
+// --play plays a recording to its "# N steps" line; a steps line past what
+// a run can reach, or none, leaves the last step a key is held in as the end.
+TEST_F(ReplayTest, PlayEndsAtTheStepsLineOrTheLastHeldStep)
+{
+    const std::string map = write_map();
+    const std::string head = "# vantor 1: the keys of each frame step of a game on " + map + "\n1 30 z\n";
+    const struct {
+        std::string tail;
+        int steps;
+    } cases[] = {{"# 50 steps\n", 50},
+                 {"# 99999999999999999999 steps\n", 30},
+                 {"# 2147483648 steps\n\n\n", 30},
+                 {"", 30},
+                 {"# 40 steps\n\n", 40},
+                 {"# 40 steps\n \n", 30}};
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tail);
+        const std::string recording = write_file("played.keys", head + c.tail);
+        std::string named, error;
+        ASSERT_TRUE(watch_open(recording.c_str(), named, error)) << error;
+        set_map_file(named.c_str());
+        start_run();
+        int stepped = 0;
+        for (int tick = 0; tick < 120; ++tick)
+            stepped += watch_tick(true).stepped;
+        EXPECT_EQ(stepped, c.steps);
+    }
+    free_run_buffers();
 }
 
 // An output in a folder that takes no new files (/proc) says so whichever
