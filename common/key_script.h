@@ -20,7 +20,8 @@ constexpr long long key_last_step = 2147483647;           // no run goes further
 // the next entry's step (bit k for game_keys[k], game/keys.h), sorted by
 // step, each holding other keys than the one before; none before the first.
 // Its size follows the steps at which the held keys change, not the words
-// or the lines of the text: a script of 64 MiB holds at most a few million.
+// or the lines of the text: the most 64 MiB of text can give, one-step holds
+// two steps apart, are about 7.6 million entries (60 MB).
 struct key_script {
     std::vector<uint64_t> held_from;
     std::size_t next = 0; // the first entry not yet reached
