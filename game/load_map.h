@@ -17,6 +17,14 @@ void load_map(int n);
 // Makes load_map read this file whatever n is (the tools' --map); null undoes it.
 void set_map_file(const char* path);
 
+// Makes load_map take the digest of each map it reads (world/map.h's
+// map_digest, over the bytes it read), for the best times; off at start.
+void take_map_digests(bool on);
+
+// The digest of the map load_map read last; "" before the first read, when
+// digests are not taken, or when the file could not be read.
+const std::string& loaded_map_digest();
+
 // The characters of a line from the loading screen's left margin (column 100)
 // to the frame's right edge, 8 columns a character.
 constexpr std::size_t loading_line_chars = 67;
