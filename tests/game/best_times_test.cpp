@@ -216,7 +216,7 @@ TEST(BestTimesText, LinesOfTimesAndOtherLines)
         {d + " 120\n" + d + " 91\n", 91, {}}, // the faster of two counts
         {d + " 91\n" + upper + " 120\n", 91, {}},
         {d + " 999999999999999999\n", 999999999999999999, {}},
-        {d + "0 91\n", -1, {d + "0 91"}}, // 17 digits
+        {d + "7 91\n", -1, {d + "7 91"}}, // 17 digits, not a time of 7
         {d.substr(1) + " 91\n", -1, {d.substr(1) + " 91"}},
         {"0123456789abcdeg 91\n", -1, {"0123456789abcdeg 91"}},
         {d + " 91x\n", -1, {d + " 91x"}},
