@@ -76,11 +76,11 @@ void load_map(int n)
     // A named file is opened by its whole path, however long.
     const std::string path = map_file_override.empty() ? "map/" + std::to_string(n) + ".map" : map_file_override;
     const char* name = path.c_str();
-    const map_read r = read_map(name, map_data, digests_taken);
+    const map_read r = read_map(name, map_data, digests_taken, platform_end_asked);
     last_digest = r.digest;
     if (!r.opened) {
         report_not_opened(name, r);
-    } else if (r.bytes_read < map_file_bytes) {
+    } else if (r.bytes_read < map_file_bytes && !r.stopped) { // a stopped read ends the game: no report
         char what[320], brief[80];
         const std::string full = digits_grouped(static_cast<long long>(map_file_bytes));
         if (r.read_error)

@@ -12,6 +12,9 @@
 // loading screen (with the full path that was tried on the line under the
 // report), and so is a folder, or a FIFO or device that is not a
 // regular file; whatever it did not supply keeps its previous contents.
+// Asked to end between two pieces of the read (platform_end_asked), it stops
+// reading there without a report; the game ends after the wait, as a quit
+// asked during the wait ends it.
 void load_map(int n);
 
 // Makes load_map read this file whatever n is (the tools' --map); null undoes it.

@@ -1,6 +1,6 @@
 // Map files: the section table and seven reads straight into the file's
-// sections, each continued until full or the end of the file; the digest of
-// what was read; and the size text the tools share. Reading only: the loading screen is the game's.
+// sections, each continued until full or the end of the file, piece by
+// piece; the digest of what was read; and the size text the tools share. Reading only: the loading screen is the game's.
 #include "world/map.h"
 
 #include "platform/system.h"
@@ -77,7 +77,7 @@ std::string map_digest(const map_sections& sections, std::size_t size)
     return text;
 }
 
-map_read read_map(const char* path, unsigned char* grid, bool digest)
+map_read read_map(const char* path, unsigned char* grid, bool digest, bool (*stop)())
 {
     map_read r;
     const int fd = open_for_reading(path, open_kinds::files, r.open_error);
@@ -98,13 +98,24 @@ map_read read_map(const char* path, unsigned char* grid, bool digest)
     r.file_size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
     const map_sections sections = map_file_sections(grid);
     for (const map_section& d : sections.in_order) {
-        const std::size_t done = read_full(fd, d.at, d.size, r.read_error);
-        r.bytes_read += done;
+        std::size_t done = 0;
+        while (done < d.size) {
+            if (r.bytes_read > 0 && stop && stop()) {
+                r.stopped = true;
+                break;
+            }
+            const std::size_t want = d.size - done < map_read_piece ? d.size - done : map_read_piece;
+            const std::size_t got = read_full(fd, static_cast<unsigned char*>(d.at) + done, want, r.read_error);
+            done += got;
+            r.bytes_read += got;
+            if (got < want)
+                break;
+        }
         if (done < d.size)
             break;
     }
     close(fd);
-    if (digest && r.read_error == 0)
+    if (digest && r.read_error == 0 && !r.stopped)
         r.digest = map_digest(sections, r.bytes_read);
     return r;
 }
