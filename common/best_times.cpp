@@ -114,8 +114,8 @@ static bool read_store(best_times_lines& lines, std::string& reason)
 static file_lock lock_store(std::string& error)
 {
     std::string target = store, reason;
-    if (status_of(store.c_str()).link && !resolve_links(store.c_str(), target, reason))
-        target = store;
+    if (status_of(store.c_str()).link)
+        resolve_links(store.c_str(), target, reason); // a link to nothing keeps target as it is
     const std::string lock = target + ".lock";
     std::size_t slash = lock.size();
     while (slash > 0 && !is_separator(lock[slash - 1]))

@@ -8,6 +8,7 @@
 
 #include "game/tick.h"
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>

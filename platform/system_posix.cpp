@@ -171,8 +171,9 @@ file_lock lock_file(const char* path, int wait_ms, std::string& reason)
         return no_lock;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        reason = S_ISREG(st.st_mode) ? std::strerror(errno) : "not a regular file";
+    const bool seen = fstat(fd, &st) == 0;
+    if (!seen || !S_ISREG(st.st_mode)) {
+        reason = seen ? "not a regular file" : std::strerror(errno);
         close(fd);
         return no_lock;
     }

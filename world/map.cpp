@@ -1,6 +1,7 @@
 // Map files: the section table and seven reads straight into the file's
 // sections, each continued until full or the end of the file, piece by
-// piece; the digest of what was read; and the size text the tools share. Reading only: the loading screen is the game's.
+// piece; the digest of what was read; and the size text the tools share.
+// Reading only: the loading screen is the game's.
 #include "world/map.h"
 
 #include "platform/system.h"
