@@ -23,7 +23,7 @@ static bool won = false;
 static const char heading[] = "# vantor's best times: the map file's digest, the frame steps (60 a second)";
 
 // How long a win waits for another game's hold of the store's lock.
-constexpr int lock_wait_ms = 5000;
+constexpr int lock_wait_ms = 10000;
 
 // Whether line (without its end) is a time: 16 hex digits, a space, 1 to 18
 // digits, above 0. Its digest in lower case and its steps, when it is.
