@@ -1,100 +1,183 @@
 // The game's clock, the win seen in the counts a step takes, and the store of
-// best times: read whole at start, written whole at a new best.
+// best times: read whole at start for the panel, and at a new best re-read
+// whole, changed and written whole with its lock held throughout.
 #include "common/best_times.h"
 
 #include "game/keys.h"
+#include "game/load_map.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
 #include "world/tables.h"
 
-#include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
-static std::string store, map_file, digest;
-static std::map<std::string, long long> best; // the store's lines, by digest
+static std::string store, map_file;
+static best_times_lines known; // the store as last read whole
 static long long steps = 0;
 static bool won = false;
 
-std::string map_digest(const char* path)
+// The store's own first line.
+static const char heading[] = "# vantor's best times: the map file's digest, the frame steps (60 a second)";
+
+// How long a win waits for another game's hold of the store's lock.
+constexpr int lock_wait_ms = 10000;
+
+// Whether line (without its end) is a time: 16 hex digits, a space, 1 to 18
+// digits, above 0. Its digest in lower case and its steps, when it is.
+static bool time_line(const std::string& line, std::string& digest, long long& value)
 {
-    int error = 0;
-    const int fd = open_for_reading(path, open_kinds::files, error);
-    if (fd < 0)
-        return "";
-    // 64-bit FNV-1a over 8-byte words (the tail padded with zeros), then the length.
-    std::uint64_t hash = 14695981039346656037ull, length = 0;
-    static unsigned char chunk[1 << 16];
-    for (std::size_t got; (got = read_full(fd, chunk, sizeof chunk, error)) > 0;) {
-        length += got;
-        for (std::size_t i = 0; i < got; i += 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, chunk + i, got - i < 8 ? got - i : 8);
-            hash = (hash ^ word) * 1099511628211ull;
-            hash ^= hash >> 29;
-        }
+    if (line.size() < 18 || line.size() > 16 + 1 + 18 || line[16] != ' ')
+        return false;
+    digest = line.substr(0, 16);
+    for (char& c : digest) {
+        if (c >= 'A' && c <= 'F')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
     }
-    close_file(fd);
-    if (error != 0)
-        return "";
-    hash = (hash ^ length) * 1099511628211ull;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+    value = 0;
+    for (std::size_t i = 17; i < line.size(); ++i) {
+        if (line[i] < '0' || line[i] > '9')
+            return false;
+        value = value * 10 + (line[i] - '0');
+    }
+    return value > 0;
 }
 
-// The store's lines "DIGEST STEPS" into best; other lines are passed over.
-static void read_store()
+best_times_lines parse_best_times(const std::string& text)
 {
-    best.clear();
-    int error = 0;
-    const int fd = store.empty() ? -1 : open_for_reading(store.c_str(), open_kinds::files, error);
-    if (fd < 0)
-        return;
-    std::string text;
-    char chunk[4096];
-    for (std::size_t got; text.size() < (1u << 20) && (got = read_full(fd, chunk, sizeof chunk, error)) > 0;)
-        text.append(chunk, got);
-    close_file(fd);
+    best_times_lines lines;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        char key[17];
+        const std::string line = text.substr(at, end - at);
+        const std::string body = !line.empty() && line.back() == '\r' ? line.substr(0, line.size() - 1) : line;
+        std::string digest;
         long long value = 0;
-        if (std::sscanf(text.substr(at, end - at).c_str(), "%16[0-9a-f] %lld", key, &value) == 2 &&
-            std::strlen(key) == 16 && value > 0)
-            best[key] = value;
+        if (time_line(body, digest, value)) {
+            const auto kept = lines.best.find(digest);
+            if (kept == lines.best.end() || value < kept->second)
+                lines.best[digest] = value;
+        } else if (body != heading) {
+            lines.others.push_back(line);
+        }
         at = end + 1;
     }
+    return lines;
 }
 
-// The whole store written beside itself and renamed over it.
-static bool write_store(std::string& error)
+std::string best_times_text(const best_times_lines& lines)
 {
-    output_file out;
-    if (!begin_output(store.c_str(), out, error, make_missing_folders))
-        return false;
-    bool ok = std::fputs("# vantor's best times: the map file's digest, the frame steps (60 a second)\n",
-                         out.stream) >= 0;
-    for (const auto& entry : best)
-        ok = ok && std::fprintf(out.stream, "%s %lld\n", entry.first.c_str(), entry.second) > 0;
-    if (!ok) {
-        abandon_output(out);
-        error = "cannot write " + store;
+    std::string text = std::string(heading) + "\n";
+    for (const auto& entry : lines.best)
+        text += entry.first + " " + std::to_string(entry.second) + "\n";
+    for (const std::string& line : lines.others)
+        text += line + "\n";
+    return text;
+}
+
+// The store read whole into lines: true when it was (or is not there, which
+// reads as empty), else false with why it could not be.
+static bool read_store(best_times_lines& lines, std::string& reason)
+{
+    lines = best_times_lines{};
+    int error = 0;
+    const int fd = open_for_reading(store.c_str(), open_kinds::files, error);
+    if (fd < 0) {
+        if (error == ENOENT)
+            return true;
+        reason = error == not_a_regular_file ? "not a regular file" : std::strerror(error);
         return false;
     }
-    return finish_output(out, error);
+    std::string text(best_times_limit + 1, '\0');
+    const std::size_t got = read_full(fd, &text[0], text.size(), error);
+    close_file(fd);
+    if (error != 0) {
+        reason = std::strerror(error);
+        return false;
+    }
+    if (got > best_times_limit) {
+        reason = "larger than 1 MiB";
+        return false;
+    }
+    text.resize(got);
+    lines = parse_best_times(text);
+    return true;
+}
+
+// The lock file beside the file the store's links lead to (beside the store
+// itself while there is none), its folder made when missing.
+static file_lock lock_store(std::string& error)
+{
+    std::string target = store, reason;
+    if (status_of(store.c_str()).link)
+        resolve_links(store.c_str(), target, reason); // a link to nothing keeps target as it is
+    const std::string lock = target + ".lock";
+    std::size_t slash = lock.size();
+    while (slash > 0 && !is_separator(lock[slash - 1]))
+        --slash;
+    if (slash > 1 && !make_folders(lock.substr(0, slash - 1), private_folder_mode, reason)) {
+        error = "cannot make the folder of " + lock + ": " + reason;
+        return no_lock;
+    }
+    const file_lock held = lock_file(lock.c_str(), lock_wait_ms, reason);
+    if (held == no_lock)
+        error = "cannot lock " + lock + ": " + reason;
+    return held;
+}
+
+bool keep_best_time(const std::string& digest, long long time_steps, std::string& error)
+{
+    if (store.empty() || digest.empty())
+        return true;
+    // The map is never written over, whatever name reaches it.
+    if (same_file_place(store.c_str(), map_file.c_str())) {
+        error = "cannot write " + store + ": the same file as the map " + map_file;
+        return false;
+    }
+    const file_lock held = lock_store(error);
+    if (held == no_lock)
+        return false;
+    std::string reason;
+    best_times_lines lines;
+    bool ok = read_store(lines, reason);
+    if (!ok) {
+        error = "cannot read " + store + " whole: " + reason + "; it is kept as it is";
+    } else {
+        known = lines; // another game may have written it meanwhile
+        const auto kept = lines.best.find(digest);
+        if (kept == lines.best.end() || time_steps < kept->second) {
+            lines.best[digest] = time_steps;
+            const std::string text = best_times_text(lines);
+            output_file out;
+            ok = begin_output(store.c_str(), out, error, make_missing_folders);
+            if (ok && std::fwrite(text.data(), 1, text.size(), out.stream) != text.size()) {
+                abandon_output(out);
+                error = "cannot write " + store + ": " + std::strerror(errno ? errno : EIO);
+                ok = false;
+            } else if (ok) {
+                ok = finish_output(out, error);
+            }
+            if (ok)
+                known = lines;
+        }
+    }
+    unlock_file(held);
+    return ok;
 }
 
 void best_times_open(const std::string& store_path, const std::string& map_path)
 {
     store = store_path;
     map_file = map_path;
-    read_store();
-    digest = map_digest(map_file.c_str());
+    std::string reason;
+    if (store.empty() || !read_store(known, reason))
+        known = best_times_lines{};
+    take_map_digests(!store.empty());
     steps = 0;
     won = false;
 }
@@ -102,8 +185,7 @@ void best_times_open(const std::string& store_path, const std::string& map_path)
 bool best_after_step(unsigned keys, bool counts, std::string& error)
 {
     if (keys & game_key_bit(VK_F2)) {
-        // The next step is the new game's first, on the map as read anew.
-        digest = map_digest(map_file.c_str());
+        // The next step is the new game's first, on the map as load_map read it anew.
         steps = 0;
         won = false;
         return true;
@@ -114,14 +196,7 @@ bool best_after_step(unsigned keys, bool counts, std::string& error)
     if (vantor_count != 0 || base_count != 1)
         return true;
     won = true;
-    if (!counts || digest.empty() || store.empty())
-        return true;
-    read_store(); // another game may have written it meanwhile
-    const auto kept = best.find(digest);
-    if (kept != best.end() && kept->second <= steps)
-        return true;
-    best[digest] = steps;
-    return write_store(error);
+    return !counts || keep_best_time(loaded_map_digest(), steps, error);
 }
 
 long long game_steps() { return steps; }
@@ -130,8 +205,8 @@ bool game_won() { return won; }
 
 long long best_steps()
 {
-    const auto kept = best.find(digest);
-    return kept == best.end() ? -1 : kept->second;
+    const auto kept = known.best.find(loaded_map_digest());
+    return kept == known.best.end() ? -1 : kept->second;
 }
 
 int vantors_left()

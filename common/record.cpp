@@ -47,7 +47,7 @@ static std::string one_line(const char* text)
     return shown;
 }
 
-bool record_open(const char* target, const char* map, std::string& error)
+bool record_open(const char* target, const char* map, const std::string& store, std::string& error)
 {
     const std::string name = std::string("--record ") + target;
     const path_status st = status_of(target);
@@ -58,6 +58,10 @@ bool record_open(const char* target, const char* map, std::string& error)
     // The map is never written over, whatever name reaches it.
     if (same_file_place(target, map)) {
         error = name + ": the same file as the map " + map;
+        return false;
+    }
+    if (!store.empty() && same_file_place(target, store.c_str())) {
+        error = name + ": the same file as the best times " + store;
         return false;
     }
     // Only lines the readers take: no name the system opens comes near the

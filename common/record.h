@@ -8,9 +8,10 @@
 #include <string>
 
 // Starts the recording of a game on map (as given, for the script's first
-// lines): refuses a target that exists and is not a regular file, creates the
-// temporary file beside it. False with a one-line reason in error.
-bool record_open(const char* target, const char* map, std::string& error);
+// lines): refuses a target that exists and is not a regular file, or that is
+// the map or the best times' store (store, empty for none) by any name,
+// creates the temporary file beside it. False with a one-line reason in error.
+bool record_open(const char* target, const char* map, const std::string& store, std::string& error);
 
 // The keys frame step number step (1, 2, ...) read, as bits of game_keys.
 // A change of the keys writes the line of the keys before it and flushes.

@@ -120,7 +120,9 @@ int main(int argc, char** argv)
         return checked_stdout("vantor", 0);
     }
     std::vector<std::string> problems;
-    load_key_settings(keys_file_path(config_home, home), problems);
+    const std::string keys_file = keys_file_path(config_home, home);
+    load_key_settings(keys_file, problems);
+    note_input(keys_file.c_str()); // never replaced by the best times
     for (const std::string& problem : problems)
         std::fprintf(stderr, "vantor: %s\n", problem.c_str());
     // From here on the recording is finished whichever way the game ends, and
@@ -136,7 +138,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const char* map = map_path.empty() ? "map/0.map" : map_path.c_str();
-    if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
+    const std::string data = data_folder(std::getenv("XDG_DATA_HOME"), home);
+    const std::string store = data.empty() ? "" : data + "/best-times";
+    if (!options.record.empty() && !record_open(options.record.c_str(), map, store, error)) {
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
         return 2;
     }
@@ -158,8 +162,7 @@ int main(int argc, char** argv)
     if (!map_path.empty())
         set_map_file(map_path.c_str());
     open_audio(options.volume);
-    const std::string data = data_folder(std::getenv("XDG_DATA_HOME"), home);
-    best_times_open(data.empty() ? "" : data + "/best-times", map);
+    best_times_open(store, map);
     start_run();
     main_loop();
     const bool recorded = record_close(error);

@@ -240,6 +240,14 @@ void present_tick()
     surface_frame_pending = false;
 }
 
+bool platform_end_asked()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        window_proc(event);
+    return quit_requested != 0;
+}
+
 // The window's events are handled as they come during the wait: presses are
 // latched for the polls after it, a close request ends the game after it.
 void platform_wait(int ms)

@@ -16,8 +16,14 @@
 #include <string>
 
 static std::string map_file_override;
+static bool digests_taken = false;
+static std::string last_digest;
 
 void set_map_file(const char* path) { map_file_override = path ? path : ""; }
+
+void take_map_digests(bool on) { digests_taken = on; }
+
+const std::string& loaded_map_digest() { return last_digest; }
 
 std::string path_for_screen(const std::string& path, std::size_t width)
 {
@@ -70,10 +76,11 @@ void load_map(int n)
     // A named file is opened by its whole path, however long.
     const std::string path = map_file_override.empty() ? "map/" + std::to_string(n) + ".map" : map_file_override;
     const char* name = path.c_str();
-    const map_read r = read_map(name, map_data);
+    const map_read r = read_map(name, map_data, digests_taken, platform_end_asked);
+    last_digest = r.digest;
     if (!r.opened) {
         report_not_opened(name, r);
-    } else if (r.bytes_read < map_file_bytes) {
+    } else if (r.bytes_read < map_file_bytes && !r.stopped) { // a stopped read ends the game: no report
         char what[320], brief[80];
         const std::string full = digits_grouped(static_cast<long long>(map_file_bytes));
         if (r.read_error)

@@ -13,6 +13,11 @@ void platform_begin_frame() { ++headless.frames_begun; }
 void platform_show_frame(const unsigned char*) { ++headless.frames_shown; }
 void platform_show_now(const unsigned char*) { ++headless.shown_now; }
 
+bool platform_end_asked()
+{
+    return headless.end_after_asks > 0 && ++headless.end_asks >= headless.end_after_asks;
+}
+
 void platform_wait(int ms)
 {
     ++headless.waits;

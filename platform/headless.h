@@ -11,6 +11,8 @@ struct headless_record {
     long waits;          // platform_wait calls
     long long waited_ms; // the sum of the waits asked for (none is waited)
     int last_wait_ms;
+    long end_asks;       // platform_end_asked calls
+    long end_after_asks; // > 0: platform_end_asked answers true from this call on
 };
 
 extern headless_record headless;

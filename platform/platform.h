@@ -42,3 +42,8 @@ void platform_show_now(const unsigned char* frame);
 
 // Holds the game for ms milliseconds (the waits of a new game).
 void platform_wait(int ms);
+
+// Handles the events that came meanwhile as platform_wait does, without
+// waiting: true once the game has been asked to end (its window closed,
+// SIGTERM). Asked between the pieces of a map's read.
+bool platform_end_asked();

@@ -1,7 +1,7 @@
 // The system layer: every call the game, the tools and the tests make into
 // the operating system beyond the window, one header for both builds: files
 // as the output rule needs them (identity, kind, links, temporary files,
-// sync, replace), the one opening of a file for reading, folders, child
+// sync, replace, locks), the one opening of a file for reading, folders, child
 // processes, the standard streams, the end-of-run clean-up hook and the
 // cores. system_posix.cpp implements it for Linux (and the browser's POSIX
 // layer), system_windows.cpp for Windows.
@@ -65,6 +65,19 @@ bool sync_file(std::FILE* stream, std::string& reason);
 
 // Renames from over to in one step; false with the reason, both left as they were.
 bool replace_file(const std::string& from, const std::string& to, std::string& reason);
+
+// An exclusive lock on a lock file, held by one process at a time: a
+// descriptor on POSIX (flock), a handle on Windows (LockFileEx); -1 for none.
+using file_lock = long long;
+constexpr file_lock no_lock = -1;
+
+// Takes the lock of the lock file at path (made when missing, and left there:
+// removing it would let two holders in), waiting up to wait_ms milliseconds
+// for another holder to let it go. The lock, or no_lock with the reason.
+file_lock lock_file(const char* path, int wait_ms, std::string& reason);
+
+// Lets a lock go (it also goes when the process ends).
+void unlock_file(file_lock lock);
 
 // Removes a file this run created. Safe in the clean-up hook.
 void remove_temp_file(const char* path);

@@ -1,6 +1,6 @@
 // The system layer on Linux (and the other POSIX systems the core builds
-// on): stat and lstat, realpath, mkostemp, fchmod, fsync, rename, the opening
-// of a file for reading, mkdir and rmdir, posix_spawn and waitpid, the fatal
+// on): stat and lstat, realpath, mkostemp, fchmod, fsync, rename, flock, the
+// opening of a file for reading, mkdir and rmdir, posix_spawn and waitpid, the fatal
 // signals and the affinity mask.
 #include "platform/system.h"
 
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
@@ -166,6 +167,51 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
         return true;
     reason = std::strerror(errno);
     return false;
+}
+
+file_lock lock_file(const char* path, int wait_ms, std::string& reason)
+{
+    // Never through a link, and never a FIFO or a device: the lock file is a
+    // plain file of its own.
+    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return no_lock;
+    }
+    struct stat st;
+    const bool seen = fstat(fd, &st) == 0;
+    if (!seen || !S_ISREG(st.st_mode)) {
+        reason = seen ? "not a regular file" : std::strerror(errno);
+        close(fd);
+        return no_lock;
+    }
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            reason = std::strerror(errno);
+            close(fd);
+            return no_lock;
+        }
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long passed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (passed >= wait_ms) {
+            reason = "still locked by another program after " + std::to_string(wait_ms) + " ms";
+            close(fd);
+            return no_lock;
+        }
+        const timespec pause = {0, 2000000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void unlock_file(file_lock lock)
+{
+    if (lock != no_lock)
+        close(static_cast<int>(lock)); // the lock goes with the descriptor's last close
 }
 
 void remove_temp_file(const char* path) { unlink(path); }

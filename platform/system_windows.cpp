@@ -1,6 +1,6 @@
 // The tools' system calls on Windows: CreateFileW and GetFileInformationByHandle
 // for a file's kind and identity, GetFinalPathNameByHandleW for links,
-// CREATE_NEW temporary files, FlushFileBuffers, MoveFileExW, the console's
+// CREATE_NEW temporary files, FlushFileBuffers, MoveFileExW, LockFileEx, the console's
 // control handler, the affinity mask and the command line as it was typed
 // (CommandLineToArgvW). Paths are in the ANSI code page, as the C library's
 // own narrow calls take them.
@@ -245,6 +245,50 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
         return true;
     reason = error_text(GetLastError());
     return false;
+}
+
+file_lock lock_file(const char* path, int wait_ms, std::string& reason)
+{
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        reason = error_text(GetLastError());
+        return no_lock;
+    }
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        reason = "not a regular file";
+        CloseHandle(h);
+        return no_lock;
+    }
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        OVERLAPPED at{};
+        if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return reinterpret_cast<file_lock>(h);
+        const DWORD code = GetLastError();
+        if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING) {
+            reason = error_text(code);
+            CloseHandle(h);
+            return no_lock;
+        }
+        if (GetTickCount64() - start >= static_cast<ULONGLONG>(wait_ms)) {
+            reason = "still locked by another program after " + std::to_string(wait_ms) + " ms";
+            CloseHandle(h);
+            return no_lock;
+        }
+        Sleep(2);
+    }
+}
+
+void unlock_file(file_lock lock)
+{
+    if (lock == no_lock)
+        return;
+    HANDLE h = reinterpret_cast<HANDLE>(lock);
+    OVERLAPPED at{};
+    UnlockFileEx(h, 0, 1, 0, &at);
+    CloseHandle(h);
 }
 
 void remove_temp_file(const char* path) { DeleteFileW(wide(path).c_str()); }

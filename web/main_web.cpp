@@ -210,7 +210,7 @@ void begin_recorded_game()
 {
     std::string error;
     play_map_file();
-    if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", error))
+    if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", best_times_path, error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
     best_times_open(best_times_path, playing_loaded_map ? loaded_map_path : "map/0.map");
     start_run();

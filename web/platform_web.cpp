@@ -72,6 +72,9 @@ void platform_show_now(const unsigned char* frame)
         put_picture(frame);
 }
 
+// The page's maps are in its memory: their reads are never long.
+bool platform_end_asked() { return false; }
+
 // Asyncify unwinds the game's stack here and rewinds it when the timer fires,
 // so the page keeps painting and taking events through the wait; the page is
 // told when it begins and ends (a new game is starting).

@@ -18,6 +18,7 @@
 #include "game/tick.h"
 #include "platform/pace.h"
 #include "common/options.h"
+#include "platform/output_file.h"
 #include "platform/system.h"
 #include "version.h"
 #include "win32/probe.h"
@@ -104,7 +105,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     // The player's keys; what is wrong with them is shown once, and the game goes on.
     if (const char* settings = std::getenv("APPDATA")) {
         std::vector<std::string> problems;
-        load_key_settings(std::string(settings) + "\\Vantor\\keys.txt", problems);
+        const std::string keys_file = std::string(settings) + "\\Vantor\\keys.txt";
+        load_key_settings(keys_file, problems);
+        note_input(keys_file.c_str()); // never replaced by the best times
         std::string text;
         for (const std::string& problem : problems)
             text += (text.empty() ? "vantor: " : "\nvantor: ") + problem;
@@ -127,7 +130,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
         return 2;
     }
     const char* map = map_path.empty() ? "map\\0.map" : map_path.c_str();
-    if (!options.record.empty() && !record_open(options.record.c_str(), map, error)) {
+    const char* appdata = std::getenv("APPDATA");
+    const std::string store = appdata ? std::string(appdata) + "\\Vantor\\best-times.txt" : "";
+    if (!options.record.empty() && !record_open(options.record.c_str(), map, store, error)) {
         show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
         return 2;
     }
@@ -149,8 +154,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     if (!map_path.empty())
         set_map_file(map_path.c_str());
     open_audio(options.volume);
-    const char* appdata = std::getenv("APPDATA");
-    best_times_open(appdata ? std::string(appdata) + "\\Vantor\\best-times.txt" : "", map);
+    best_times_open(store, map);
     start_run();
     main_loop();
     const bool recorded = record_close(error);

@@ -107,6 +107,12 @@ void present_tick()
 // The wait runs on the performance counter; the window's messages are taken
 // as they come, so presses are latched, a close is remembered for the end of
 // the wait and a minimise pauses as usual.
+bool platform_end_asked()
+{
+    pump_messages();
+    return quit_requested != 0;
+}
+
 void platform_wait(int ms)
 {
     if (ms <= 0)

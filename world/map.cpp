@@ -1,12 +1,16 @@
 // Map files: the section table and seven reads straight into the file's
-// sections, each continued until full or the end of the file; and the size
-// text the tools share. Reading only: the loading screen is the game's.
+// sections, each continued until full or the end of the file, piece by
+// piece; the digest of what was read; and the size text the tools share.
+// Reading only: the loading screen is the game's.
 #include "world/map.h"
 
 #include "platform/system.h"
 #include "world/tables.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,7 +39,46 @@ map_sections map_file_sections(unsigned char* grid)
     }};
 }
 
-map_read read_map(const char* path, unsigned char* grid)
+std::string map_digest(const map_sections& sections, std::size_t size)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    unsigned char word_bytes[8];
+    std::size_t held = 0, left = size; // the bytes of the word begun, the bytes still to take
+    const auto take = [&hash](const unsigned char* bytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
+    };
+    for (const map_section& d : sections.in_order) {
+        const unsigned char* at = static_cast<const unsigned char*>(d.at);
+        std::size_t n = d.size < left ? d.size : left;
+        left -= n;
+        // A word begun at the end of the section before is finished first.
+        while (held > 0 && held < 8 && n > 0) {
+            word_bytes[held++] = *at++;
+            --n;
+        }
+        if (held == 8) {
+            take(word_bytes);
+            held = 0;
+        }
+        for (; n >= 8; n -= 8, at += 8)
+            take(at);
+        for (; n > 0; --n)
+            word_bytes[held++] = *at++;
+    }
+    if (held > 0) {
+        std::memset(word_bytes + held, 0, 8 - held);
+        take(word_bytes);
+    }
+    hash = (hash ^ size) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+map_read read_map(const char* path, unsigned char* grid, bool digest, bool (*stop)())
 {
     map_read r;
     const int fd = open_for_reading(path, open_kinds::files, r.open_error);
@@ -56,12 +99,25 @@ map_read read_map(const char* path, unsigned char* grid)
     r.file_size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
     const map_sections sections = map_file_sections(grid);
     for (const map_section& d : sections.in_order) {
-        const std::size_t done = read_full(fd, d.at, d.size, r.read_error);
-        r.bytes_read += done;
+        std::size_t done = 0;
+        while (done < d.size) {
+            if (r.bytes_read > 0 && stop && stop()) {
+                r.stopped = true;
+                break;
+            }
+            const std::size_t want = d.size - done < map_read_piece ? d.size - done : map_read_piece;
+            const std::size_t got = read_full(fd, static_cast<unsigned char*>(d.at) + done, want, r.read_error);
+            done += got;
+            r.bytes_read += got;
+            if (got < want)
+                break;
+        }
         if (done < d.size)
             break;
     }
     close(fd);
+    if (digest && r.read_error == 0 && !r.stopped)
+        r.digest = map_digest(sections, r.bytes_read);
     return r;
 }
 

@@ -68,13 +68,29 @@ struct map_read {
     int read_error = 0;         // errno of a failed read, 0 when the file simply ended
     long long file_size = -1;   // the size of a regular file, else -1
     std::size_t bytes_read = 0; // bytes read into the sections, at most map_file_bytes
+    std::string digest;         // when asked for: map_digest of the bytes read, "" after a failed read
+    bool stopped = false;       // given up on between two pieces, as stop asked
 };
+
+// read_map reads in pieces of this size, asking between two whether to go on.
+constexpr std::size_t map_read_piece = std::size_t{16} << 20;
 
 // Reads the map file at path into grid (map_cells bytes) and the ships,
 // vantors and bullets tables, section after section, each until full, the
 // file ends or a read fails; whatever the file does not supply keeps its
-// contents. Never waits on a FIFO or a device: those are refused.
-map_read read_map(const char* path, unsigned char* grid);
+// contents. Never reads past the map's size, and never waits on a FIFO or a
+// device: those are refused. With digest set, the digest of what it read is
+// taken from the sections as they were filled (no second read of the file).
+// When stop is given it is asked before each piece of at most
+// map_read_piece bytes but the first, and the read ends there when it gives
+// true (the game asked to end while a slow disk is read).
+map_read read_map(const char* path, unsigned char* grid, bool digest = false, bool (*stop)() = nullptr);
+
+// The best times' key for a map: 16 hex digits of a 64-bit FNV-1a over
+// 8-byte little-endian words (the tail padded with zeros), each step folding
+// the high bits down, then the length. The sections are taken in order as
+// one run of bytes, the first size of them.
+std::string map_digest(const map_sections& sections, std::size_t size);
 
 // v in decimal with a comma between groups of three digits: 100080812 as "100,080,812".
 std::string digits_grouped(long long v);

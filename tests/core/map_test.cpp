@@ -3,6 +3,7 @@
 // FIFO or device; the complete-read routine and the size text behind it.
 #include "world_fixture.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "game/load_map.h"
 #include "platform/system.h"
 #include "world/map.h"
@@ -98,6 +99,39 @@ TEST_F(MapTest, SizesDecideWhatComesFromTheFile)
         EXPECT_EQ(headless.waited_ms, 3000);
         EXPECT_EQ(headless.shown_now, full ? 1 : 2) << "a short file shows its note on the loading screen";
     }
+}
+
+// Asked to end while it reads (platform_end_asked, between two pieces), the
+// read stops there: what came is in place, the rest as it was, no report, no
+// digest, and the wait as after any read. Never asked, the whole map comes in.
+TEST_F(MapTest, EndAskedDuringTheReadStopsIt)
+{
+    const std::string path = make_file(static_cast<off_t>(map_file_bytes));
+    set_map_file(path.c_str());
+    headless.end_after_asks = 2; // the ask before the third piece
+    testing::internal::CaptureStderr();
+    load_map(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(headless.end_asks, 2);
+    EXPECT_EQ(map_data[0], 0x5A);
+    EXPECT_EQ(map_data[2 * map_read_piece - 1], 0) << "the second piece read";
+    EXPECT_EQ(map_data[2 * map_read_piece], 1) << "the third piece read";
+    EXPECT_EQ(map_data[99999999], 1);
+    EXPECT_FALSE(ship_from_file(9));
+    EXPECT_EQ(headless.waited_ms, 3000);
+
+    headless.end_after_asks = 1;
+    const map_read stopped = read_map(path.c_str(), map_data, true, platform_end_asked);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.bytes_read, map_read_piece);
+    EXPECT_EQ(stopped.digest, "");
+
+    reset_world(1);
+    testing::internal::CaptureStderr();
+    load_map(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(map_data[99999999], 0x5A);
+    EXPECT_TRUE(ship_from_file(9));
 }
 
 TEST_F(MapTest, LoadingScreen)

@@ -8,9 +8,10 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
-command_line, gamepad, layouts, pause, play, own_keys, best_time. Exit 0 on success.
+command_line, gamepad, layouts, pause, play, own_keys, best_time, long_map. Exit 0 on success.
 """
 import argparse
+import hashlib
 import os
 import random
 import re
@@ -1470,6 +1471,72 @@ def scenario_best_time(args, folder, display):
         game.stop()
     check(open(store).read() == kept, "a start without a win rewrote the best times")
 
+    # --record never names the store, by any name: refused as the map is.
+    for target in (store, os.path.join("data", "vantor", "..", "vantor", "best-times")):
+        try:
+            result = subprocess.run([args.game, "--record", target], cwd=folder, env=dict(
+                os.environ, DISPLAY=display, XDG_DATA_HOME=data, **QUIET_LEAKS), stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("--record %s: the game started instead of refusing" % target)
+        err = result.stderr.decode()
+        check(result.returncode == 2 and err == "vantor: --record %s: the same file as the best times %s\n"
+              % (target, os.path.join(data, "vantor", "best-times")), "--record %s: exit %s, %r"
+              % (target, result.returncode, err))
+        check(no_window_seen(display), "--record onto the best times opened a window")
+    check(open(store).read() == kept, "--record wrote over the best times")
+    print("--record onto the best times: refused with 2")
+
+    # A store that is a link to the map played: the win is not kept, and says
+    # why; the map stays as it was.
+    map_path = os.path.join(folder, "map", "0.map")
+    with open(map_path, "rb") as f:
+        map_before = hashlib.sha256(f.read()).hexdigest()
+    os.remove(store)
+    os.symlink(map_path, store)
+    game = Game(args.probe, folder, display, env_extra=env)
+    try:
+        game.window = game.find_window()
+        wait_map_view(game, fixture)
+        open(os.path.join(folder, "destroy"), "w").close()
+        line = "vantor: the best time was not kept: cannot write %s: the same file as the map map/0.map\n" % store
+        wait_for(lambda: line in game.stderr(), 20, what="the report of the store that is the map")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    with open(map_path, "rb") as f:
+        check(hashlib.sha256(f.read()).hexdigest() == map_before, "the win wrote over the map")
+    check(os.path.islink(store), "the link to the map was replaced")
+    print("a store linked to the map: the win reported, the map untouched")
+
+
+def scenario_long_map(args, folder, display):
+    """A map file far longer than a map (40 GiB of holes after the fixture) is
+    read for a map's bytes only, its best times' digest taken from them: the
+    game answers SIGTERM as soon as its window is up and in the waits after
+    F2, at the end of those waits (3 s, and 0.8 s after F2) as always."""
+    fixture = make_fixture(folder)
+    os.truncate(os.path.join(folder, "map", "0.map"), 40 << 30)
+    env = {"XDG_DATA_HOME": os.path.join(folder, "data")}
+    for after_f2 in (False, True):
+        game = Game(args.game, folder, display, env_extra=env)
+        try:
+            game.window = game.find_window()
+            if after_f2:
+                wait_map_view(game, fixture)
+                game.focus()
+                game.hold("F2", 0.15)
+                wait_loading(game, 15)
+            sent = time.monotonic()
+            game.proc.send_signal(signal.SIGTERM)
+            rc, alive = game.alive_until_exit(120)
+            what = "after F2" if after_f2 else "at the start"
+            print("SIGTERM %s: the game ran %.2f s after it" % (what, alive - sent))
+            check(rc == 0, "SIGTERM %s: exit code %s" % (what, rc))
+            check(alive - sent < 10, "SIGTERM %s: the game ended %.1f s after it" % (what, alive - sent))
+        finally:
+            game.stop()
+
 
 def scenario_command_line(args, folder, display):
     """--help and --version on stdout with 0, no window, and exit 2 with a line
@@ -1821,6 +1888,7 @@ SCENARIOS = {
     "play": scenario_play,
     "own_keys": scenario_own_keys,
     "best_time": scenario_best_time,
+    "long_map": scenario_long_map,
     "ends": scenario_ends,
     "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,

@@ -57,7 +57,7 @@ TEST_F(RecordTest, EveryStepReplaysWithItsKeys)
     for (std::size_t g = 0; g < games.size(); ++g) {
         const std::string target = scratch.path("game.keys");
         std::string error;
-        ASSERT_TRUE(record_open(target.c_str(), "some/map file.map", error)) << error;
+        ASSERT_TRUE(record_open(target.c_str(), "some/map file.map", "", error)) << error;
         for (std::size_t i = 0; i < games[g].size(); ++i)
             record_step(static_cast<long long>(i + 1), games[g][i]);
         ASSERT_TRUE(record_close(error)) << error;
@@ -82,7 +82,7 @@ TEST_F(RecordTest, LinesWrittenAtEachChangeOfTheKeys)
     // has ended: the open run is written once the keys change.
     const std::string target = scratch.path("live.keys");
     std::string error;
-    ASSERT_TRUE(record_open(target.c_str(), "map/0.map", error)) << error;
+    ASSERT_TRUE(record_open(target.c_str(), "map/0.map", "", error)) << error;
     const unsigned z = 1, comma = 2, x = 8, esc = 32;
     const struct {
         unsigned keys;
@@ -137,7 +137,7 @@ TEST_F(RecordTest, TargetsRefusedOrReplaced)
     };
     for (const auto& c : cases) {
         std::string error;
-        const bool opened = record_open(c.target.c_str(), "m", error);
+        const bool opened = record_open(c.target.c_str(), "m", "", error);
         EXPECT_EQ(opened, c.opens) << c.target << ": " << error;
         if (!opened) {
             EXPECT_NE(error.find(c.target), std::string::npos) << error;
@@ -150,35 +150,48 @@ TEST_F(RecordTest, TargetsRefusedOrReplaced)
     EXPECT_EQ(names_in(scratch.dir), (std::vector<std::string>{"folder", "link", "new.keys", "old.keys"}));
 }
 
-// The recording never replaces the map being played, by whatever name it
-// reaches it; a name as long as a file name may be is recorded to.
-TEST_F(RecordTest, TheMapIsNeverTheTarget)
+// The recording never replaces the map being played nor the best times, by
+// whatever name it reaches them; a name as long as a file name may be is
+// recorded to.
+TEST_F(RecordTest, TheMapAndTheBestTimesAreNeverTheTarget)
 {
     ASSERT_EQ(mkdir(scratch.path("map").c_str(), 0777), 0);
+    ASSERT_EQ(mkdir(scratch.path("data").c_str(), 0777), 0);
     std::ofstream(scratch.path("map/0.map")) << "the map";
+    std::ofstream(scratch.path("data/best-times")) << "the best times";
     ASSERT_EQ(symlink("map", scratch.path("maps").c_str()), 0);
+    ASSERT_EQ(symlink("data/best-times", scratch.path("times link").c_str()), 0);
     ASSERT_EQ(link(scratch.path("map/0.map").c_str(), scratch.path("hard.map").c_str()), 0);
+    ASSERT_EQ(link(scratch.path("data/best-times").c_str(), scratch.path("hard times").c_str()), 0);
     const std::string map = scratch.path("map/0.map"), missing = scratch.path("map/new.map");
+    const std::string store = scratch.path("data/best-times"), no_store = scratch.path("data/none");
     struct {
-        std::string target, map;
+        std::string target, map, store, refused;
     } cases[] = {
-        {map, map},                                   // the same name
-        {scratch.path("maps/0.map"), map},            // through a link to its folder
-        {scratch.path("map/../map/0.map"), map},      // another path
-        {scratch.path("hard.map"), map},              // another name of the same file
-        {missing, scratch.path("maps/new.map")},      // a map still to be made
+        {map, map, store, "map " + map},                                   // the same name
+        {scratch.path("maps/0.map"), map, store, "map " + map},            // through a link to its folder
+        {scratch.path("map/../map/0.map"), map, store, "map " + map},      // another path
+        {scratch.path("hard.map"), map, store, "map " + map},              // another name of the same file
+        {missing, scratch.path("maps/new.map"), store, "map " + scratch.path("maps/new.map")}, // still to be made
+        {store, map, store, "best times " + store},
+        {scratch.path("data/../data/best-times"), map, store, "best times " + store},
+        {scratch.path("hard times"), map, store, "best times " + store},
+        {store, map, scratch.path("times link"), "best times " + scratch.path("times link")},
+        {no_store, map, scratch.path("data/./none"), "best times " + scratch.path("data/./none")}, // none yet
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(record_open(c.target.c_str(), c.map.c_str(), error)) << c.target;
-        EXPECT_EQ(error, "--record " + c.target + ": the same file as the map " + c.map);
+        EXPECT_FALSE(record_open(c.target.c_str(), c.map.c_str(), c.store, error)) << c.target;
+        EXPECT_EQ(error, "--record " + c.target + ": the same file as the " + c.refused);
     }
     EXPECT_EQ(bytes_of(map), "the map");
+    EXPECT_EQ(bytes_of(store), "the best times");
     EXPECT_EQ(names_in(scratch.path("map")), std::vector<std::string>{"0.map"});
+    EXPECT_EQ(names_in(scratch.path("data")), std::vector<std::string>{"best-times"});
 
     const std::string longest = scratch.path(std::string(250, 'k'));
     std::string error;
-    ASSERT_TRUE(record_open(longest.c_str(), map.c_str(), error)) << error;
+    ASSERT_TRUE(record_open(longest.c_str(), map.c_str(), store, error)) << error;
     record_step(1, 1);
     ASSERT_TRUE(record_close(error)) << error;
     EXPECT_NE(bytes_of(longest).find("\n1 1 z\n"), std::string::npos);
@@ -190,7 +203,7 @@ TEST_F(RecordTest, TemporaryFileDeletedDuringTheGame)
 {
     std::string error;
     const std::string target = scratch.path("r.keys");
-    ASSERT_TRUE(record_open(target.c_str(), "m", error)) << error;
+    ASSERT_TRUE(record_open(target.c_str(), "m", "", error)) << error;
     for (const std::string& name : names_in(scratch.dir))
         ASSERT_EQ(unlink(scratch.path(name).c_str()), 0);
     record_step(1, 1);
@@ -205,7 +218,7 @@ TEST_F(RecordTest, AbandonedRecordingLeavesNothing)
 {
     std::ofstream(scratch.path("kept.keys")) << "1 2 z\n";
     std::string error;
-    ASSERT_TRUE(record_open(scratch.path("kept.keys").c_str(), "m", error)) << error;
+    ASSERT_TRUE(record_open(scratch.path("kept.keys").c_str(), "m", "", error)) << error;
     record_step(1, 1);
     record_abandon();
     EXPECT_EQ(names_in(scratch.dir), std::vector<std::string>{"kept.keys"});
@@ -217,7 +230,7 @@ TEST_F(RecordTest, AbandonedRecordingLeavesNothing)
 TEST_F(RecordTest, FileNotInheritedByProgramsStarted)
 {
     std::string error;
-    ASSERT_TRUE(record_open(scratch.path("r.keys").c_str(), "m", error)) << error;
+    ASSERT_TRUE(record_open(scratch.path("r.keys").c_str(), "m", "", error)) << error;
     int found = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code ec;

@@ -477,7 +477,7 @@ TEST_F(ReplayTest, AnOutputWhereNoFileCanBeMadeSaysWhy)
         EXPECT_EQ(err, "vantor-replay: cannot write " + c.target + ": " + reason + "\n") << c.option;
     }
     std::string error;
-    EXPECT_FALSE(record_open("/proc/version", map.c_str(), error));
+    EXPECT_FALSE(record_open("/proc/version", map.c_str(), "", error));
     EXPECT_EQ(error, "--record /proc/version: " + reason);
 }
 
@@ -564,7 +564,7 @@ TEST_F(ReplayTest, TheGamesOwnRecordingReplaysWhateverItsNames)
     const std::string map = deep + "/test.map", recording = deep + "/game.keys";
     ASSERT_EQ(std::rename(write_map().c_str(), map.c_str()), 0);
     std::string error;
-    ASSERT_TRUE(record_open(recording.c_str(), map.c_str(), error)) << error;
+    ASSERT_TRUE(record_open(recording.c_str(), map.c_str(), "", error)) << error;
     // Thrust, then thrust and fire, then turning, then nothing.
     for (long long step = 1; step <= 90; ++step)
         record_step(step, step <= 20 ? 1u : step <= 40 ? 9u : step <= 60 ? 4u : 0u);
@@ -587,7 +587,7 @@ TEST_F(ReplayTest, TheGamesOwnRecordingReplaysWhateverItsNames)
     EXPECT_EQ(named, map) << "--play finds the map its first line names";
 
     const std::string target = scratch.path("long.keys"), long_map(20000, 'm');
-    EXPECT_FALSE(record_open(target.c_str(), long_map.c_str(), error));
+    EXPECT_FALSE(record_open(target.c_str(), long_map.c_str(), "", error));
     EXPECT_EQ(error, "--record " + target + ": the names of the map and the recording are too long for its lines (" +
                          std::to_string(71 + long_map.size() + target.size()) + " bytes, at most 16384)");
     EXPECT_EQ(access(target.c_str(), F_OK), -1) << "nothing made";
