@@ -1147,32 +1147,22 @@ def set_keymap(game, *lines):
 
 
 def press_with_fire(game, key, folder, name, held=None, release=None):
-    """Holds key together with x (fire, always on the same key) and lets both
-    go; returns the keys of the recording's run with x, written at the first
-    step after the release. held, when given, runs between the press and the
-    release, while both are held; release names the key's keysym by then
-    (xdotool releases the key that has that keysym now)."""
+    """Presses key, then x (fire, always on the same key), and lets go of x
+    before key: x is down only while key is, so every frame step that sees x
+    also sees what key does, however the steps fall between the four events (a
+    press and release between two steps counts too). Returns the keys of the
+    recording's one run with x, written at the first step after x's release.
+    held, when given, runs while both are down; release names the key's keysym
+    by then (xdotool releases the key that has that keysym now)."""
     before = len(recording_runs(folder, name))
     game.x("xdotool", "keydown", key, "keydown", "x")
-    time.sleep(0.3)
     if held:
         held()
-    game.x("xdotool", "keyup", release or key, "keyup", "x")
-    runs = wait_for(lambda: (lambda r: len(r) > before and "x" in r[-1][2] and r)(recording_runs(folder, name)),
-                    20, 0.05, "the run with %s and x in the recording" % key)
-    return [k for k in runs[-1][2]]
-
-
-def press_until(game, key, want, folder, name):
-    """press_with_fire until the run has the keys want, a few times at most:
-    right after a change of the keymap the game may miss a press (seen on
-    Xvfb), but a key that does the wrong thing does it every time. Returns the
-    last run's keys and the presses made."""
-    for attempt in range(1, 9):
-        got = press_with_fire(game, key, folder, name)
-        if got == want:
-            break
-    return got, attempt
+    game.x("xdotool", "keyup", "x", "keyup", release or key)
+    with_fire = wait_for(lambda: [k for _, _, k in recording_runs(folder, name)[before:] if "x" in k], 20, 0.05,
+                         "the run with %s and x in the recording" % key)
+    check(len(with_fire) == 1, "%s held around x: the runs with x are %s" % (key, with_fire))
+    return with_fire[0]
 
 
 def scenario_layouts(args, folder, display):
@@ -1199,14 +1189,14 @@ def scenario_layouts(args, folder, display):
         for layout, keymap, key, want in cases:
             if keymap:
                 set_keymap(game, *keymap)
-            got, attempt = press_until(game, key, want, folder, "layouts.keys")
-            print("%s: %s with x recorded as %s (press %d)" % (layout, key, " ".join(got), attempt))
+            got = press_with_fire(game, key, folder, "layouts.keys")
+            print("%s: %s with x recorded as %s" % (layout, key, " ".join(got)))
             check(got == want, "%s: %s and x recorded as %s, not %s" % (layout, key, got, want))
         # Z held on QWERTZ, the keymap back to US under it (the key now says
         # Y), then released.
         set_keymap(game, "keycode 29 = z Z", "keycode 52 = y Y")
         press_with_fire(game, "z", folder, "layouts.keys", held=lambda: set_keymap(game, *us), release="y")
-        got, _ = press_until(game, "comma", ["comma", "x"], folder, "layouts.keys")
+        got = press_with_fire(game, "comma", folder, "layouts.keys")
         check(got == ["comma", "x"], "after a release under another layout: %s" % got)
         game.quit_with_esc()
     finally:
