@@ -35,7 +35,7 @@ constexpr Uint32 most_steps = 5;
 static long long steps_taken = 0;
 
 // How long the game waits for the audio layer to open the device, and to
-// close it.
+// close it (the line of unanswered says so).
 constexpr Uint32 open_wait_ms = 1000;
 constexpr Uint32 close_wait_ms = 1000;
 
@@ -45,6 +45,7 @@ static SDL_sem* opened = nullptr;
 static SDL_AudioDeviceID opened_device = 0;
 static char open_error[256];
 static bool settled = false;
+static Uint32 open_began = 0; // SDL_GetTicks when the opening began
 
 // The latest entries queued, each a step long: the frame step's number, 0 for
 // silence; recent_next is where the next goes. The queue never holds more
@@ -125,6 +126,14 @@ static void take_opened()
         SDL_PauseAudioDevice(device, 0);
 }
 
+// The line of a sound device that has not answered in the time it was given;
+// always false.
+static bool unanswered(const char* meanwhile)
+{
+    std::fprintf(stderr, "vantor: the sound device has not answered in 1 s: %s\n", meanwhile);
+    return false;
+}
+
 void open_audio(int volume, bool (*quit_asked)())
 {
     audio_volume = volume;
@@ -137,18 +146,20 @@ void open_audio(int volume, bool (*quit_asked)())
         return;
     }
     SDL_DetachThread(thread);
-    const Uint32 start = SDL_GetTicks();
+    open_began = SDL_GetTicks();
+    bool asked = false;
     const bool in = quietly([&] {
-        while (SDL_SemWaitTimeout(opened, 10) != 0)
-            if (quit_asked() || SDL_GetTicks() - start >= open_wait_ms)
+        while (SDL_SemWaitTimeout(opened, 10) != 0) {
+            asked = quit_asked();
+            if (asked || SDL_GetTicks() - open_began >= open_wait_ms)
                 return false;
+        }
         return true;
     });
     if (in)
         take_opened();
-    else if (!quit_asked())
-        std::fprintf(stderr, "vantor: the sound device has not answered in %u s: playing without sound until it does\n",
-                     static_cast<unsigned>(open_wait_ms / 1000));
+    else if (!asked)
+        unanswered("playing without sound until it does");
 }
 
 // Queues a step's length of samples: frame step number step's, or silence
@@ -216,11 +227,10 @@ static int close_device(void*)
 bool close_audio()
 {
     if (!settled) {
-        if (SDL_SemWaitTimeout(opened, close_wait_ms) != 0) {
-            std::fprintf(stderr, "vantor: the sound device has not answered in %u s: ending without it\n",
-                         static_cast<unsigned>(close_wait_ms / 1000));
-            return false;
-        }
+        // The opening is given what is left of its time.
+        const Uint32 since = SDL_GetTicks() - open_began;
+        if (SDL_SemWaitTimeout(opened, since < open_wait_ms ? open_wait_ms - since : 0) != 0)
+            return unanswered("ending without it");
         settled = true;
         device = opened_device;
     }
@@ -231,11 +241,8 @@ bool close_audio()
             close_device(nullptr);
         } else {
             SDL_DetachThread(thread);
-            if (SDL_SemWaitTimeout(closed, close_wait_ms) != 0) {
-                std::fprintf(stderr, "vantor: the sound device has not answered in %u s: ending without it\n",
-                             static_cast<unsigned>(close_wait_ms / 1000));
-                return false;
-            }
+            if (SDL_SemWaitTimeout(closed, close_wait_ms) != 0)
+                return unanswered("ending without it");
         }
         SDL_DestroySemaphore(closed);
         closed = nullptr;

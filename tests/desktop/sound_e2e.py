@@ -304,10 +304,12 @@ def scenario_no_device(args, folder, display):
     print("no device: %s" % lines[0])
 
 
-# How soon a game must end once asked, whatever its sound device does: it
-# waits a second for the device, so 2 s; allowed 10 s on a loaded machine.
+# How soon a game must end once asked, whatever its sound device does, and
+# how long a loaded machine is allowed; an ask during the loading screen
+# ends the game when its wait (3 s) is over, which may add that much.
 PROMPT_END = 2.0
 LOADED_END = 10.0
+LOADING_WAIT = 3.0
 
 
 def end_game(game, how, send_close):
@@ -322,7 +324,7 @@ def end_game(game, how, send_close):
         game.x("xdotool", "key", "Escape")
     else:
         subprocess.run([send_close, game.display, game.window], check=True, timeout=30)
-    rc, alive = game.alive_until_exit(LOADED_END)
+    rc, alive = game.alive_until_exit(LOADED_END + LOADING_WAIT)
     return rc, alive - asked
 
 
@@ -330,36 +332,46 @@ def stepped_ticks(game):
     return sum(1 for _, p in game.probe() if p[:2] == ["tick", "1"])
 
 
+WAITED = "vantor: the sound device has not answered in 1 s: playing without sound until it does"
+ENDED = "vantor: the sound device has not answered in 1 s: ending without it"
+
+
 def scenario_frozen(args, folder, display):
-    """A sound server that stops answering holds SDL's audio thread (and a
-    device's open or close) for good; the game never waits on it. Frozen
-    while the game plays: the game goes on queuing its steps' sound, and
-    SIGTERM, Esc and the window's close each end it with 0 within 2 s, its
-    recording finished with every step it took, after one line that the
-    device did not answer. Frozen before the game starts: the game says so
-    after a second, plays without sound, and ends the same way."""
+    """A sound server that stops answering holds SDL's audio thread, and a
+    device's opening or closing, for good; the game never waits on it past a
+    second. Frozen while the game plays: the game goes on queuing its steps'
+    sound, and SIGTERM, Esc and the window's close each end it with 0 within
+    2 s, after one line that the device did not answer. Frozen before the
+    game starts: SIGTERM as the window appears (the game is opening the
+    device) ends it once the loading screen's wait is over; otherwise the
+    game says after a second that it plays without sound, plays, and Esc or
+    the window's close ends it within 2 s. The recording is finished every
+    time, with every step the game took."""
     fixture = make_fixture(folder)
     cases = [("playing", "SIGTERM"), ("playing", "Esc"), ("playing", "close"),
-             ("before", "SIGTERM"), ("before", "close")]
+             ("opening", "SIGTERM"), ("before", "Esc"), ("before", "close")]
     slow = []
     for n, (when, how) in enumerate(cases):
-        what = "frozen %s the game, %s" % ("while playing" if when == "playing" else "before", how)
+        what = {"playing": "frozen while the game plays", "opening": "frozen before the game, asked at its window",
+                "before": "frozen before the game"}[when] + ", " + how
         server_folder = os.path.join(folder, "server-%d" % n)  # each case a server of its own
         os.mkdir(server_folder)
         pulse = Pulse(server_folder)
         game = None
         try:
-            if when == "before":
+            if when != "playing":
                 pulse.freeze()
             game = Game(args.probe, folder, display, {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": pulse.server,
                                                       "XDG_RUNTIME_DIR": pulse.dir}, args=["--record", "ended.keys"])
             game.window = game.find_window()
-            wait_map_view(game, fixture)
             if when == "playing":
+                wait_map_view(game, fixture)
                 wait_for(lambda: queued_count(game) > 0, 30, 0.02, "the game's first sound")
                 pulse.freeze()
                 wait_steps(game, 60)  # queued with the server frozen: the queue never waits on it
-            else:
+            elif when == "before":
+                # A second for the device, the loading screen's 3 s, and a loaded machine's slack.
+                wait_map_view(game, fixture, 1 + LOADING_WAIT + LOADED_END)
                 wait_for(lambda: stepped_ticks(game) >= 60, 30, 0.02, "60 frame steps")
                 check(queued_count(game) == 0, "%s: sound queued with no device" % what)
             rc, took = end_game(game, how, args.send_close)
@@ -370,11 +382,12 @@ def scenario_frozen(args, folder, display):
             pulse.stop()
         print("%s: exit code %s after %.2f s; stderr %s" % (what, rc, took, err))
         check(rc == 0, "%s: exit code %s" % (what, rc))
-        if took > PROMPT_END:
-            slow.append("%s: %.2f s" % (what, took))
-        waited = ["vantor: the sound device has not answered in 1 s: playing without sound until it does"]
-        ended = ["vantor: the sound device has not answered in 1 s: ending without it"]
-        check(err == (ended if when == "playing" else waited + ended), "%s: stderr %s" % (what, err))
+        allowed = PROMPT_END + (LOADING_WAIT if when == "opening" else 0)
+        if took > allowed:
+            slow.append("%s: %.2f s, %.0f s asked" % (what, took, allowed))
+        # Asked at the window, the game may be past its wait for the device already.
+        said = {"playing": [[ENDED]], "opening": [[ENDED], [WAITED, ENDED]], "before": [[WAITED, ENDED]]}[when]
+        check(err in said, "%s: stderr %s" % (what, err))
         recording = os.path.join(folder, "ended.keys")
         check(os.path.isfile(recording) and not leftovers(folder, "ended.keys"),
               "%s: no recording, or its temporary file left" % what)
@@ -383,7 +396,7 @@ def scenario_frozen(args, folder, display):
               "%s: a recording of %d steps, the game took %d" % (what, recorded_steps(recording), steps))
         os.remove(recording)
     if slow:
-        print("slower than %.0f s (a loaded machine?): %s" % (PROMPT_END, "; ".join(slow)))
+        print("slower than asked (a loaded machine?): %s" % "; ".join(slow))
 
 
 def scenario_alsa_quiet(args, folder, display):
