@@ -74,10 +74,12 @@ template <typename F> static auto quietly(F wait)
     return result;
 }
 
-// ALSA's messages (a broken configuration, a missing device), which SDL's
-// watch for new devices has ALSA write every few seconds and at the close,
-// go nowhere: ALSA's own hook for them, in the library SDL loads, is set
-// to a handler that drops them. The library stays loaded for the hook to stay.
+// ALSA's messages (a broken configuration, a missing device, an underrun
+// recovered), which come from SDL's audio threads at any time (its watch for
+// new devices has ALSA read its configuration every few seconds and at the
+// close), go nowhere: ALSA's own hook for them, in the library SDL loads, is
+// set to a handler that drops them. The library stays loaded for the hook to
+// stay.
 static void drop_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 
 static void quiet_alsa()
