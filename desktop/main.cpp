@@ -1,6 +1,6 @@
 // The game's entry: its options, the player's keys, the run's buffers, the recording, the
 // window, the first map, then the main loop until the window is closed or Esc
-// is seen, then the take-down.
+// is seen, then the take-down, the recording first and the sound last.
 #include "game/load_map.h"
 #include "game/start.h"
 #include "game/tick.h"
@@ -161,15 +161,22 @@ int main(int argc, char** argv)
     }
     if (!map_path.empty())
         set_map_file(map_path.c_str());
-    open_audio(options.volume);
+    open_audio(options.volume, quit_pending);
     best_times_open(store, map);
     start_run();
     main_loop();
     const bool recorded = record_close(error);
     if (!recorded)
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
+    const int status = recorded ? 0 : 1;
     free_run_buffers();
-    close_audio();
+    // A sound device that does not close holds SDL's audio thread for good,
+    // and SDL_Quit would wait on it: with the recording finished (and a best
+    // time written at its win) the game ends here, its window going with it.
+    if (!close_audio()) {
+        std::fflush(nullptr);
+        _exit(status);
+    }
     kill_window();
-    return recorded ? 0 : 1;
+    return status;
 }

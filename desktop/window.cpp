@@ -164,6 +164,25 @@ void kill_window()
     SDL_Quit();
 }
 
+bool quit_pending()
+{
+    if (quit_requested)
+        return true;
+    SDL_PumpEvents();
+    SDL_Event events[64];
+    if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0)
+        return true;
+    int n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int k = 0; k < n; ++k)
+        if (events[k].window.event == SDL_WINDOWEVENT_CLOSE)
+            return true;
+    n = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN);
+    for (int k = 0; k < n; ++k)
+        if (events[k].key.keysym.scancode == SDL_SCANCODE_ESCAPE)
+            return true;
+    return false;
+}
+
 void window_proc(const SDL_Event& event)
 {
     if (event.type == SDL_QUIT) {

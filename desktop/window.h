@@ -28,6 +28,11 @@ bool create_window(const char* title, int width, int height, int bits, present_r
 // is shown in a box and the take-down goes on.
 void kill_window();
 
+// True when the player has asked to end the game and the main loop has not
+// seen it yet: a signal, or the window's close or an Esc press among the
+// events waiting (taken from the display, left in the queue for the loop).
+bool quit_pending();
+
 // Handles one event the loop or a wait took: activation, close, size, key
 // presses, latched for the game's next key_down of that key, F11, and the
 // gamepads' arrivals, departures and presses.

@@ -5,6 +5,12 @@
 // device stalled) the waiting, oldest ones are dropped. With no buffer left
 // the device is silent, never repeating. Which steps a reset drops is told to
 // the probe.
+//
+// A sound device that stops answering (under Wine, a sound server stopped
+// or gone) holds every waveOut call for good, the open, the writes and the
+// reset among them. So the device lives on a thread of its own: the game
+// hands it each step's samples through a mailbox and never waits on it, but
+// a second for the open and a second for the close.
 #include "win32/audio.h"
 #include "win32/probe.h"
 
@@ -14,47 +20,44 @@
 #include <mmsystem.h>
 
 #include <cstdio>
+#include <cstring>
 
 constexpr int ring = 8;
 constexpr int lead_steps = 2;
 constexpr int most_steps = 5;
 
+// How long the game waits for the device to open, and to close.
+constexpr DWORD open_wait_ms = 1000;
+constexpr DWORD close_wait_ms = 1000;
+
+// The device thread's own: the device, its ring of buffers and the frame
+// step each buffer holds the sound of (0 for silence).
 static HWAVEOUT device = nullptr;
 static WAVEHDR headers[ring];
 static int16_t buffers[ring][sound_step_samples];
-static long long buffer_steps[ring]; // the frame step each buffer holds the sound of, 0 for silence
-static long long steps_taken = 0;    // the frame steps whose sound has come to queue_step_audio
+static long long buffer_steps[ring];
 static int next_buffer = 0;
+
+// The game's own.
+static long long steps_taken = 0; // the frame steps whose sound has come to queue_step_audio
 static int audio_volume = 100;
 static bool muted = false;
+static HANDLE thread = nullptr;
+static bool said_unanswered = false;
 
-void open_audio(int volume)
-{
-    audio_volume = volume;
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = sound_rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 4;
-    format.nAvgBytesPerSec = sound_rate * 4;
-    const MMRESULT opened = waveOutGetNumDevs() == 0
-                                ? MMSYSERR_BADDEVICEID
-                                : waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
-    if (opened != MMSYSERR_NOERROR) {
-        device = nullptr;
-        std::fprintf(stderr, "vantor: no sound device (waveOut error %u): playing without sound\n",
-                     static_cast<unsigned>(opened));
-        return;
-    }
-    for (int k = 0; k < ring; ++k) {
-        headers[k] = WAVEHDR{};
-        headers[k].lpData = reinterpret_cast<LPSTR>(buffers[k]);
-        headers[k].dwBufferLength = sizeof buffers[k];
-        waveOutPrepareHeader(device, &headers[k], sizeof headers[k]);
-        headers[k].dwFlags |= WHDR_DONE; // free until written
-    }
-}
+// The mailbox, under its lock: the steps handed over and not yet taken by
+// the device thread (their samples scaled, oldest first), and the ask to
+// close. wake is set when there is something; opened is set by the thread
+// once the device is open or has failed (open_result then says which), and
+// closed once it is closed.
+constexpr int mailbox_steps = most_steps + 1;
+static CRITICAL_SECTION mailbox;
+static int16_t handed[mailbox_steps][sound_step_samples];
+static long long handed_steps[mailbox_steps];
+static int handed_count = 0;
+static bool close_asked = false;
+static HANDLE wake = nullptr, opened = nullptr, closed = nullptr;
+static volatile LONG open_result = -1; // -1 while opening, then the MMRESULT
 
 // The buffers written and not yet played.
 static int waiting()
@@ -65,14 +68,14 @@ static int waiting()
     return n;
 }
 
-// Writes frame step number step's samples (scaled by volume), or silence
-// (nullptr, step 0), into the next buffer.
-static void write_step(const int16_t* samples, int volume, long long step)
+// Writes frame step number step's samples, or silence (nullptr, step 0),
+// into the next buffer.
+static void write_step(const int16_t* samples, long long step)
 {
     WAVEHDR& h = headers[next_buffer];
     buffer_steps[next_buffer] = step;
     if (samples)
-        scale_sound(samples, buffers[next_buffer], sound_step_samples, volume);
+        std::memcpy(buffers[next_buffer], samples, sizeof buffers[next_buffer]);
     else
         for (int16_t& v : buffers[next_buffer])
             v = 0;
@@ -90,13 +93,9 @@ static void report_waiting()
             probe_sound_dropped(buffer_steps[k]);
 }
 
-void queue_step_audio(const int16_t* samples)
+// One step's samples to the device, the queue held as the top says.
+static void play_step(const int16_t* samples, long long step)
 {
-    const long long step = ++steps_taken;
-    if (!device)
-        return;
-    const int volume = muted ? 0 : audio_volume;
-    probe_sound(step, samples, volume);
     int n = waiting();
     if (n > most_steps) {
         report_waiting();
@@ -105,20 +104,168 @@ void queue_step_audio(const int16_t* samples)
     }
     if (n == 0)
         for (int k = 0; k < lead_steps; ++k)
-            write_step(nullptr, 0, 0);
-    write_step(samples, volume, step);
+            write_step(nullptr, 0);
+    write_step(samples, step);
 }
 
-void toggle_mute() { muted = !muted; }
-
-void close_audio()
+// Opens the default wave device for 48,000 Hz stereo 16-bit with its ring
+// of buffers prepared; the MMRESULT.
+static MMRESULT open_device()
 {
-    if (!device)
-        return;
+    WAVEFORMATEX format = {};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = 2;
+    format.nSamplesPerSec = sound_rate;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = 4;
+    format.nAvgBytesPerSec = sound_rate * 4;
+    const MMRESULT result = waveOutGetNumDevs() == 0
+                                ? MMSYSERR_BADDEVICEID
+                                : waveOutOpen(&device, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL);
+    if (result != MMSYSERR_NOERROR) {
+        device = nullptr;
+        return result;
+    }
+    for (int k = 0; k < ring; ++k) {
+        headers[k] = WAVEHDR{};
+        headers[k].lpData = reinterpret_cast<LPSTR>(buffers[k]);
+        headers[k].dwBufferLength = sizeof buffers[k];
+        waveOutPrepareHeader(device, &headers[k], sizeof headers[k]);
+        headers[k].dwFlags |= WHDR_DONE; // free until written
+    }
+    return result;
+}
+
+static void close_device()
+{
     report_waiting();
     waveOutReset(device);
     for (WAVEHDR& h : headers)
         waveOutUnprepareHeader(device, &h, sizeof h);
     waveOutClose(device);
     device = nullptr;
+}
+
+// The device thread: opens the device, then plays what the mailbox hands
+// over until the close is asked, and closes it. Without a device it says so
+// (when the game has stopped waiting for it) and ends.
+static DWORD WINAPI device_thread(void*)
+{
+    const MMRESULT result = open_device();
+    InterlockedExchange(&open_result, static_cast<LONG>(result));
+    SetEvent(opened);
+    if (result != MMSYSERR_NOERROR)
+        return 0;
+    static int16_t samples[mailbox_steps][sound_step_samples];
+    long long steps[mailbox_steps];
+    for (;;) {
+        WaitForSingleObject(wake, INFINITE);
+        EnterCriticalSection(&mailbox);
+        const int count = handed_count;
+        std::memcpy(samples, handed, sizeof handed[0] * static_cast<size_t>(count));
+        std::memcpy(steps, handed_steps, sizeof handed_steps[0] * static_cast<size_t>(count));
+        handed_count = 0;
+        const bool closing = close_asked;
+        LeaveCriticalSection(&mailbox);
+        for (int k = 0; k < count; ++k)
+            play_step(samples[k], steps[k]);
+        if (closing)
+            break;
+    }
+    close_device();
+    SetEvent(closed);
+    return 0;
+}
+
+// The line of a device that did not answer in the time it was given.
+static void unanswered(const char* meanwhile)
+{
+    std::fprintf(stderr, "vantor: the sound device has not answered in 1 s: %s\n", meanwhile);
+    said_unanswered = true;
+}
+
+// The line of a device that could not be opened.
+static void no_device(LONG result)
+{
+    std::fprintf(stderr, "vantor: no sound device (waveOut error %u): playing without sound\n",
+                 static_cast<unsigned>(result));
+}
+
+void open_audio(int volume)
+{
+    audio_volume = volume;
+    InitializeCriticalSection(&mailbox);
+    wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    closed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (wake && opened && closed)
+        thread = CreateThread(nullptr, 0, device_thread, nullptr, 0, nullptr);
+    if (!thread) {
+        no_device(static_cast<LONG>(MMSYSERR_NOMEM));
+        return;
+    }
+    if (WaitForSingleObject(opened, open_wait_ms) != WAIT_OBJECT_0)
+        unanswered("playing without sound until it does");
+    else if (open_result != MMSYSERR_NOERROR)
+        no_device(open_result);
+}
+
+// Whether the device is open and playing; a late open's failure is said here.
+static bool playing()
+{
+    static bool told = false;
+    const LONG result = thread ? open_result : -1;
+    if (result > 0 && !told && said_unanswered) {
+        no_device(result);
+        told = true;
+    }
+    return result == MMSYSERR_NOERROR;
+}
+
+void queue_step_audio(const int16_t* samples)
+{
+    const long long step = ++steps_taken;
+    if (!playing())
+        return;
+    const int volume = muted ? 0 : audio_volume;
+    probe_sound(step, samples, volume);
+    EnterCriticalSection(&mailbox);
+    // A device thread that took nothing of the last steps is held by the
+    // device: the oldest step handed over gives way, as a reset drops it.
+    if (handed_count == mailbox_steps) {
+        probe_sound_dropped(handed_steps[0]);
+        std::memmove(handed[0], handed[1], sizeof handed[0] * (mailbox_steps - 1));
+        std::memmove(handed_steps, handed_steps + 1, sizeof handed_steps[0] * (mailbox_steps - 1));
+        --handed_count;
+    }
+    scale_sound(samples, handed[handed_count], sound_step_samples, volume);
+    handed_steps[handed_count++] = step;
+    LeaveCriticalSection(&mailbox);
+    SetEvent(wake);
+}
+
+void toggle_mute() { muted = !muted; }
+
+bool close_audio()
+{
+    if (!thread)
+        return true;
+    if (WaitForSingleObject(opened, 0) != WAIT_OBJECT_0) {
+        unanswered("ending without it");
+        return false;
+    }
+    if (open_result == MMSYSERR_NOERROR) {
+        EnterCriticalSection(&mailbox);
+        close_asked = true;
+        LeaveCriticalSection(&mailbox);
+        SetEvent(wake);
+        if (WaitForSingleObject(closed, close_wait_ms) != WAIT_OBJECT_0) {
+            unanswered("ending without it");
+            return false;
+        }
+    }
+    WaitForSingleObject(thread, INFINITE); // it has ended, or is about to
+    CloseHandle(thread);
+    thread = nullptr;
+    return true;
 }

@@ -1,6 +1,6 @@
 // The Windows game's entry: the run's buffers, the window, the first map,
 // then the message loop on the 60 Hz tick until the window is closed or Esc
-// is seen, then the take-down.
+// is seen, then the take-down, the recording first and the sound last.
 #include "win32/data_map.h"
 #include "win32/audio.h"
 #include "win32/present.h"
@@ -160,9 +160,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     const bool recorded = record_close(error);
     if (!recorded)
         show_message("Vantor", ("vantor: " + error).c_str(), MB_OK | MB_ICONEXCLAMATION);
+    const int status = recorded ? 0 : 1;
     free_run_buffers();
-    close_audio();
+    // A sound device that does not close holds its thread for good, and the
+    // libraries' clean-up at ExitProcess could wait on what it holds: with
+    // the recording finished (and a best time written at its win) the game
+    // ends here without that clean-up, its window going with it.
+    if (!close_audio()) {
+        std::fflush(nullptr);
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    }
     kill_window();
     timeEndPeriod(1);
-    return recorded ? 0 : 1;
+    return status;
 }

@@ -4,7 +4,7 @@ null sink (its socket and runtime folder in the test's own temporary folder,
 so runs side by side never meet), the game's SDL audio sent there and the
 sink's monitor recorded with parec.
 
-    sound_e2e.py SCENARIO --game PATH --probe PATH --replay PATH (and e2e.py's other options)
+    sound_e2e.py SCENARIO --game PATH --probe PATH --replay PATH --send-close PATH
 
 Scenarios:
   capture    the probe build played while recording its keys: each step's
@@ -15,17 +15,24 @@ Scenarios:
              in order
   no_device  no server to reach: one line on stderr that the game plays
              without sound, the game plays and Esc ends it with 0
+  frozen     a server that stops answering (SIGSTOP) while the game plays,
+             or before it starts: the game plays on, and SIGTERM, Esc or the
+             window's close ends it with 0 at once, its recording finished
+  alsa_quiet a broken ALSA configuration: none of ALSA's messages reach
+             stderr, from the start to the exit
 """
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Failure, Game, check, make_fixture, recorded_steps, wait_for, wait_map_view  # noqa: E402
+from e2e import Failure, Game, check, leftovers, make_fixture, recorded_steps, wait_for, wait_map_view  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 STEP_BYTES = 800 * 4  # a step: 800 frames of two 16-bit samples
@@ -74,7 +81,13 @@ class Pulse:
         wait_for(lambda: os.path.getsize(self.capture_path) >= size + int(seconds * 48000 * 4), 60, 0.05,
                  "the capture to go on for %.1f s" % seconds)
 
+    def freeze(self):
+        """Stops the server answering, as a network server that is gone: its
+        connections stay open and nothing comes back."""
+        self.proc.send_signal(signal.SIGSTOP)
+
     def stop(self):
+        self.proc.send_signal(signal.SIGCONT)
         for proc in (self.parec, self.proc):
             if proc and proc.poll() is None:
                 proc.terminate()
@@ -291,7 +304,135 @@ def scenario_no_device(args, folder, display):
     print("no device: %s" % lines[0])
 
 
-SCENARIOS = {"capture": scenario_capture, "no_device": scenario_no_device}
+# How soon a game must end once asked, whatever its sound device does, and
+# how long a loaded machine is allowed; an ask during the loading screen
+# ends the game when its wait (3 s) is over, which may add that much.
+PROMPT_END = 2.0
+LOADED_END = 10.0
+LOADING_WAIT = 3.0
+
+
+def end_game(game, how, send_close):
+    """Ends the game by SIGTERM, Esc (a press and release) or a close request
+    from the window manager; (exit code, seconds from the ask to the exit)."""
+    if how == "Esc":
+        game.focus()
+    asked = time.monotonic()
+    if how == "SIGTERM":
+        game.proc.send_signal(signal.SIGTERM)
+    elif how == "Esc":
+        game.x("xdotool", "key", "Escape")
+    else:
+        subprocess.run([send_close, game.display, game.window], check=True, timeout=30)
+    rc, alive = game.alive_until_exit(LOADED_END + LOADING_WAIT)
+    return rc, alive - asked
+
+
+def stepped_ticks(game):
+    return sum(1 for _, p in game.probe() if p[:2] == ["tick", "1"])
+
+
+WAITED = "vantor: the sound device has not answered in 1 s: playing without sound until it does"
+ENDED = "vantor: the sound device has not answered in 1 s: ending without it"
+
+
+def scenario_frozen(args, folder, display):
+    """A sound server that stops answering holds SDL's audio thread, and a
+    device's opening or closing, for good; the game never waits on it past a
+    second. Frozen while the game plays: the game goes on queuing its steps'
+    sound, and SIGTERM, Esc and the window's close each end it with 0 within
+    2 s, after one line that the device did not answer. Frozen before the
+    game starts: SIGTERM as the window appears (the game is opening the
+    device) ends it once the loading screen's wait is over; otherwise the
+    game says after a second that it plays without sound, plays, and Esc or
+    the window's close ends it within 2 s. The recording is finished every
+    time, with every step the game took."""
+    fixture = make_fixture(folder)
+    cases = [("playing", "SIGTERM"), ("playing", "Esc"), ("playing", "close"),
+             ("opening", "SIGTERM"), ("before", "Esc"), ("before", "close")]
+    slow = []
+    for n, (when, how) in enumerate(cases):
+        what = {"playing": "frozen while the game plays", "opening": "frozen before the game, asked at its window",
+                "before": "frozen before the game"}[when] + ", " + how
+        server_folder = os.path.join(folder, "server-%d" % n)  # each case a server of its own
+        os.mkdir(server_folder)
+        pulse = Pulse(server_folder)
+        game = None
+        try:
+            if when != "playing":
+                pulse.freeze()
+            game = Game(args.probe, folder, display, {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": pulse.server,
+                                                      "XDG_RUNTIME_DIR": pulse.dir}, args=["--record", "ended.keys"])
+            game.window = game.find_window()
+            if when == "playing":
+                wait_map_view(game, fixture)
+                wait_for(lambda: queued_count(game) > 0, 30, 0.02, "the game's first sound")
+                pulse.freeze()
+                wait_steps(game, 60)  # queued with the server frozen: the queue never waits on it
+            elif when == "before":
+                # A second for the device, the loading screen's 3 s, and a loaded machine's slack.
+                wait_map_view(game, fixture, 1 + LOADING_WAIT + LOADED_END)
+                wait_for(lambda: stepped_ticks(game) >= 60, 30, 0.02, "60 frame steps")
+                check(queued_count(game) == 0, "%s: sound queued with no device" % what)
+            rc, took = end_game(game, how, args.send_close)
+            err = game.stderr().splitlines()
+        finally:
+            if game:
+                game.stop()
+            pulse.stop()
+        print("%s: exit code %s after %.2f s; stderr %s" % (what, rc, took, err))
+        check(rc == 0, "%s: exit code %s" % (what, rc))
+        allowed = PROMPT_END + (LOADING_WAIT if when == "opening" else 0)
+        if took > allowed:
+            slow.append("%s: %.2f s, %.0f s asked" % (what, took, allowed))
+        # Asked at the window, the game may be past its wait for the device already.
+        said = {"playing": [[ENDED]], "opening": [[ENDED], [WAITED, ENDED]], "before": [[WAITED, ENDED]]}[when]
+        check(err in said, "%s: stderr %s" % (what, err))
+        recording = os.path.join(folder, "ended.keys")
+        check(os.path.isfile(recording) and not leftovers(folder, "ended.keys"),
+              "%s: no recording, or its temporary file left" % what)
+        steps = stepped_ticks(game)
+        check(recorded_steps(recording) == steps,
+              "%s: a recording of %d steps, the game took %d" % (what, recorded_steps(recording), steps))
+        os.remove(recording)
+    if slow:
+        print("slower than asked (a loaded machine?): %s" % "; ".join(slow))
+
+
+def scenario_alsa_quiet(args, folder, display):
+    """ALSA's messages of a broken configuration (a file it cannot parse, a
+    default device that does not exist) never reach stderr: with SDL left
+    to choose its driver (no sound server to reach) and with ALSA asked for,
+    the game's one line that it plays without sound is all, from the start
+    to the exit, and Esc ends it with 0."""
+    fixture = make_fixture(folder)
+    os.environ.pop("SDL_AUDIODRIVER", None)  # the games below inherit this environment
+    configs = {"unparsable": "pcm.!default { type hw card 0 \n garbage ;;; }} {\n",
+               "no such device": "pcm.!default { type hw card 7 device 3 }\nctl.!default { type hw card 7 }\n"}
+    for name, text in configs.items():
+        config = os.path.join(folder, "asound.conf")
+        with open(config, "w") as f:
+            f.write(text)
+        for driver in (None, "alsa"):
+            what = "ALSA configuration %s, SDL_AUDIODRIVER %s" % (name, driver or "unset")
+            env = {"ALSA_CONFIG_PATH": config, "PULSE_SERVER": "unix:" + os.path.join(folder, "no-such.sock")}
+            if driver:
+                env["SDL_AUDIODRIVER"] = driver
+            game = Game(args.game, folder, display, env)
+            try:
+                game.window = game.find_window()
+                wait_map_view(game, fixture)
+                game.quit_with_esc()
+            finally:
+                game.stop()
+            lines = game.stderr().splitlines()
+            print("%s: stderr %s" % (what, lines))
+            check(len(lines) == 1 and lines[0].startswith("vantor: no sound device") and
+                  lines[0].endswith("playing without sound"), "%s: stderr %s" % (what, lines))
+
+
+SCENARIOS = {"capture": scenario_capture, "no_device": scenario_no_device, "frozen": scenario_frozen,
+             "alsa_quiet": scenario_alsa_quiet}
 
 
 def main():
@@ -300,11 +441,12 @@ def main():
     parser.add_argument("--game", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--replay", required=True)
+    parser.add_argument("--send-close", required=True)
     parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
     args, _ = parser.parse_known_args()
     if args.sanitized:
         e2e.QUIET_LEAKS["ASAN_OPTIONS"] = "detect_leaks=0"
-    if args.scenario == "capture" and not (shutil.which("pulseaudio") and shutil.which("parec")):
+    if args.scenario in ("capture", "frozen") and not (shutil.which("pulseaudio") and shutil.which("parec")):
         print("sound_e2e: pulseaudio and parec are needed (scripts/deps.sh test installs them)")
         return 1
     folder = tempfile.mkdtemp(prefix="vantor-sound-e2e-")

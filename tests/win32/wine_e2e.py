@@ -11,7 +11,7 @@ reading a message box's controls).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, fullscreen, record, record_picture, end_session, data_map, installer, sound,
+options, scale, fullscreen, record, record_picture, end_session, data_map, installer, sound, frozen_sound,
 map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -1279,6 +1279,73 @@ def scenario_sound(args, folder, display):
                      lambda game: wait_map_view(game, fixture, WINE_WAIT))
 
 
+def scenario_frozen_sound(args, folder, display):
+    """A sound server that stops answering holds every waveOut call for good;
+    the game never waits on it past a second. Frozen while the game plays
+    (SIGSTOP): the game goes on taking steps and handing their sound over,
+    and Esc and the window's close each end it with 0 within 2 s (10 s
+    allowed on a loaded machine), after one line that the device did not
+    answer. Frozen before the game starts: the game says after a second that
+    it plays without sound, plays, and its close ends it the same way. The
+    recording is finished every time, with every step the game took."""
+    from sound_e2e import ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, queued_count, stepped_ticks, wait_steps
+    fixture = make_fixture(folder)
+    slow = []
+    for n, (when, how) in enumerate([("playing", "Esc"), ("playing", "close"), ("before", "close")]):
+        what = "frozen %s the game, %s" % ("while playing" if when == "playing" else "before", how)
+        server_folder = os.path.join(folder, "server-%d" % n)  # each case a server of its own
+        os.mkdir(server_folder)
+        pulse = Pulse(server_folder)
+        game = None
+        try:
+            if when == "before":
+                pulse.freeze()
+            game = Game(args.probe, folder, display, dict(args.env, PULSE_SERVER=pulse.server),
+                        ("--record", "ended.keys"))
+            game.window = game.find_window()
+            wait_map_view(game, fixture, WINE_WAIT)
+            if when == "playing":
+                wait_for(lambda: queued_count(game) > 0, WINE_WAIT, 0.02, "the game's first sound")
+                pulse.freeze()
+                wait_steps(game, 60)  # handed over with the server frozen: the game never waits on it
+            else:
+                wait_for(lambda: stepped_ticks(game) >= 60, WINE_WAIT, 0.02, "60 frame steps")
+                check(queued_count(game) == 0, "%s: sound queued with no device" % what)
+            if how == "Esc":
+                game.focus()
+            asked = time.monotonic()
+            if how == "Esc":
+                game.x("xdotool", "key", "Escape")
+            else:
+                send_close(display, game.window)
+            rc = game.wait_exit(LOADED_END)
+            took = time.monotonic() - asked
+            if rc < 0 and game.windows_end and game.windows_end[0] == 0:
+                # Wine's own end of a process with a thread held in the sound
+                # server's library: the Unix side crashes once the Windows
+                # side has ended, whose exit code is the game's.
+                print("(%s: the Windows side ended with 0, then Wine's Unix side with signal %d)" % (what, -rc))
+                rc = 0
+            said = [line for line in game.stderr().splitlines() if line.startswith("vantor:")]
+        finally:
+            if game:
+                game.stop()
+            pulse.stop()
+        restart_wineserver(args.env)  # the desktop's key state: an Esc's release may not have reached it
+        print("%s: exit code %s after %.2f s; the game said %s" % (what, rc, took, said))
+        check(rc == 0, "%s: exit code %s" % (what, rc))
+        if took > PROMPT_END:
+            slow.append("%s: %.2f s" % (what, took))
+        check(said == ([ENDED] if when == "playing" else [WAITED, ENDED]), "%s: the game said %s" % (what, said))
+        recording = os.path.join(folder, "ended.keys")
+        steps = stepped_ticks(game)
+        check(os.path.isfile(recording) and recorded_steps(recording) == steps,
+              "%s: no recording of the %d steps the game took" % (what, steps))
+        os.remove(recording)
+    if slow:
+        print("slower than %.0f s (a loaded machine?): %s" % (PROMPT_END, "; ".join(slow)))
+
+
 SCENARIOS = {
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
@@ -1286,6 +1353,7 @@ SCENARIOS = {
     "end_session": scenario_end_session,
     "start": scenario_start,
     "sound": scenario_sound,
+    "frozen_sound": scenario_frozen_sound,
     "record": scenario_record,
     "start_gl": scenario_start_gl,
     "keys": scenario_keys,
