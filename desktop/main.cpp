@@ -127,7 +127,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantor: %s\n", problem.c_str());
     // From here on the recording is finished whichever way the game ends, and
     // its temporary file removed when a box ends the game before it runs.
-    end_on_signals([] { quit_requested = 1; });
+    // A signal ends the game as Esc does, the waits of a new game too; SDL
+    // is told to leave the signals to the game.
+    end_on_signals([] {
+        quit_requested = 1;
+        quit_signalled = 1;
+    });
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     remove_outputs_at_exit_during_box();
     std::string map_path = options.map;
     bool make_map = false;

@@ -13,6 +13,7 @@
 #include "desktop/window.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 
 // The SDL keycode (what the key's label gives, unshifted) and the scancode
 // (its place on a US keyboard) of the key of virtual-key code vk; false for a
@@ -249,15 +250,18 @@ bool platform_end_asked()
 }
 
 // The window's events are handled as they come during the wait: presses are
-// latched for the polls after it, a close request ends the game after it.
+// latched for the polls after it, a close request ends the game after it. A
+// signal (SIGTERM, Ctrl-C, ...) ends the wait itself within a slice of it,
+// however the event wait takes the signal.
 void platform_wait(int ms)
 {
     if (ms <= 0)
         return;
+    constexpr Uint64 slice_ms = 20;
     const Uint64 end = SDL_GetTicks64() + static_cast<Uint64>(ms);
-    for (Uint64 now = SDL_GetTicks64(); now < end; now = SDL_GetTicks64()) {
+    for (Uint64 now = SDL_GetTicks64(); now < end && !quit_signalled; now = SDL_GetTicks64()) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(end - now)))
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min(end - now, slice_ms))))
             window_proc(event);
     }
 }

@@ -21,6 +21,7 @@ SDL_Window* window_handle = nullptr;
 SDL_GLContext render_context = nullptr;
 unsigned char window_active = 1;
 volatile std::sig_atomic_t quit_requested = 0;
+volatile std::sig_atomic_t quit_signalled = 0;
 
 void show_message(const char* caption, const char* text, bool warning, const char* reason)
 {

@@ -15,6 +15,7 @@ extern SDL_Window* window_handle;      // null until created
 extern SDL_GLContext render_context;   // null until created, and on the surface path
 extern unsigned char window_active;    // 0 while the window is minimised or hidden
 extern volatile std::sig_atomic_t quit_requested; // the main loop ends when it is not 0 (also set by signals)
+extern volatile std::sig_atomic_t quit_signalled; // a signal asked the game to end: the waits end too
 
 // Opens the window with a current double-buffered OpenGL context, shows and
 // raises it, on the whole display when fullscreen is set; starts the gamepads;

@@ -102,13 +102,13 @@ void prepare_standard_streams();
 // ignored at start stays ignored.
 void on_forced_end(void (*clean_up)());
 
-// The game's own signals (POSIX): SIGHUP (the terminal closed), SIGQUIT and
-// SIGPIPE (stderr piped into a program that quit) call request, which asks
-// the game to end as its window's close does, so that it ends as always and
+// The game's own signals (POSIX): SIGINT, SIGTERM, SIGHUP (the terminal
+// closed), SIGQUIT and SIGPIPE (stderr piped into a program that quit) call
+// request, which asks the game to end, so that it ends as always and
 // finishes what it writes. After SIGPIPE standard output and error are
 // pointed at the null device: nothing more is written to a broken pipe. A
-// signal ignored at start stays ignored. SIGINT and SIGTERM are left to the
-// window system's layer, which turns them into a close of the window.
+// signal ignored at start stays ignored. Set before the window system's
+// layer starts, which then leaves SIGINT and SIGTERM to it.
 // SIGXFSZ is ignored: a write past the file size limit fails, and is
 // reported as any failed write.
 void end_on_signals(void (*request)());

@@ -336,7 +336,7 @@ void end_on_signals(void (*request)())
     end_request = request;
     sigset_t none;
     sigemptyset(&none);
-    for (int s : {SIGHUP, SIGQUIT, SIGPIPE})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
         set_handler(s, on_end_signal, none);
     std::signal(SIGXFSZ, SIG_IGN);
 }

@@ -1504,7 +1504,7 @@ def scenario_long_map(args, folder, display):
     """A map file far longer than a map (40 GiB of holes after the fixture) is
     read for a map's bytes only, its best times' digest taken from them: the
     game answers SIGTERM as soon as its window is up and in the waits after
-    F2, at the end of those waits (3 s, and 0.8 s after F2) as always."""
+    F2 at once, the waits (3 s, and 0.8 s after F2) cut short."""
     fixture = make_fixture(folder)
     os.truncate(os.path.join(folder, "map", "0.map"), 40 << 30)
     env = {"XDG_DATA_HOME": os.path.join(folder, "data")}
@@ -1524,6 +1524,10 @@ def scenario_long_map(args, folder, display):
             print("SIGTERM %s: the game ran %.2f s after it" % (what, alive - sent))
             check(rc == 0, "SIGTERM %s: exit code %s" % (what, rc))
             check(alive - sent < 10, "SIGTERM %s: the game ended %.1f s after it" % (what, alive - sent))
+            # After F2 the loading screen's 3 s and the 0.8 s after it are
+            # still ahead: a game that sat them out ends 3.8 s after F2.
+            if after_f2:
+                check(alive - sent < 3.0, "SIGTERM after F2: the game sat out the waits (%.1f s)" % (alive - sent))
         finally:
             game.stop()
 
