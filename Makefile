@@ -138,7 +138,7 @@ fuzz-build:
 	@scripts/deps.sh test
 	@echo "fuzz: building $(FUZZ_BUILD)/ with clang and libFuzzer"
 	@$(call configure,$(FUZZ_BUILD),$(FUZZ_FLAGS))
-	@$(call compile,$(FUZZ_BUILD),--target vantor-fuzz)
+	@$(call compile,$(FUZZ_BUILD),--target fuzz_targets)
 
 fuzz: $(if $(BUILT),,build fuzz-build)
 	@$(SAN_ENV) tests/robust/fuzz/run.sh $(FUZZ_BUILD)/tests/robust/vantor-fuzz $(BUILD)/tools/map/vantor-map \

@@ -1,5 +1,5 @@
-// Number parsing, the check of the arguments as typed and the bad-argument
-// line shared by vantor-map and vantor-replay.
+// Number parsing, the check of the arguments as typed, an argument shown on
+// one line and the bad-argument line shared by vantor-map and vantor-replay.
 #include "common/arguments.h"
 
 #include "platform/system.h"
@@ -23,6 +23,21 @@ bool parse_whole(const std::string& text, unsigned long long lo, unsigned long l
         return false;
     value = v;
     return true;
+}
+
+std::string shown_argument(const std::string& text)
+{
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
 }
 
 int bad_argument(const char* tool, const std::string& message)

@@ -9,6 +9,11 @@
 // after), or false.
 bool parse_whole(const std::string& text, unsigned long long lo, unsigned long long hi, unsigned long long& value);
 
+// An argument or a name as a message shows it, on one line: each control
+// character (bytes 0 to 31 and 127, a newline or an escape among them) as
+// \xNN, every other byte as it is.
+std::string shown_argument(const std::string& text);
+
 // Prints "<tool>: <message> (<tool> --help for usage)" on stderr and returns 2.
 int bad_argument(const char* tool, const std::string& message);
 

@@ -89,6 +89,8 @@ static bool reference_affordable()
 }
 
 static run_snapshot before, reference_after, fast_after;
+// The straightforward step draws here, the game's own in frame_buffer: each
+// step draws its frame afresh, so none is copied.
 static unsigned char reference_frame[frame_bytes];
 
 // One frame step. When affordable it runs first with the straightforward
@@ -101,15 +103,20 @@ static void checked_frame_step()
         return;
     }
     save_run(before);
+    unsigned char* const game_frame = frame_buffer;
+    frame_buffer = reference_frame;
     bullet_pass_routine = reference_bullet_pass;
     frame_step();
     bullet_pass_routine = bullet_pass;
+    frame_buffer = game_frame;
     save_run(reference_after);
-    std::memcpy(reference_frame, frame_buffer, frame_bytes);
     restore_run(before);
     frame_step();
     save_run(fast_after);
-    if (!same_run(fast_after, reference_after) || std::memcmp(reference_frame, frame_buffer, frame_bytes) != 0) {
+    // Bit for bit alike mostly; else alike as same_run compares (NaNs).
+    const bool same = std::memcmp(&fast_after, &reference_after, sizeof fast_after) == 0 ||
+                      same_run(fast_after, reference_after);
+    if (!same || std::memcmp(reference_frame, frame_buffer, frame_bytes) != 0) {
         std::fprintf(stderr, "fuzz: the fast bullet pass left other bytes than the straightforward one\n");
         std::abort();
     }
