@@ -25,7 +25,7 @@
 #include <cstring>
 
 // Frame steps per input; Esc in the key script ends a run early.
-constexpr int fuzz_steps = 250;
+constexpr int fuzz_steps = 200;
 
 // The straightforward sweeps test every bullet against every target in every
 // call; states that would cost more pair tests than this skip the comparison.

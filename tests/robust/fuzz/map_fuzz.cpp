@@ -13,6 +13,7 @@
 #include "tests/robust/fuzz/fuzz_file.h"
 #include "world/map.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,11 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 
     if (size > 0 && std::memcmp(map_data, data, size) != 0)
         fail("the grid does not hold the map's bytes", size);
-    for (std::size_t i = size; i < size + checked_after && i < map_cells; ++i)
-        if (map_data[i] != 1)
-            fail("a cell past the map's end changed", size);
+    static unsigned char rock[checked_after];
+    if (rock[0] != 1)
+        std::memset(rock, 1, sizeof rock);
+    if (std::memcmp(map_data + size, rock, std::min(checked_after, map_cells - size)) != 0)
+        fail("a cell past the map's end changed", size);
     save_run(loaded);
-    if (!same_run(loaded, fresh_game))
+    if (std::memcmp(&loaded, &fresh_game, sizeof loaded) != 0 && !same_run(loaded, fresh_game))
         fail("a map that ends in the grid changed the tables", size);
     if (headless.shown_now != 2 || headless.waits != 1 || headless.last_wait_ms != 3000)
         fail("the loading screen did not report a short map and wait", size);
