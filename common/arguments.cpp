@@ -1,5 +1,6 @@
-// Number parsing, the check of the arguments as typed, an argument shown on
-// one line and the bad-argument line shared by vantor-map and vantor-replay.
+// Number parsing, the check of the arguments as typed, outside text shown
+// safely in a message and the bad-argument line shared by vantor-map and
+// vantor-replay.
 #include "common/arguments.h"
 
 #include "platform/system.h"
@@ -25,21 +26,6 @@ bool parse_whole(const std::string& text, unsigned long long lo, unsigned long l
     return true;
 }
 
-std::string shown_argument(const std::string& text)
-{
-    std::string shown;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
-}
-
 int bad_argument(const char* tool, const std::string& message)
 {
     std::fprintf(stderr, "%s: %s (%s --help for usage)\n", tool, message.c_str(), tool);
@@ -54,4 +40,19 @@ std::string inexact_argument(int argc, char** argv)
     const std::string shown = i < argc ? std::string(" ('") + argv[i] + "')" : "";
     return "argument " + std::to_string(i) + shown +
            " has a character the ANSI code page cannot hold, and names are taken in that code page";
+}
+
+std::string shown_argument(const std::string& text)
+{
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
 }

@@ -166,7 +166,8 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
             } else if (value && std::strcmp(value, "surface") == 0) {
                 options.present = present_request::surface;
             } else {
-                error = value ? "--present takes gl or surface, not " + shown_argument(value) : "--present needs a value";
+                error = value ? "--present takes gl or surface, not " + shown_argument(value)
+                              : "--present needs a value";
                 return false;
             }
         } else if (name == "--map" || name == "--record" || name == "--play") {

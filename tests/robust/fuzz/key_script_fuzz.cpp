@@ -83,14 +83,25 @@ static std::vector<unsigned> held_at(key_script& script, const std::vector<long 
     return masks;
 }
 
+// The length of the longest line of text, its newline not counted.
+static std::size_t longest_line(const std::string& text)
+{
+    std::size_t longest = 0, line = 0;
+    for (char c : text) {
+        line = c == '\n' ? 0 : line + 1;
+        longest = std::max(longest, line);
+    }
+    return longest;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    const char* path = input_as_file(data, size);
 
     // As --play reads a file: refused with one line, or taken with a map.
     std::string map, play_error;
-    const bool played = watch_open(input_as_file(data, size), map, play_error);
-    if (!played)
+    if (!watch_open(path, map, play_error))
         check_one_line(play_error);
 
     // As the page parses the text of a link.
@@ -100,24 +111,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     if (!parsed)
         check_one_line(error);
 
-    // The file and the text agree whenever the file is within the bounds.
-    std::string file_text, file_error;
-    if (read_key_script_text(input_as_file(data, size), file_text, file_error)) {
-        if (file_text != text)
-            fail("the file read is not the file written", std::to_string(file_text.size()) + " bytes");
-        key_script from_file;
-        std::string from_file_error;
-        if (parse_key_script(file_text, "fuzz", from_file, from_file_error) != parsed)
-            fail("the file and its text are taken differently", from_file_error + " / " + error);
-    } else {
+    // As the replay reads a file: taken as its text is, whenever no line is
+    // longer than a line may be, and never otherwise.
+    key_script from_file;
+    std::string file_error;
+    const bool read = read_key_script(path, from_file, file_error);
+    if (!read)
         check_one_line(file_error);
-    }
+    if (longest_line(text) > key_line_limit ? read : read != parsed)
+        fail("the file and its text are taken differently", file_error + " / " + error);
     if (!parsed)
         return 0;
 
-    // The holds written as the recording writes them and read again.
+    // The holds, as the file gives them and as the recording writes them and
+    // they are read again.
     const std::vector<long long> steps = probe_steps(text);
     const std::vector<unsigned> masks = held_at(script, steps);
+    if (read && held_at(from_file, steps) != masks)
+        fail("the file and its text hold other keys", "");
     std::string rewritten;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const long long to = i + 1 < steps.size() ? steps[i + 1] - 1 : key_last_step;

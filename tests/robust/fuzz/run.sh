@@ -23,7 +23,7 @@ max_len() {
     case $1 in
     frame_step) echo $((tables_bytes + steps)) ;;
     map) echo 65536 ;;
-    *) echo 16384 ;;
+    *) echo 20480 ;;
     esac
 }
 
