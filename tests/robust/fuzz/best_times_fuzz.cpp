@@ -1,9 +1,12 @@
 // The fuzz target over the best-times store: one input is the store's text,
-// read as the game reads it at start for a small map, then a win whose time
-// its first byte gives. Whatever the text, the game starts with a best time
-// that is a whole number of steps or none; a win that the store keeps is read
-// back from it as the better of the two.
+// read as the game reads it at start for a small map that it then loads,
+// then a win whose time the input's first byte gives. Whatever the text, the
+// game starts with a best time that is a whole number of steps or none; a
+// win that the store keeps is read back from it as the better of the two.
 #include "common/best_times.h"
+#include "game/load_map.h"
+#include "game/start.h"
+#include "math/trig.h"
 #include "tests/robust/fuzz/fuzz_file.h"
 #include "world/tables.h"
 
@@ -31,6 +34,19 @@ static void set_up_once(const char* input_path)
         std::abort();
     }
     std::atexit(remove_map);
+    if (const char* failed = allocate_run_buffers()) {
+        std::fprintf(stderr, "fuzz: cannot allocate the %s\n", failed);
+        std::abort();
+    }
+    build_trig_tables();
+    set_map_file(map_path.c_str());
+}
+
+// The store opened and the map loaded, as the game starts.
+static void start_game(const char* store)
+{
+    best_times_open(store, map_path);
+    load_map(0);
 }
 
 static void fail(const char* what, long long value)
@@ -43,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     const char* store = input_as_file(data, size);
     set_up_once(store);
-    best_times_open(store, map_path);
+    start_game(store);
     const long long best = best_steps();
     if (best == 0 || best < -1)
         fail("the store gave the best time", best);
@@ -65,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         fail("a win after steps was not seen", won_at);
     if (!kept)
         return 0; // a store the game would not write; what it said is its own check
-    best_times_open(store, map_path);
+    start_game(store);
     const long long expected = best == -1 || won_at < best ? won_at : best;
     if (best_steps() != expected)
         fail("the store read back after a win gives the best time", best_steps());
