@@ -1,10 +1,10 @@
-// The fuzz target: one input is the three stored tables of a map file (ships,
-// vantors, bullets with their counts, in file order, 80,812 bytes) and then one
-// byte of keys per frame step, played through the real frame step over a small
-// fixed cave around the start. A short input replaces only the front of the
-// tables, as a short map file does. Where affordable, each step runs twice
-// from the same state, with the straightforward bullet pass and with the
-// game's own, and must leave the same bytes.
+// The fuzz target over the frame step: one input is the three stored tables of
+// a map file (ships, vantors, bullets with their counts, in file order, 80,812
+// bytes) and then one byte of keys per frame step, played through the real
+// frame step over a small fixed cave around the start. A short input replaces
+// only the front of the tables, as a short map file does. Where affordable,
+// each step runs twice from the same state, with the straightforward bullet
+// pass and with the game's own, and must leave the same bytes.
 #include "game/bullets.h"
 #include "game/frame_step.h"
 #include "game/start.h"
