@@ -15,13 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
-// The map: a small file of its own beside the input's, written once (its
-// digest, 8d0b7e886a066fa8, is the one the seeds' lines name).
+// The map: a small file of its own beside the input's, written once and
+// removed with the input's folder (its digest, 8d0b7e886a066fa8, is the one
+// the seeds' lines name).
 static std::string map_path;
-
-static void remove_map() { unlink(map_path.c_str()); }
 
 static void set_up_once(const char* input_path)
 {
@@ -33,7 +31,6 @@ static void set_up_once(const char* input_path)
         std::perror("fuzz: cannot write the map");
         std::abort();
     }
-    std::atexit(remove_map);
     if (const char* failed = allocate_run_buffers()) {
         std::fprintf(stderr, "fuzz: cannot allocate the %s\n", failed);
         std::abort();

@@ -1,19 +1,27 @@
 // One temporary file per process for the fuzz targets' inputs: made in a
 // private folder under TMPDIR (or /tmp), written anew for each input (a
-// reader may have renamed another file over it), removed at exit.
+// reader may have renamed another file over it), removed with the folder and
+// all it holds at exit.
 #include "tests/robust/fuzz/fuzz_file.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
 static std::string folder, path;
 
+// The folder and whatever the readers left in it (a store's lock file, a map).
 static void remove_input_file()
 {
-    unlink(path.c_str());
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                unlink((folder + "/" + e->d_name).c_str());
+        closedir(d);
+    }
     rmdir(folder.c_str());
 }
 
