@@ -18,9 +18,11 @@ SAN_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_WERROR=ON -DVANTOR_SANIT
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
-# The fuzz target, built with clang and libFuzzer in a tree of its own.
+# The fuzz targets, built with clang and libFuzzer in a tree of its own, each
+# run for FUZZ_SECONDS (FUZZ_TARGETS: only these, e.g. "map options").
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?=
 FUZZ_MAPS ?= 4
 FUZZ_JOBS ?= $(JOBS)
 FUZZ_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -43,7 +45,7 @@ help:
 	@printf "%-16s %s\n" "make test" "everything: plain suite, Wine suite, sanitized suite with the damaged maps, soak, browser, package, a minute of fuzzing"
 	@printf "%-16s %s\n" "make sanitized" "the suite under AddressSanitizer and UBSan in $(SAN_BUILD)/"
 	@printf "%-16s %s\n" "make soak" "SOAK_STEPS replayed frame steps, sanitized (default 1,000,000)"
-	@printf "%-16s %s\n" "make fuzz" "the fuzz target over the frame step for FUZZ_SECONDS (default 600) in $(FUZZ_BUILD)/"
+	@printf "%-16s %s\n" "make fuzz" "every fuzz target (the frame step and each reader of outside input) for FUZZ_SECONDS each (default 600) in $(FUZZ_BUILD)/"
 	@printf "%-16s %s\n" "make bench" "the benchmarks with their yardsticks in $(BENCH_DIR)/ (BENCH_SHORT=1: a quick run)"
 	@printf "%-16s %s\n" "make web" "the game for the browser: $(WEB_BUILD)/site, a plain static folder (Emscripten)"
 	@printf "%-16s %s\n" "make web-serve" "that folder on http://127.0.0.1:$(WEB_PORT)/"
@@ -138,11 +140,11 @@ fuzz-build:
 	@scripts/deps.sh test
 	@echo "fuzz: building $(FUZZ_BUILD)/ with clang and libFuzzer"
 	@$(call configure,$(FUZZ_BUILD),$(FUZZ_FLAGS))
-	@$(call compile,$(FUZZ_BUILD),--target vantor-fuzz)
+	@$(call compile,$(FUZZ_BUILD),--target fuzz_targets)
 
 fuzz: $(if $(BUILT),,build fuzz-build)
-	@$(SAN_ENV) tests/robust/fuzz/run.sh $(FUZZ_BUILD)/tests/robust/vantor-fuzz $(BUILD)/tools/map/vantor-map \
-	    $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_MAPS) $(FUZZ_JOBS)
+	@$(SAN_ENV) tests/robust/fuzz/run.sh $(FUZZ_BUILD)/tests/robust $(BUILD)/tools/map/vantor-map \
+	    $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS) $(FUZZ_MAPS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 # The soak, in the sanitized tree over a freshly generated map.
 soak: $(if $(BUILT),,build sanitized-build)

@@ -56,3 +56,18 @@ std::string inexact_argument(int argc, char** argv)
     return "argument " + std::to_string(i) + shown +
            " has a character the ANSI code page cannot hold, and names are taken in that code page";
 }
+
+std::string shown_argument(const std::string& text)
+{
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}

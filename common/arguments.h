@@ -20,3 +20,9 @@ int bad_argument(const char* tool, const std::string& message);
 // as typed (on Windows, a character the ANSI code page cannot hold, in a name
 // the tool would take for another), naming it; an empty string when none is.
 std::string inexact_argument(int argc, char** argv);
+
+// An argument or a file name as a message shows it, on one line: each
+// control character (bytes 0 to 31 and 127, a newline or an escape among
+// them) as \xNN, every other byte as it is (a path's backslashes and its
+// UTF-8 names too).
+std::string shown_argument(const std::string& text);

@@ -2,6 +2,8 @@
 // value read by a small helper, so a new option is a few lines in one place.
 #include "common/options.h"
 
+#include "common/arguments.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -164,7 +166,8 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
             } else if (value && std::strcmp(value, "surface") == 0) {
                 options.present = present_request::surface;
             } else {
-                error = value ? "--present takes gl or surface, not " + std::string(value) : "--present needs a value";
+                error = value ? "--present takes gl or surface, not " + shown_argument(value)
+                              : "--present needs a value";
                 return false;
             }
         } else if (name == "--map" || name == "--record" || name == "--play") {
@@ -178,7 +181,7 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
                 return false;
             }
             if (std::strlen(value) != 1 || value[0] < '1' || value[0] > '0' + max_scale) {
-                error = "--scale takes a whole number from 1 to 8, not " + std::string(value);
+                error = "--scale takes a whole number from 1 to 8, not " + shown_argument(value);
                 return false;
             }
             options.scale = value[0] - '0';
@@ -194,7 +197,7 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
                 digits = value[k] >= '0' && value[k] <= '9';
             const int volume = digits ? std::atoi(value) : -1;
             if (volume < 0 || volume > 100) {
-                error = "--volume takes a whole number from 0 to 100, not " + std::string(value);
+                error = "--volume takes a whole number from 0 to 100, not " + shown_argument(value);
                 return false;
             }
             options.volume = volume;
@@ -207,7 +210,7 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
         } else if (name == "--version") {
             options.version = true;
         } else {
-            error = "unknown argument " + name;
+            error = "unknown argument " + shown_argument(name);
             return false;
         }
     }

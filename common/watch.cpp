@@ -2,6 +2,7 @@
 // shown once it has no steps left.
 #include "common/watch.h"
 
+#include "common/arguments.h"
 #include "common/key_script.h"
 #include "game/notice.h"
 #include "platform/platform.h"
@@ -48,9 +49,10 @@ bool watch_open(const char* path, std::string& map, std::string& error)
         error = std::string("--play ") + path + ": the recording names no map; give it with --map";
         return false;
     }
-    const path_status st = status_of(map.c_str());
+    // A name with a NUL byte (a recording's first line can hold one) names no file.
+    const path_status st = map.find('\0') == std::string::npos ? status_of(map.c_str()) : path_status{};
     if (st.kind != path_kind::regular) {
-        error = std::string("--play ") + path + ": its map " + map +
+        error = std::string("--play ") + path + ": its map " + shown_argument(map) +
                 (st.kind == path_kind::missing ? " is missing" : " is not a regular file");
         return false;
     }

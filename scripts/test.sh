@@ -3,7 +3,7 @@
 # what is missing), the plain tree and its suite, the Windows build and its Wine
 # suite, the sanitized tree and its suite (with the damaged maps), a
 # 100,000-step soak, the browser tests, the Debian package and its checks
-# (installed for real and removed again) and a minute of fuzzing. A
+# (installed for real and removed again) and a minute of each fuzz target. A
 # failed suite does not stop the steps after it; a failed build stops those
 # that need its tree (the plain tree's map tool makes the soak's and the
 # fuzzer's maps). The last line is the verdict: what passed, what failed and
@@ -66,7 +66,7 @@ if step "plain build" build; then
         step "package checks" package-check BUILT=1 && passed+=("package $(counted)")
     fi
     if step "fuzz build" fuzz-build; then
-        step "fuzzing" fuzz BUILT=1 FUZZ_SECONDS=60 FUZZ_MAPS=1 && passed+=("fuzzing 60 s")
+        step "fuzzing" fuzz BUILT=1 FUZZ_SECONDS=60 FUZZ_MAPS=1 && passed+=("fuzzing 60 s a target")
     fi
 fi
 

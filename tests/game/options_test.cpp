@@ -83,6 +83,13 @@ TEST(Options, ArgumentLists)
         {{"--data-map", "--map", "m"}, false, given(), "--map and --data-map name two maps: give one"},
         {{"--map", "m", "--data-map"}, false, given(), "--map and --data-map name two maps: give one"},
         {{"--data-map=yes"}, false, given(), "unknown argument --data-map=yes"},
+        // Control characters shown as \xNN: the refusal stays one line, and
+        // an escape sequence does not reach the terminal.
+        {{"--bogus\n--map"}, false, given(), "unknown argument --bogus\\x0a--map"},
+        {{"--present", "gl\x1b[2J"}, false, given(), "--present takes gl or surface, not gl\\x1b[2J"},
+        {{"--scale", "2\r"}, false, given(), "--scale takes a whole number from 1 to 8, not 2\\x0d"},
+        {{"--volume", "5\x7f"}, false, given(), "--volume takes a whole number from 0 to 100, not 5\\x7f"},
+        {{"caf\xc3\xa9.map"}, false, given(), "unknown argument caf\xc3\xa9.map"},
         {{"--play", "run.keys", "--map", "m"}, true,
          given(present_request::automatic, "m", 1, false, "", false, false, false, "run.keys"), ""},
         {{"--play"}, false, given(), "--play needs a value"},

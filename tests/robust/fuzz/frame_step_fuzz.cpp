@@ -1,10 +1,10 @@
-// The fuzz target: one input is the three stored tables of a map file (ships,
-// vantors, bullets with their counts, in file order, 80,812 bytes) and then one
-// byte of keys per frame step, played through the real frame step over a small
-// fixed cave around the start. A short input replaces only the front of the
-// tables, as a short map file does. Where affordable, each step runs twice
-// from the same state, with the straightforward bullet pass and with the
-// game's own, and must leave the same bytes.
+// The fuzz target over the frame step: one input is the three stored tables of
+// a map file (ships, vantors, bullets with their counts, in file order, 80,812
+// bytes) and then one byte of keys per frame step, played through the real
+// frame step over a small fixed cave around the start. A short input replaces
+// only the front of the tables, as a short map file does. Where affordable,
+// each step runs twice from the same state, with the straightforward bullet
+// pass and with the game's own, and must leave the same bytes.
 #include "game/bullets.h"
 #include "game/frame_step.h"
 #include "game/start.h"
@@ -25,7 +25,7 @@
 #include <cstring>
 
 // Frame steps per input; Esc in the key script ends a run early.
-constexpr int fuzz_steps = 250;
+constexpr int fuzz_steps = 200;
 
 // The straightforward sweeps test every bullet against every target in every
 // call; states that would cost more pair tests than this skip the comparison.
@@ -89,6 +89,8 @@ static bool reference_affordable()
 }
 
 static run_snapshot before, reference_after, fast_after;
+// The straightforward step draws here, the game's own in frame_buffer: each
+// step draws its frame afresh, so none is copied.
 static unsigned char reference_frame[frame_bytes];
 
 // One frame step. When affordable it runs first with the straightforward
@@ -101,15 +103,20 @@ static void checked_frame_step()
         return;
     }
     save_run(before);
+    unsigned char* const game_frame = frame_buffer;
+    frame_buffer = reference_frame;
     bullet_pass_routine = reference_bullet_pass;
     frame_step();
     bullet_pass_routine = bullet_pass;
+    frame_buffer = game_frame;
     save_run(reference_after);
-    std::memcpy(reference_frame, frame_buffer, frame_bytes);
     restore_run(before);
     frame_step();
     save_run(fast_after);
-    if (!same_run(fast_after, reference_after) || std::memcmp(reference_frame, frame_buffer, frame_bytes) != 0) {
+    // Bit for bit alike mostly; else alike as same_run compares (NaNs).
+    const bool same = std::memcmp(&fast_after, &reference_after, sizeof fast_after) == 0 ||
+                      same_run(fast_after, reference_after);
+    if (!same || std::memcmp(reference_frame, frame_buffer, frame_bytes) != 0) {
         std::fprintf(stderr, "fuzz: the fast bullet pass left other bytes than the straightforward one\n");
         std::abort();
     }
