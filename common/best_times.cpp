@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "world/tables.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -93,18 +94,22 @@ static bool read_store(best_times_lines& lines, std::string& reason)
         reason = error == not_a_regular_file ? "not a regular file" : std::strerror(error);
         return false;
     }
-    std::string text(best_times_limit + 1, '\0');
-    const std::size_t got = read_full(fd, &text[0], text.size(), error);
+    // Read in pieces up to one byte past the limit: a store is small, and
+    // one over the limit is known by that byte.
+    std::string text;
+    char piece[1 << 14];
+    for (std::size_t got; text.size() <= best_times_limit &&
+                          (got = read_full(fd, piece, std::min(sizeof piece, best_times_limit + 1 - text.size()), error)) > 0;)
+        text.append(piece, got);
     close_file(fd);
     if (error != 0) {
         reason = std::strerror(error);
         return false;
     }
-    if (got > best_times_limit) {
+    if (text.size() > best_times_limit) {
         reason = "larger than 1 MiB";
         return false;
     }
-    text.resize(got);
     lines = parse_best_times(text);
     return true;
 }
