@@ -37,6 +37,14 @@ static long long steps_line(const std::string& text)
     return stop && std::string(stop) == " steps" && n >= 0 && n <= key_last_step ? n : -1;
 }
 
+long long recording_steps(const std::string& text, const key_script& keys)
+{
+    const long long stated = steps_line(text);
+    if (stated >= 0)
+        return stated;
+    return keys.changes.empty() ? 0 : static_cast<long long>(keys.changes.back() >> 9) - 1;
+}
+
 bool watch_open(const char* path, std::string& map, std::string& error)
 {
     std::string text;
@@ -44,9 +52,7 @@ bool watch_open(const char* path, std::string& map, std::string& error)
         error = "--play: " + error;
         return false;
     }
-    steps = steps_line(text);
-    if (steps < 0)
-        steps = script.changes.empty() ? 0 : static_cast<long long>(script.changes.back() >> 9) - 1;
+    steps = recording_steps(text, script);
     if (map.empty())
         map = map_of(text);
     if (map.empty()) {

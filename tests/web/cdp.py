@@ -130,7 +130,16 @@ class Browser:
         run in it ahead of the page's own."""
         with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as r:
             targets = [t for t in json.load(r) if t["type"] == "page"]
-        page = Page(targets[0]["webSocketDebuggerUrl"])
+        return self._drive(targets[0], url, before_load)
+
+    def open_tab(self, url, before_load=None):
+        """Another page of the browser (a tab of the same profile), as open."""
+        new = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
+        with urllib.request.urlopen(new) as r:
+            return self._drive(json.load(r), url, before_load)
+
+    def _drive(self, target, url, before_load):
+        page = Page(target["webSocketDebuggerUrl"])
         page.call("Page.enable")
         page.call("Runtime.enable")
         if before_load:
