@@ -162,10 +162,11 @@ def tabs_and_storage(test_folder, check, after_steps):
         tabs.append(browser.open_tab(url))
         # Each order: both tabs' games start before either wins; tab 0 wins
         # about 40 steps into its game and tab 1 about 200, the second to
-        # win in a game begun with F2 after the first one's win.
+        # win in a game begun with F2 after the first one's win (its store
+        # file read before it).
         for order, what in (((0, 1), "the faster first"), ((1, 0), "the slower first")):
             tabs[0].eval("localStorage.removeItem('vantor.best-times'), 0")
-            for k in order:
+            for k in reversed(order):  # the first to win starts last
                 tabs[k].navigate(url)
                 tabs[k].wait_for("vantor.state === 'playing' && vantor.steps > 0", 60, "the tab's game")
                 tabs[k].eval(after_steps)
