@@ -335,8 +335,8 @@ const vantorPage = {
   },
 
   // Before a game's start: the best times stored (another tab's win may be
-  // newer) into the game's store file at path. Without storage the file
-  // keeps the visit's own.
+  // newer) into the game's store file at path, none when none are stored.
+  // Without storage the file keeps the visit's own.
   restoreBestTimes(path) {
     let text = null;
     try {
@@ -344,8 +344,7 @@ const vantorPage = {
     } catch (e) {
       return;
     }
-    if (text !== null)
-      FS.writeFile(path, text);
+    FS.writeFile(path, text || '');
   },
 
   // A win: the game's store file at path, a new best in it or not, to the

@@ -193,6 +193,17 @@ def tabs_and_storage(test_folder, check, after_steps):
         full = "the browser's storage for this page is full"
         told(page, check, why, own, full, "a full storage")
         page.eval("localStorage.clear(), 0")
+        # A watched recording's win is not the player's: none kept, as with --play.
+        link = page.eval("vantor.shareLink('1 600 z\\n')")
+        page.navigate("about:blank")
+        page.navigate(link)
+        page.wait_for("vantor.watching() && vantor.watching().step > 20", 60, "the link's run")
+        page.eval(after_steps)
+        page.eval("vantor.bestTimes = null, Module._%s(), afterSteps(5)" % HOOK)
+        own = page.eval("FS.readFile('/best-times', {encoding: 'utf8'})")
+        check(re.search(r"^[0-9a-f]{16} \d+$", own, re.M) and page.eval(KEPT) is None and
+              page.eval("vantor.bestTimes") is None,
+              "a watched recording's win keeps no best time: %r" % page.eval(KEPT))
         # Storage blocked: localStorage throws at every use, as with the site's data blocked.
         blocked = browser.open_tab(url, before_load="Object.defineProperty(window, 'localStorage', {get() {"
                                    "throw new DOMException('Access is denied for this document.', 'SecurityError'); }});")
