@@ -98,10 +98,17 @@ async function isRecordingFile(file) {
   }
 }
 
+// A recording file, refused unread past the key scripts' limit, as
+// vantor-replay refuses a larger one.
 async function openRecordingFile(file) {
+  if (file.size > KEY_SCRIPT_LIMIT) {
+    shareSays('The recording ' + file.name + ' cannot be watched: ' + file.name + ' is larger than 64 MiB (' +
+              file.size + ' bytes).');
+    return;
+  }
   let text;
   try {
-    text = await file.slice(0, KEY_SCRIPT_LIMIT + 1).text(); // enough for the game to refuse a larger one
+    text = await file.text();
   } catch (e) {
     shareSays('The recording ' + file.name + ' cannot be read: ' + e.message + '.');
     return;

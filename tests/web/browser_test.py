@@ -706,8 +706,8 @@ def outside_inputs(page, url, tools, work, default_map, loading_default):
     """What strangers give the page (outside_input_tests.py), on the page at url."""
     outside_input_tests.keys_limit_tests(page, url, check)
     outside_input_tests.steps_line_tests(page, url, check)
-    outside_input_tests.large_map_tests(page, url, work, check, default_map,
-                                        lambda: wait_canvas(page, loading_default, 15, "the large map"))
+    outside_input_tests.large_file_tests(page, url, work, check, default_map,
+                                         lambda: wait_canvas(page, loading_default, 15, "the large map"))
     outside_input_tests.replay_files_tests(page, check)
     outside_input_tests.link_fuzz_tests(
         page, tools, work, check, default_map, lambda keys, frames: page_replay(page, keys, frames)[0],

@@ -89,11 +89,11 @@ def steps_line_tests(page, url, check):
           "a link ending '# 99999999999999999999 steps' is watched for its 30 held steps: %r" % status)
 
 
-def large_map_tests(page, url, work, check, default_map, wait_loading):
-    """A dropped map file of 3 GB (sparse), a whole map at its front: only a
+def large_file_tests(page, url, work, check, default_map, wait_loading):
+    """A chosen map file of 3 GB (sparse), a whole map at its front: only a
     map's bytes are read, the game plays them, the page says how many are
-    never read. Before, the page read the file whole and the game was told
-    it could not be read."""
+    never read (the page read it whole before, and the game was told it could
+    not be read). The same file as a recording is refused unread."""
     big = os.path.join(work, "big.map")
     with open(default_map, "rb") as src, open(big, "wb") as dst:
         dst.write(src.read())
@@ -111,7 +111,17 @@ def large_map_tests(page, url, work, check, default_map, wait_loading):
     check(page.eval("FS.stat('/loaded.map').size") == MAP_FILE_BYTES and
           "its %s bytes after the map are never read" % unread in note,
           "of a 3 GB map file only a map's bytes are read, the rest named: %r" % note)
-    os.remove(big)
+    # The same file as a recording to watch: refused unread, its size named
+    # as vantor-replay names it.
+    keys = os.path.join(work, "big.keys")
+    os.rename(big, keys)
+    node = page.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#watch-file")
+    page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[keys])
+    said = page.wait_for("(() => { const w = document.getElementById('share-says'); return !w.hidden && w.textContent; })()",
+                         30, "the words on the large recording")
+    check(said == "The recording big.keys cannot be watched: big.keys is larger than 64 MiB (%d bytes)." % size and
+          page.eval("vantor.watching()") is None, "a 3 GB recording file is refused unread: %r" % said)
+    os.remove(keys)
 
 
 def replay_files_tests(page, check):
