@@ -171,7 +171,7 @@ def random_links(rng, real, count):
         elif kind == 5:
             links.append(rng.choice("tzq") + "".join(rng.choice(alphabet + "=+/$%") for _ in range(rng.randrange(60))))
         else:
-            links.append("z" + _b64(_deflate(bytes(rng.randrange(1, 3) << 20))))  # unpacks past the limit
+            links.append("z" + _b64(_deflate(bytes((1 << 20) + rng.randrange(1, 1 << 20)))))  # unpacks past the limit
     return links
 
 
