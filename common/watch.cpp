@@ -32,6 +32,12 @@ static long long steps_line(const std::string& last)
     return stop && std::string(stop) == " steps" && n >= 0 && n <= key_last_step ? n : -1;
 }
 
+long long recording_steps(const std::string& last, const key_script& keys)
+{
+    const long long stated = steps_line(last);
+    return stated >= 0 ? stated : last_held_step(keys);
+}
+
 bool watch_open(const char* path, std::string& map, std::string& error)
 {
     key_script_ends ends;
@@ -40,9 +46,7 @@ bool watch_open(const char* path, std::string& map, std::string& error)
         return false;
     }
     done_steps = 0;
-    steps = steps_line(ends.last);
-    if (steps < 0)
-        steps = last_held_step(script);
+    steps = recording_steps(ends.last, script);
     if (map.empty())
         map = map_of(ends.first);
     if (map.empty()) {

@@ -5,6 +5,7 @@
 // (platform/script_keys.h) while watching() is true, Esc from the player.
 #pragma once
 
+#include "common/key_script.h"
 #include "game/tick.h"
 
 #include <string>
@@ -14,6 +15,12 @@
 // given already. False with a one-line reason when it cannot be read, names
 // no map, or its map is not a regular file.
 bool watch_open(const char* path, std::string& map, std::string& error);
+
+// The steps a recording watched runs: those of its last line when that is
+// "# N steps" (N from 0 to key_last_step), else its last held step; last its
+// last line that is not empty (key_script_ends), keys its script (the page's
+// watched recordings count the same way).
+long long recording_steps(const std::string& last, const key_script& keys);
 
 // True once watch_open has taken a recording.
 bool watching();

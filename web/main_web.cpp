@@ -10,6 +10,7 @@
 #include "common/record.h"
 #include "common/settings.h"
 #include "common/tables_image.h"
+#include "common/watch.h"
 #include "game/keys.h"
 #include "game/load_map.h"
 #include "game/sound.h"
@@ -17,6 +18,7 @@
 #include "game/state.h"
 #include "game/tick.h"
 #include "platform/pace.h"
+#include "platform/script_keys.h"
 #include "raster/frame.h"
 #include "web/page.h"
 #include "world/map.h"
@@ -26,6 +28,7 @@
 #include <emscripten.h>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 // The page's side of the loop (web/page.js).
@@ -41,24 +44,16 @@ EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
 EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes); });
 EM_JS(void, page_game_key, (const char* name, int vk), { vantorPage.gameKey(UTF8ToString(name), vk); });
 EM_JS(void, page_clear_keys, (), { vantorPage.clearKeys(); });
-// The best times between the page's file system and its storage.
-EM_JS(void, page_restore_best_times, (const char* path), {
-    try {
-        const text = localStorage.getItem('vantor.best-times');
-        if (text)
-            FS.writeFile(UTF8ToString(path), text);
-    } catch (e) {
-    }
-});
-EM_JS(void, page_keep_best_times, (const char* path), {
-    try {
-        localStorage.setItem('vantor.best-times', FS.readFile(UTF8ToString(path), {encoding: 'utf8'}));
-    } catch (e) {
-    }
-});
+// The best times between the page's file system and its storage (web/storage.js):
+// the stored ones into the file before each game's start, the file's to the
+// storage at a win.
+EM_JS(void, page_restore_best_times, (const char* path), { vantorPage.restoreBestTimes(UTF8ToString(path)); });
+EM_JS(void, page_keep_best_times, (const char* path), { vantorPage.keepBestTimes(UTF8ToString(path)); });
 EM_JS(void, page_action_key, (const char* name, int code), { vantorPage.actionKey(UTF8ToString(name), code); });
 EM_JS(void, page_key_problems, (const char* text), { vantorPage.keyProblems(UTF8ToString(text)); });
-// The stored keys file (web/keys.js) into buffer, cut at size - 1 bytes.
+// The stored keys file (web/keys.js): its size in bytes, and its text into
+// buffer, cut at size - 1 bytes.
+EM_JS(double, page_stored_keys_bytes, (), { return lengthBytesUTF8(pageKeys.stored()); });
 EM_JS(void, page_stored_keys, (char* buffer, int size), { stringToUTF8(pageKeys.stored(), buffer, size); });
 EM_JS(void, page_game_ended, (), { vantorPage.gameEnded(); });
 EM_JS(void, page_failed, (const char* text), { vantorPage.failed(UTF8ToString(text)); });
@@ -85,6 +80,7 @@ constexpr const char* replay_map_path = "/replay.map";
 constexpr const char* replay_keys_path = "/replay.keys";
 constexpr const char* recording_path = "recording.keys"; // in the page's file system's root
 constexpr const char* best_times_path = "/best-times";    // kept in the page's storage
+constexpr const char* watch_keys_path = "/watch.keys";    // a recording to watch, put there by the page
 
 
 // A replay runs its steps in slices of about this long, the page answering
@@ -168,6 +164,7 @@ void run_replay()
     }
     sound.clear();
     sound.shrink_to_fit();
+    keys = key_script{}; // its memory back for the game
     play_map_file();
 }
 
@@ -212,6 +209,7 @@ void begin_recorded_game()
     play_map_file();
     if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", best_times_path, error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
+    page_restore_best_times(best_times_path); // another tab's may be newer
     best_times_open(best_times_path, playing_loaded_map ? loaded_map_path : "map/0.map");
     start_run();
 }
@@ -270,16 +268,56 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_recording()
     return text.c_str();
 }
 
-// Why the key script the page put in /watch.keys cannot be replayed, in
-// vantor-replay's words, or "" when it can: for the recordings it watches.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* page_key_script_fault()
+// A recording to watch, as vantor --play reads one: the key script the page
+// put in /watch.keys, its keys pressed step by step for the page's watched
+// run (web/share.js) once the page starts it.
+static key_script watched;
+static std::string watch_fault;
+
+// The steps of the recording in /watch.keys (common/watch.h recording_steps),
+// or -1 when it cannot be replayed, the reason in vantor-replay's words then
+// from page_watch_fault. With take, its keys are the watched run's from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE double page_watch_read(int take)
 {
-    static std::string error;
     key_script keys;
-    error.clear();
-    if (read_key_script("/watch.keys", keys, error))
-        error.clear();
-    return error.c_str();
+    key_script_ends ends;
+    watch_fault.clear();
+    if (!read_key_script(watch_keys_path, keys, watch_fault, &ends))
+        return -1;
+    const long long steps = recording_steps(ends.last, keys);
+    if (take)
+        watched = std::move(keys);
+    return static_cast<double>(steps);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_fault() { return watch_fault.c_str(); }
+
+// Whether the watched recording holds the key vk during step (steps in
+// increasing order, as the game takes them).
+extern "C" EMSCRIPTEN_KEEPALIVE int page_watched_key(double step, int vk)
+{
+    press_keys_for_step(watched, static_cast<long long>(step));
+    return script_key_down(vk) ? 1 : 0;
+}
+
+// The watched run is over: its keys' memory back for the game.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_watch_close() { watched = key_script{}; }
+
+// Why a keys file of bytes bytes is refused whole, in the desktop game's
+// words (common/settings.cpp), or "" when its size is taken.
+static std::string keys_refusal(double bytes)
+{
+    return bytes > static_cast<double>(key_settings_limit) ? "keys: larger than 64 KiB; the keys stay as they are"
+                                                          : "";
+}
+
+// For the settings panel: why a keys text of bytes bytes is refused before
+// it is kept, or "".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_keys_refused(double bytes)
+{
+    static std::string refusal;
+    refusal = keys_refusal(bytes);
+    return refusal.c_str();
 }
 
 // The stored keys file applied (common/settings.h), its problems shown in the
@@ -288,9 +326,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_key_script_fault()
 extern "C" EMSCRIPTEN_KEEPALIVE void page_apply_keys()
 {
     static char text[key_settings_limit + 1];
-    page_stored_keys(text, sizeof text);
     std::vector<std::string> problems;
-    apply_key_settings(text, "keys", problems);
+    // Refused whole past the limit, as the desktop game refuses its keys file.
+    const std::string refused = keys_refusal(page_stored_keys_bytes());
+    if (refused.empty())
+        page_stored_keys(text, sizeof text);
+    else
+        problems.push_back(refused);
+    apply_key_settings(refused.empty() ? text : "", "keys", problems);
     std::string shown;
     for (const std::string& problem : problems)
         shown += problem + "\n";
@@ -322,7 +365,6 @@ int main()
     for (const game_key& k : game_keys)
         page_game_key(k.name, k.vk);
     page_apply_keys();
-    page_restore_best_times(best_times_path);
     save_run(program_start);
     // The map first: its making (a worker's memory) is over before the
     // game's buffers are had, so the page never holds both at once.

@@ -267,6 +267,13 @@ controlsButton.addEventListener('click', () => {
 const keysText = document.getElementById('keys-text');
 keysText.value = pageKeys.stored();
 document.getElementById('keys-apply').addEventListener('click', () => {
+  // A text the game would refuse whole is not kept: the keys stay as they are.
+  const refused = typeof Module._page_keys_refused === 'function'
+    ? UTF8ToString(Module._page_keys_refused(new TextEncoder().encode(keysText.value).length)) : '';
+  if (refused) {
+    vantorPage.keyProblems(refused);
+    return;
+  }
   if (!pageKeys.store(keysText.value)) {
     vantorPage.keyProblems('This browser keeps nothing for the page: the keys stay as they are.');
     return;
@@ -325,6 +332,37 @@ const vantorPage = {
       BY_LABEL[label] = code;
     if (place !== null)
       BY_PLACE[place] = code;
+  },
+
+  // Before a game's start: the best times stored (another tab's win may be
+  // newer) into the game's store file at path, none when none are stored.
+  // Without storage the file keeps the visit's own.
+  restoreBestTimes(path) {
+    let text = null;
+    try {
+      text = bestTimes.stored();
+    } catch (e) {
+      return;
+    }
+    FS.writeFile(path, text || '');
+  },
+
+  // A win: the game's store file at path, a new best in it or not, to the
+  // storage (web/storage.js); a time not kept is said on the page and the
+  // console, as the desktop game says it on its standard error. A watched
+  // recording's win is not the player's: none is kept, as vantor --play keeps none.
+  keepBestTimes(path) {
+    if (watchedRun)
+      return;
+    const own = FS.readFile(path, {encoding: 'utf8'});
+    vantor.bestTimes = bestTimes.keep(own).then((why) => {
+      const note = document.getElementById('best-note');
+      note.hidden = !why;
+      note.textContent = why ? 'The best time was not kept: ' + why + '.' : '';
+      if (why)
+        console.warn('vantor: the best time was not kept: ' + why);
+      return why;
+    });
   },
 
   // What the keys file's lines have wrong, one a line ('' for nothing).
@@ -395,6 +433,8 @@ const vantorPage = {
     held.fill(0);
     tapped.fill(0); // no key of the ended game reaches the next one
     say(watchedRun ? watchedRun.endWords() : 'The game has ended.');
+    if (watchedRun)
+      Module._page_watch_close();
     watchedRun = null;
     againButton.hidden = false;
   },
@@ -423,10 +463,15 @@ const vantorPage = {
     this.request = r || null;
     if (!r)
       return 0;
-    watchedRun = r.kind === 4 ? r.run : null; // any other request leaves the recording
+    if (watchedRun)
+      Module._page_watch_close(); // any request leaves the recording
+    watchedRun = r.kind === 4 ? r.run : null;
+    if (watchedRun)
+      watchedRun.start();
     if (r.kind === 1) {
       try {
         FS.writeFile('/replay.keys', r.keys);
+        r.keys = null;
         if (r.map)
           FS.writeFile('/replay.map', r.map);
       } catch (e) {
@@ -470,6 +515,7 @@ const vantorPage = {
   },
 
   finish() {
+    FS.unlink('/replay.keys'); // its memory back for the page
     if (this.request.hasMap)
       FS.unlink('/replay.map');
     if (vantor.replayProgress) {
@@ -503,13 +549,16 @@ let mapsChosen = 0; // the last choice stands, however long the files take to re
 
 // A map file the player chose or dropped: into the game's file system, then a
 // new game on it, as F2 starts one; the stored default map stays as it is.
-// A file the browser cannot read is put there unreadable, so the game reports
-// it on the loading screen as the desktop game reports an unreadable file.
+// Only a map's bytes are read, as the desktop game reads no further: the page
+// says how many after them are never read. A file the browser cannot read is
+// put there unreadable, so the game reports it on the loading screen as the
+// desktop game reports an unreadable file.
 async function playMapFile(file) {
   const choice = ++mapsChosen;
   let bytes = null;
+  await mapFileBytesTold;
   try {
-    bytes = new Uint8Array(await file.arrayBuffer());
+    bytes = new Uint8Array(await file.slice(0, MAP_FILE_BYTES).arrayBuffer());
   } catch (e) {
     console.warn('vantor: map ' + file.name + ': ' + e.message);
   }
@@ -522,11 +571,21 @@ async function playMapFile(file) {
   } catch (e) {
     // none loaded before
   }
-  FS.writeFile('/loaded.map', bytes || new Uint8Array(0));
+  // The file system keeps the bytes read (no copy of them).
+  FS.writeFile('/loaded.map', bytes || new Uint8Array(0), {canOwn: true});
   if (!bytes)
     FS.chmod('/loaded.map', 0);
-  storageNote.textContent = 'Playing ' + file.name + ' (F2 reads it again); the default map stays stored.';
+  const past = file.size - MAP_FILE_BYTES;
+  const unread = past > 0 ? '; its ' + grouped(past) + ' bytes after the map are never read' : '';
+  if (unread)
+    console.warn('vantor: map ' + file.name + ': ' + grouped(file.size) + ' bytes' + unread);
+  storageNote.textContent = 'Playing ' + file.name + ' (F2 reads it again' + unread + '); the default map stays stored.';
   ask({kind: 3});
+}
+
+// A count as the game's reports write it, its digits grouped by threes.
+function grouped(n) {
+  return String(n).replace(/\B(?=(\d{3})+$)/g, ',');
 }
 
 // A file dropped on the page: a map to play (web/share.js watches recordings).
@@ -572,6 +631,7 @@ const vantor = {
   loadedMap: null,        // the name of the map file played instead of the default one
   mapStages: [],          // the generator's stages as the progress bar showed them
   replayProgress: null,   // {step, frames} of the replay running, as of its last pause, or null
+  bestTimes: null,        // the last win's keeping of the best times: a promise of '' or why they were not kept
   starting: false,        // a new game is behind its loading screen (the game waits)
 
   sound: vantorSound,     // the sound output: kind, state, muted, received (sound.js)

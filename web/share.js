@@ -13,56 +13,39 @@ const LINK_SCRIPT_BYTES = 1024 * 1024; // bytes of the key script a link may car
 // mute, the controls) as the virtual-key numbers the game polls.
 const WATCH_PLAYER_KEYS = new Set([27, 0x50, 0x4d, 0x70]);
 
-// Why the game would refuse the key script text, in vantor-replay's words,
-// or '' when it reads it.
-async function keyScriptFault(text) {
-  await runtimeReady;
+// The game reads the key script text as vantor --play reads a recording:
+// {steps} (its "# N steps" line, else its last held step) when it takes it,
+// {fault} in vantor-replay's words when not. With take, the game presses its
+// keys for the watched run from now on. Once the game runs (runtimeReady).
+function readRecording(text, take = false) {
   FS.writeFile('/watch.keys', text);
   try {
-    return UTF8ToString(Module._page_key_script_fault());
+    const steps = Module._page_watch_read(take ? 1 : 0);
+    return steps < 0 ? {fault: UTF8ToString(Module._page_watch_fault())} : {steps};
   } finally {
     FS.unlink('/watch.keys');
   }
 }
 
-// The held keys of a key script the game has read: its changes ([step, vk,
-// +1 or -1]) by step, and its last step (that of its "# N steps" line, else
-// the last one a line names).
-function keyScriptSteps(text) {
-  const changes = [];
-  let last = 0, stated = 0;
-  for (const raw of text.split('\n')) {
-    const total = /^#\s*(\d+) steps\s*$/.exec(raw.trim());
-    if (total)
-      stated = Number(total[1]);
-    const words = raw.replace(/#.*/, '').trim().split(/\s+/);
-    if (words[0] === '')
-      continue;
-    const from = Number(words[0]), to = Number(words[1]);
-    for (const name of words.slice(2))
-      changes.push([from, GAME_VKS[name], 1], [to + 1, GAME_VKS[name], -1]);
-    last = Math.max(last, to);
-  }
-  changes.sort((a, b) => a[0] - b[0]);
-  return {changes, last: Math.max(last, stated)};
-}
-
-// The watched run of a key script, as the page's keyDown consults it: the
-// script's keys at each step up to its last, then the player's again.
-function watchedRecording(text, source) {
-  const {changes, last} = keyScriptSteps(text);
-  const holds = new Int32Array(256);
-  let next = 0, step = 0; // the steps taken
+// The watched run of a key script of steps steps the game has read, as the
+// page's keyDown consults it: the script's keys at each step up to its last
+// (the game answers which it holds), then the player's again. start() hands
+// the script to the game as the run begins.
+function watchedRecording(text, steps, source) {
+  const last = steps;
+  let step = 0; // the steps taken
   const over = () => step >= last;
   return {
     source, last,
     get step() { return step; },
+    start() {
+      readRecording(text, true);
+      text = null;
+    },
     keyDown(vk, player) {
       if (over())
         return player;
-      for (; next < changes.length && changes[next][0] <= step + 1; ++next)
-        holds[changes[next][1]] += changes[next][2];
-      return (holds[vk] > 0 ? 1 : 0) | (WATCH_PLAYER_KEYS.has(vk) ? player : 0);
+      return Module._page_watched_key(step + 1, vk) | (WATCH_PLAYER_KEYS.has(vk) ? player : 0);
     },
     stepped() {
       ++step;
@@ -91,13 +74,14 @@ function noteInStatus(text) {
 // fresh game on the default map; false, tell(why) called, when the game
 // would refuse it.
 async function watchRecording(text, source, tell) {
-  const fault = await keyScriptFault(text);
-  if (fault) {
+  await runtimeReady;
+  const {steps, fault} = readRecording(text);
+  if (fault !== undefined) {
     tell('the recording ' + source + ' cannot be watched: ' + fault);
     return false;
   }
   await defaultMap;
-  ask({kind: 4, run: watchedRecording(text, source)});
+  ask({kind: 4, run: watchedRecording(text, steps, source)});
   focusGame();
   return true;
 }
@@ -114,7 +98,14 @@ async function isRecordingFile(file) {
   }
 }
 
+// A recording file, refused unread past the key scripts' limit, as
+// vantor-replay refuses a larger one.
 async function openRecordingFile(file) {
+  if (file.size > KEY_SCRIPT_LIMIT) {
+    shareSays('The recording ' + file.name + ' cannot be watched: ' + file.name + ' is larger than 64 MiB (' +
+              file.size + ' bytes).');
+    return;
+  }
   let text;
   try {
     text = await file.text();

@@ -1,7 +1,8 @@
 // The default map kept in the browser: one IndexedDB database "vantor" with
 // one object store "maps", the map file's bytes under the key "default" and
 // their SHA-256 (64 hex digits) under "default.sha256", written together in
-// one transaction and read together in one.
+// one transaction and read together in one. And the player's best times, in
+// localStorage "vantor.best-times" as the game's store file holds them.
 'use strict';
 
 const mapStorage = {
@@ -45,5 +46,47 @@ const mapStorage = {
       tx.onerror = () => reject(tx.error);
       tx.onabort = () => reject(tx.error || new Error('the store was aborted'));
     });
+  },
+};
+
+// The best times: the text of the game's store (lines "DIGEST STEPS" after a
+// comment line, common/best_times.h), kept whole in localStorage. Every tab
+// of the page writes it under one lock (navigator.locks, across tabs), from
+// a fresh read to the write, so a win never replaces another tab's faster one.
+const bestTimes = {
+  KEY: 'vantor.best-times',
+  HEADER: "# vantor's best times: the map file's digest, the frame steps (60 a second)\n",
+
+  // The stored text, or null for none; throws when the browser keeps nothing
+  // for the page (storage blocked).
+  stored() { return localStorage.getItem(this.KEY); },
+
+  // Each map's fewest steps in the texts, as the game's store writes them
+  // (by digest, a map's line where it has several read as its fastest).
+  merged(...texts) {
+    const best = new Map();
+    for (const text of texts)
+      for (const [, digest, steps] of (text || '').matchAll(/^([0-9a-f]{16}) ([1-9][0-9]*)$/gm))
+        if (!best.has(digest) || Number(steps) < Number(best.get(digest)))
+          best.set(digest, steps);
+    return this.HEADER + [...best.keys()].sort().map((d) => d + ' ' + best.get(d) + '\n').join('');
+  },
+
+  // Keeps the game's text under the lock: the stored times read again, the
+  // faster of each map kept, all written. Resolves to '' once kept, else to
+  // why it was not (the storage full or blocked).
+  async keep(own) {
+    const write = () => {
+      localStorage.setItem(this.KEY, this.merged(this.stored(), own));
+      return '';
+    };
+    const why = (e) => e && e.name === 'QuotaExceededError'
+      ? "the browser's storage for this page is full"
+      : 'the browser keeps nothing for this page (' + ((e && e.message) || e) + ')';
+    try {
+      return await (navigator.locks ? navigator.locks.request(this.KEY, write) : write());
+    } catch (e) {
+      return why(e);
+    }
   },
 };

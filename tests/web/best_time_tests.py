@@ -131,3 +131,94 @@ def run(site_folder, test_folder, default_map, work, check, after_steps):
                   "the next visit's controls' panel for a best time of %s: %s" % (best, shown[12:]))
             check(page.eval("localStorage.getItem('vantor.best-times')") == kept,
                   "the next visit rewrote the best times")
+
+
+KEPT = "localStorage.getItem('vantor.best-times')"
+
+
+def win(page, at_steps):
+    """The game won at about at_steps steps of the tab's visit: the time kept
+    (or why not), and the tab's own time (its game's store file)."""
+    page.wait_for("vantor.steps > %d" % at_steps, 60, "the tab's steps before its win")
+    page.eval("vantor.bestTimes = null, Module._%s(), 0" % HOOK)
+    page.wait_for("vantor.bestTimes !== null", 20, "the win's best time")
+    why = page.eval("vantor.bestTimes")
+    own = re.findall(r"^[0-9a-f]{16} (\d+)$", page.eval("FS.readFile('/best-times', {encoding: 'utf8'})"), re.M)
+    return why, int(own[0]) if own else None
+
+
+def stored_times(page):
+    return [int(t) for t in re.findall(r"^[0-9a-f]{16} (\d+)$", page.eval(KEPT) or "", re.M)]
+
+
+def tabs_and_storage(test_folder, check, after_steps):
+    """Two tabs of one profile winning at different times keep the faster,
+    whichever wins first; a best time the storage cannot keep (full, blocked)
+    is said on the page and the console, as the desktop game says it."""
+    with Site(test_folder) as site, Browser() as browser:
+        url = site.url + "index.html"
+        tabs = [browser.open(url)]
+        tabs[0].wait_for("vantor.state === 'playing'", 120, "the default map in the first tab")
+        tabs.append(browser.open_tab(url))
+        # Each order: both tabs' games start before either wins; tab 0 wins
+        # about 40 steps into its game and tab 1 about 200, the second to
+        # win in a game begun with F2 after the first one's win (its store
+        # file read before it).
+        for order, what in (((0, 1), "the faster first"), ((1, 0), "the slower first")):
+            tabs[0].eval("localStorage.removeItem('vantor.best-times'), 0")
+            for k in reversed(order):  # the first to win starts last
+                tabs[k].navigate(url)
+                tabs[k].wait_for("vantor.state === 'playing' && vantor.steps > 0", 60, "the tab's game")
+                tabs[k].eval(after_steps)
+            times = {order[0]: win(tabs[order[0]], 40 if order[0] == 0 else 200)}
+            second = tabs[order[1]]
+            second.key("F2", "F2", 113, True)
+            second.key("F2", "F2", 113, False)
+            second.eval("afterSteps(2)")
+            times[order[1]] = win(second, second.eval("vantor.steps") + (40 if order[1] == 0 else 200))
+            fast, slow = times[0][1], times[1][1]
+            check(times[0][0] == times[1][0] == "" and fast < slow and
+                  stored_times(tabs[0]) == stored_times(tabs[1]) == [fast],
+                  "two tabs winning in %s (%s and %s steps) keep the faster: %s" % (what, fast, slow,
+                                                                                   stored_times(tabs[0])))
+        # A full storage: every byte of localStorage taken before the win.
+        page = tabs[0]
+        page.navigate(url)
+        page.wait_for("vantor.state === 'playing' && vantor.steps > 0", 60, "the game")
+        page.eval(after_steps)
+        page.eval("localStorage.clear(); (() => { let n = 0; for (const size of [1 << 20, 1 << 14, 1 << 8, 1])"
+                  "for (;;) { try { localStorage.setItem('fill' + n++, 'x'.repeat(size)); } catch (e) { break; } } })(), 0")
+        page.events.clear()
+        why, own = win(page, page.eval("vantor.steps") + 30)
+        full = "the browser's storage for this page is full"
+        told(page, check, why, own, full, "a full storage")
+        page.eval("localStorage.clear(), 0")
+        # A watched recording's win is not the player's: none kept, as with --play.
+        link = page.eval("vantor.shareLink('1 600 z\\n')")
+        page.navigate("about:blank")
+        page.navigate(link)
+        page.wait_for("vantor.watching() && vantor.watching().step > 20", 60, "the link's run")
+        page.eval(after_steps)
+        page.eval("vantor.bestTimes = null, Module._%s(), afterSteps(5)" % HOOK)
+        own = page.eval("FS.readFile('/best-times', {encoding: 'utf8'})")
+        check(re.search(r"^[0-9a-f]{16} \d+$", own, re.M) and page.eval(KEPT) is None and
+              page.eval("vantor.bestTimes") is None,
+              "a watched recording's win keeps no best time: %r" % page.eval(KEPT))
+        # Storage blocked: localStorage throws at every use, as with the site's data blocked.
+        blocked = browser.open_tab(url, before_load="Object.defineProperty(window, 'localStorage', {get() {"
+                                   "throw new DOMException('Access is denied for this document.', 'SecurityError'); }});")
+        blocked.wait_for("vantor.state === 'playing' && vantor.steps > 0", 60, "the game without storage")
+        blocked.eval(after_steps)
+        blocked.events.clear()
+        why, own = win(blocked, blocked.eval("vantor.steps") + 30)
+        told(blocked, check, why, own, "the browser keeps nothing for this page (Access is denied", "a blocked storage")
+
+
+def told(page, check, why, own, words, what):
+    """The best time own not kept, said as words on the page and the console."""
+    note = page.eval("(() => { const n = document.getElementById('best-note'); return n.hidden ? '' : n.textContent; })()")
+    console = [str(a.get("value")) for e in page.events if e.get("method") == "Runtime.consoleAPICalled"
+               for a in e["params"]["args"]]
+    check(own and words in (why or "") and note.startswith("The best time was not kept: " + words) and
+          any(t.startswith("vantor: the best time was not kept: " + words) for t in console),
+          "%s: the best time of %s steps is said not kept, on the page (%r) and the console" % (what, own, note))

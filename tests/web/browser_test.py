@@ -28,6 +28,7 @@ import zlib
 from cdp import Browser, Failure, Site
 import best_time_tests
 import device_tests
+import outside_input_tests
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 from e2e import Picture, read_panel  # noqa: E402  (the game's font read back, as the desktop tests read it)
@@ -662,7 +663,8 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     # A file the browser cannot read: the game is told it cannot open it, as
     # the desktop game is told of a file without read permission.
     page.events.clear()
-    page.eval("playMapFile({name: 'gone.map', arrayBuffer: () => Promise.reject(new Error('the file is gone'))}), 0")
+    page.eval("playMapFile({name: 'gone.map', size: 1000, slice: () => ({arrayBuffer: () =>"
+              "Promise.reject(new Error('the file is gone'))})}), 0")
     end = time.monotonic() + 10
     said = []
     while time.monotonic() < end and not any("permission denied" in t for t in said):
@@ -698,6 +700,18 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     page.wait_for("vantor.steps > 0", 10)
     check(page.eval("document.getElementById('storage').textContent").startswith("Playing fixture.map"),
           "the page names the map being played")
+
+
+def outside_inputs(page, url, tools, work, default_map, loading_default):
+    """What strangers give the page (outside_input_tests.py), on the page at url."""
+    outside_input_tests.keys_limit_tests(page, url, check)
+    outside_input_tests.steps_line_tests(page, url, check)
+    outside_input_tests.large_file_tests(page, url, work, check, default_map,
+                                         lambda: wait_canvas(page, loading_default, 15, "the large map"))
+    outside_input_tests.replay_files_tests(page, check)
+    outside_input_tests.link_fuzz_tests(
+        page, tools, work, check, default_map, lambda keys, frames: page_replay(page, keys, frames)[0],
+        lambda keys, frames: native_replay(tools["replay"], work, "fuzzed", keys, frames, default_map)[0])
 
 
 def main():
@@ -762,6 +776,7 @@ def main():
                 device_tests.touch_tests(page, site.url + "index.html", check, native, lambda p, name: hold(p, name, 0.1))
                 device_tests.pad_tests(page, site.url + "index.html", check, native)
                 device_tests.share_tests(page, site.url + "index.html", work, check, native, key)
+                outside_inputs(page, site.url + "index.html", tools, work, default_map, loading_top["default"])
 
             with Browser() as browser:
                 page = browser.open(site.url + "index.html",
@@ -784,6 +799,7 @@ def main():
                     long_replay_tests(page, tools, work, default_map)
 
             best_time_tests.run(args.site, args.test_site, default_map, work, check, AFTER_STEPS)
+            best_time_tests.tabs_and_storage(args.test_site, check, AFTER_STEPS)
             device_tests.offline_tests(args.site, check)
             device_tests.file_page_tests(args.site, check)
 

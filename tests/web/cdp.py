@@ -130,7 +130,30 @@ class Browser:
         run in it ahead of the page's own."""
         with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as r:
             targets = [t for t in json.load(r) if t["type"] == "page"]
-        page = Page(targets[0]["webSocketDebuggerUrl"])
+        return self._drive(targets[0], url, before_load)
+
+    def open_tab(self, url, before_load=None):
+        """Another page of the browser's profile, as open: in a window of its
+        own, so that both pages are visible and play."""
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/version" % self.port, timeout=10) as r:
+            ws = websocket.create_connection(json.load(r)["webSocketDebuggerUrl"], timeout=30, suppress_origin=True)
+        try:
+            ws.send(json.dumps({"id": 1, "method": "Target.createTarget",
+                                "params": {"url": "about:blank", "newWindow": True}}))
+            while True:
+                message = json.loads(ws.recv())
+                if message.get("id") == 1:
+                    break
+        finally:
+            ws.close()
+        if "error" in message:
+            raise Failure("Target.createTarget: %s" % message["error"])
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as r:
+            target = [t for t in json.load(r) if t["id"] == message["result"]["targetId"]][0]
+        return self._drive(target, url, before_load)
+
+    def _drive(self, target, url, before_load):
+        page = Page(target["webSocketDebuggerUrl"])
         page.call("Page.enable")
         page.call("Runtime.enable")
         if before_load:
