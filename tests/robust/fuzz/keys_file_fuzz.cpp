@@ -38,12 +38,21 @@ static void check_keys(const std::vector<int>& keys)
     }
 }
 
-// Every problem names the file first, on one line.
+// Every problem names the file first, on one line without a control
+// character (the file's own bytes shown as \xNN), and the list is bounded:
+// the first bad lines, one line for the rest, and at most a line an action
+// for a default key it cannot keep.
 static void check_problems(const std::vector<std::string>& problems, const std::string& name)
 {
-    for (const std::string& p : problems)
-        if (p.compare(0, name.size() + 1, name + ":") != 0 || p.find('\n') != std::string::npos)
-            fail("a problem that is not one line naming the file", p);
+    if (problems.size() > key_problem_lines + 1 + action_count)
+        fail("more problems than the reports' bound", std::to_string(problems.size()));
+    for (const std::string& p : problems) {
+        if (p.compare(0, name.size() + 1, name + ":") != 0)
+            fail("a problem that does not name the file", p);
+        for (const char c : p)
+            if (static_cast<unsigned char>(c) < 32 || c == 127)
+                fail("a problem with a control character", p);
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
