@@ -30,12 +30,17 @@ from xvfb import start_xvfb
 IMPORT = "/usr/bin/import"
 
 # A sanitized build's reports (--sanitized): every program a test starts
-# writes what AddressSanitizer, LeakSanitizer and UBSan report to a file of a
-# folder of the test's own rather than to its stderr, which the scenarios
-# read; the test reads the folder at its end, and a report fails it whatever
-# the scenario saw, printed whole. The leak checker passes over only blocks
-# that system libraries keep to the end, each named in lsan.supp.
+# writes what AddressSanitizer and LeakSanitizer report to a file of a folder
+# of the test's own rather than to its stderr, which the scenarios read; the
+# test reads the folder at its end, and a report fails it whatever the
+# scenario saw, printed whole. UBSan, a runtime of its own beside GCC's
+# AddressSanitizer, writes to stderr whatever log_path says: the game's
+# stderr is read for its reports, which are kept in the folder too. The leak
+# checker passes over only blocks that system libraries keep to the end,
+# each named in lsan.supp.
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+UBSAN_REPORT = re.compile(r"^\S+:\d+:\d+: runtime error: ", re.M)
+report_folder = None
 
 # What the sanitized game's own processes get besides: Mesa unloads its
 # OpenGL driver when SDL closes the display, before the leak check at exit,
@@ -50,10 +55,12 @@ def send_sanitizer_reports(folder, game):
     """Has the programs started from now on write their sanitizer reports to
     files in folder, the options already set kept, and fills SANITIZED_GAME
     for the sanitized binary game."""
+    global report_folder
+    report_folder = folder
+
     def add(name, options):
         os.environ[name] = ":".join(o for o in (os.environ.get(name), options) if o)
     add("ASAN_OPTIONS", "log_path=" + os.path.join(folder, "asan"))
-    add("UBSAN_OPTIONS", "log_path=" + os.path.join(folder, "ubsan"))
     add("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS)
     linked = subprocess.run(["ldd", game], stdout=subprocess.PIPE, timeout=30).stdout.decode()
     runtime = re.search(r"^\s*libasan\.so\S* => (\S+)", linked, re.M)
@@ -68,20 +75,31 @@ def watched_for_reports(game, run):
     any program run started reported anything, the reports printed."""
     if not game:
         return run()
-    folder = tempfile.mkdtemp(prefix="vantor-e2e-reports-")
+    folder, status = tempfile.mkdtemp(prefix="vantor-e2e-reports-"), 1
     try:
         send_sanitizer_reports(folder, game)
         status = run()
-        found = sanitizer_reports(folder)
     except Failure as failure:
         print("FAIL:", failure)
-        return 1
     finally:
+        # Printed before whatever else ends the test: a game that a fault
+        # ended can end a scenario in ways it does not check for.
+        found = sanitizer_reports(folder)
         shutil.rmtree(folder, ignore_errors=True)
-    if found:
-        print("FAIL: the sanitizers reported:\n" + found)
-        return 1
+        if found:
+            print("FAIL: the sanitizers reported:\n" + found, flush=True)
+            status = 1
     return status
+
+
+def keep_ubsan_report(stderr_text, program):
+    """Keeps what stderr_text has from UBSan's first report on in the report
+    folder, named after program."""
+    found = report_folder and UBSAN_REPORT.search(stderr_text)
+    if found:
+        start = stderr_text.rfind("\n", 0, found.start()) + 1
+        with open(os.path.join(report_folder, "ubsan-%s.%d" % (program, time.monotonic_ns())), "w") as f:
+            f.write(stderr_text[start:])
 
 
 def sanitizer_reports(folder):
@@ -404,6 +422,7 @@ class Game:
             self.proc.kill()
             self.proc.wait()
         self.stderr_file.close()
+        keep_ubsan_report(self.stderr(), os.path.basename(self.proc.args[0]))
 
 
 def wait_new_pictures(game, count, ended, timeout=30):
@@ -1819,8 +1838,9 @@ def scenario_ends(args, folder, display):
     def ended_by_sigterm(command, title, environment, what, ready=lambda window: True):
         """Starts command, waits for its window titled title and for ready(its
         id), sends SIGTERM; the exit code."""
+        stderr = tempfile.TemporaryFile(dir=folder)
         proc = subprocess.Popen(command, cwd=folder, env=environment, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=stderr)
         try:
             window = wait_for(lambda: window_titled(display, title), 30, what="the window %r of %s" % (title, what))
             wait_for(lambda: ready(window), 30, what="%s, ready" % what)
@@ -1832,6 +1852,9 @@ def scenario_ends(args, folder, display):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
+            stderr.seek(0)
+            keep_ubsan_report(stderr.read().decode(errors="replace"), "vantor")
+            stderr.close()
 
     # stderr closed: the display's connection must not take its place.
     rc = ended_by_sigterm(["sh", "-c", 'exec "$0" --map /nonexistent 2>&-', args.game], "Vantor", env,
