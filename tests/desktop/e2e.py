@@ -93,13 +93,12 @@ def watched_for_reports(game, run):
 
 
 def keep_ubsan_report(stderr_text, program):
-    """Keeps what stderr_text has from UBSan's first report on in the report
-    folder, named after program."""
-    found = report_folder and UBSAN_REPORT.search(stderr_text)
+    """Keeps what a sanitized program's stderr_text has from UBSan's first
+    report on in the report folder, in a file named after program."""
+    found = UBSAN_REPORT.search(stderr_text)
     if found:
-        start = stderr_text.rfind("\n", 0, found.start()) + 1
         with open(os.path.join(report_folder, "ubsan-%s.%d" % (program, time.monotonic_ns())), "w") as f:
-            f.write(stderr_text[start:])
+            f.write(stderr_text[found.start():])
 
 
 def sanitizer_reports(folder):
@@ -422,7 +421,9 @@ class Game:
             self.proc.kill()
             self.proc.wait()
         self.stderr_file.close()
-        keep_ubsan_report(self.stderr(), os.path.basename(self.proc.args[0]))
+        if report_folder:
+            with open(self.stderr_path, errors="replace") as f:
+                keep_ubsan_report(f.read(), os.path.basename(self.proc.args[0]))
 
 
 def wait_new_pictures(game, count, ended, timeout=30):
@@ -1852,8 +1853,9 @@ def scenario_ends(args, folder, display):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
-            stderr.seek(0)
-            keep_ubsan_report(stderr.read().decode(errors="replace"), "vantor")
+            if report_folder:
+                stderr.seek(0)
+                keep_ubsan_report(stderr.read().decode(errors="replace"), "vantor")
             stderr.close()
 
     # stderr closed: the display's connection must not take its place.
