@@ -558,7 +558,12 @@ def scenario_start(args, folder, display):
         # there, and after it, the game plays on.
         other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            game.x("xdotool", "windowfocus", game.find_window("xlogo"))
+            # Found in the tree, it may not be mapped yet, and the focus of
+            # an unmapped window is refused (BadMatch).
+            xlogo = game.find_window("xlogo")
+            wait_for(lambda: "Map State: IsViewable" in game.x("xwininfo", "-id", xlogo), 30, 0.05,
+                     what="the xlogo window mapped")
+            game.x("xdotool", "windowfocus", xlogo)
             hold_while_playing(game, "Escape", "Esc typed into another window ended the game")
         finally:
             other.kill()
