@@ -11,10 +11,11 @@ QUIET = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
 configure = cmake -S . -B $(1) $(2) $(QUIET) >/dev/null
 compile = cmake --build $(1) -j $(JOBS) $(2) -- --no-print-directory
 
-# The second tree: core, tools and tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Any report ends the program with an error.
+# The second tree: the game, tools and tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Any report ends the program with an error; the
+# window tests run the sanitized game, and any report of it fails them.
 SAN_BUILD ?= build-asan
-SAN_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_WERROR=ON -DVANTOR_SANITIZE=ON -DVANTOR_SHELL=OFF
+SAN_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_WERROR=ON -DVANTOR_SANITIZE=ON -DVANTOR_SHELL=ON
 SAN_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
           UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 

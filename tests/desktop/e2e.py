@@ -11,6 +11,7 @@ pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
 command_line, gamepad, layouts, pause, play, own_keys, best_time, long_map. Exit 0 on success.
 """
 import argparse
+import glob
 import hashlib
 import os
 import random
@@ -29,9 +30,86 @@ from xvfb import start_xvfb
 
 IMPORT = "/usr/bin/import"
 
-# Set for a sanitized build: the leak checker then stays off in the game, since
-# the system's D-Bus and GL driver libraries keep a few blocks to the end.
-QUIET_LEAKS = {}
+# A sanitized build's reports (--sanitized): every program a test starts
+# writes what AddressSanitizer and LeakSanitizer report to a file of a folder
+# of the test's own rather than to its stderr, which the scenarios read; the
+# test reads the folder at its end, and a report fails it whatever the
+# scenario saw, printed whole. UBSan, a runtime of its own beside GCC's
+# AddressSanitizer, writes to stderr whatever log_path says: the game's
+# stderr is read for its reports, which are kept in the folder too. The leak
+# checker passes over only blocks that system libraries keep to the end,
+# each named in lsan.supp.
+LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
+UBSAN_REPORT = re.compile(r"^\S+:\d+:\d+: runtime error: ", re.M)
+report_folder = None
+
+# What the sanitized game's own processes get besides: Mesa unloads its
+# OpenGL driver when SDL closes the display, before the leak check at exit,
+# and the blocks the driver holds in its static data then look leaked (from
+# frames of a module no longer there, which no suppression can name). The
+# driver preloaded stays to the end, and its blocks are reachable; the
+# sanitizer's runtime has to come first of the preloaded libraries.
+SANITIZED_GAME = {}
+
+
+def send_sanitizer_reports(folder, game):
+    """Has the programs started from now on write their sanitizer reports to
+    files in folder, the options already set kept, and fills SANITIZED_GAME
+    for the sanitized binary game."""
+    global report_folder
+    report_folder = folder
+
+    def add(name, options):
+        os.environ[name] = ":".join(o for o in (os.environ.get(name), options) if o)
+    add("ASAN_OPTIONS", "log_path=" + os.path.join(folder, "asan"))
+    add("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS)
+    linked = subprocess.run(["ldd", game], stdout=subprocess.PIPE, timeout=30).stdout.decode()
+    runtime = re.search(r"^\s*libasan\.so\S* => (\S+)", linked, re.M)
+    drivers = glob.glob("/usr/lib/*/dri/swrast_dri.so") + glob.glob("/usr/lib/dri/swrast_dri.so")
+    check(runtime is not None, "%s is not linked with AddressSanitizer's runtime" % game)
+    check(drivers != [], "no swrast_dri.so, Mesa's software OpenGL driver, to preload")
+    SANITIZED_GAME["LD_PRELOAD"] = "%s:%s" % (runtime.group(1), drivers[0])
+
+
+def watched_for_reports(game, run):
+    """run()'s exit status; with game, the binary of a sanitized build, 1 when
+    any program run started reported anything, the reports printed."""
+    if not game:
+        return run()
+    folder, status = tempfile.mkdtemp(prefix="vantor-e2e-reports-"), 1
+    try:
+        send_sanitizer_reports(folder, game)
+        status = run()
+    except Failure as failure:
+        print("FAIL:", failure)
+    finally:
+        # Printed before whatever else ends the test: a game that a fault
+        # ended can end a scenario in ways it does not check for.
+        found = sanitizer_reports(folder)
+        shutil.rmtree(folder, ignore_errors=True)
+        if found:
+            print("FAIL: the sanitizers reported:\n" + found, flush=True)
+            status = 1
+    return status
+
+
+def keep_ubsan_report(stderr_text, program):
+    """Keeps what a sanitized program's stderr_text has from UBSan's first
+    report on in the report folder, in a file named after program."""
+    found = UBSAN_REPORT.search(stderr_text)
+    if found:
+        with open(os.path.join(report_folder, "ubsan-%s.%d" % (program, time.monotonic_ns())), "w") as f:
+            f.write(stderr_text[found.start():])
+
+
+def sanitizer_reports(folder):
+    """The reports written to folder, one text, empty when there are none."""
+    texts = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), errors="replace") as f:
+            texts.append("%s:\n%s" % (name, f.read().strip()))
+    return "\n\n".join(texts)
+
 
 BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
 GREEN = (0, 255, 0)
@@ -251,18 +329,19 @@ class Game:
             env["DISPLAY"] = display
         else:
             env.pop("DISPLAY", None)
-        env.update(QUIET_LEAKS)
         env.update(env_extra or {})
         self._start([binary, *args], folder, display, env, "stderr.txt")
 
     def _start(self, command, folder, display, env, stderr_name):
-        """Runs command in folder with env, stderr into folder/stderr_name,
-        and starts collecting its stdout lines as (time, words)."""
+        """Runs command in folder with env (and SANITIZED_GAME, which the
+        programs run with self.env do not get), stderr into
+        folder/stderr_name, and starts collecting its stdout lines as (time,
+        words)."""
         self.display, self.env, self.folder = display, env, folder
         self.stderr_path = os.path.join(folder, stderr_name)
         self.stderr_file = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.PIPE,
-                                     stderr=self.stderr_file, stdin=subprocess.DEVNULL)
+        self.proc = subprocess.Popen(command, cwd=folder, env=dict(env, **SANITIZED_GAME),
+                                     stdout=subprocess.PIPE, stderr=self.stderr_file, stdin=subprocess.DEVNULL)
         self.lines, self.lock = [], threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
         self.window = None
@@ -343,6 +422,9 @@ class Game:
             self.proc.kill()
             self.proc.wait()
         self.stderr_file.close()
+        if report_folder:
+            with open(self.stderr_path, errors="replace") as f:
+                keep_ubsan_report(f.read(), os.path.basename(self.proc.args[0]))
 
 
 def wait_new_pictures(game, count, ended, timeout=30):
@@ -477,7 +559,12 @@ def scenario_start(args, folder, display):
         # there, and after it, the game plays on.
         other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            game.x("xdotool", "windowfocus", game.find_window("xlogo"))
+            # Found in the tree, it may not be mapped yet, and the focus of
+            # an unmapped window is refused (BadMatch).
+            xlogo = game.find_window("xlogo")
+            wait_for(lambda: "Map State: IsViewable" in game.x("xwininfo", "-id", xlogo), 30, 0.05,
+                     what="the xlogo window mapped")
+            game.x("xdotool", "windowfocus", xlogo)
             hold_while_playing(game, "Escape", "Esc typed into another window ended the game")
         finally:
             other.kill()
@@ -1465,7 +1552,7 @@ def scenario_best_time(args, folder, display):
     for target in (store, os.path.join("data", "vantor", "..", "vantor", "best-times")):
         try:
             result = subprocess.run([args.game, "--record", target], cwd=folder, env=dict(
-                os.environ, DISPLAY=display, XDG_DATA_HOME=data, **QUIET_LEAKS), stdout=subprocess.PIPE,
+                os.environ, DISPLAY=display, XDG_DATA_HOME=data, **SANITIZED_GAME), stdout=subprocess.PIPE,
                 stderr=subprocess.PIPE, timeout=30)
         except subprocess.TimeoutExpired:
             raise Failure("--record %s: the game started instead of refusing" % target)
@@ -1780,7 +1867,7 @@ def scenario_ends(args, folder, display):
     ends the game with exit code 1 and takes the box along. The recording is
     never written over the map being played."""
     fixture = make_fixture(folder)
-    env = dict(os.environ, DISPLAY=display, **QUIET_LEAKS)
+    env = dict(os.environ, DISPLAY=display, **SANITIZED_GAME)
     for sig in (signal.SIGHUP, signal.SIGQUIT):
         game = Game(args.game, folder, display, args=["--record", "ended.keys"])
         try:
@@ -1818,8 +1905,9 @@ def scenario_ends(args, folder, display):
     def ended_by_sigterm(command, title, environment, what, ready=lambda window: True):
         """Starts command, waits for its window titled title and for ready(its
         id), sends SIGTERM; the exit code."""
+        stderr = tempfile.TemporaryFile(dir=folder)
         proc = subprocess.Popen(command, cwd=folder, env=environment, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=stderr)
         try:
             window = wait_for(lambda: window_titled(display, title), 30, what="the window %r of %s" % (title, what))
             wait_for(lambda: ready(window), 30, what="%s, ready" % what)
@@ -1831,6 +1919,10 @@ def scenario_ends(args, folder, display):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
+            if report_folder:
+                stderr.seek(0)
+                keep_ubsan_report(stderr.read().decode(errors="replace"), "vantor")
+            stderr.close()
 
     # stderr closed: the display's connection must not take its place.
     rc = ended_by_sigterm(["sh", "-c", 'exec "$0" --map /nonexistent 2>&-', args.game], "Vantor", env,
@@ -1916,8 +2008,14 @@ def main():
     parser.add_argument("--version", required=True, help="the version the build defines")
     parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
     args = parser.parse_args()
-    if args.sanitized:
-        QUIET_LEAKS["ASAN_OPTIONS"] = "detect_leaks=0"
+    status = watched_for_reports(args.sanitized and args.game, lambda: run(args))
+    if status == 0:
+        print("ok")
+    return status
+
+
+def run(args):
+    """The scenario on a display of its own: 0 when it passed, else 1."""
     folder = tempfile.mkdtemp(prefix="vantor-e2e-")
     xvfb, display = None, None
     try:
@@ -1933,7 +2031,6 @@ def main():
             xvfb.kill()
             xvfb.wait()
         shutil.rmtree(folder, ignore_errors=True)
-    print("ok")
     return 0
 
 

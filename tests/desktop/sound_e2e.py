@@ -444,11 +444,17 @@ def main():
     parser.add_argument("--send-close", required=True)
     parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
     args, _ = parser.parse_known_args()
-    if args.sanitized:
-        e2e.QUIET_LEAKS["ASAN_OPTIONS"] = "detect_leaks=0"
     if args.scenario in ("capture", "frozen") and not (shutil.which("pulseaudio") and shutil.which("parec")):
         print("sound_e2e: pulseaudio and parec are needed (scripts/deps.sh test installs them)")
         return 1
+    status = e2e.watched_for_reports(args.sanitized and args.game, lambda: run(args))
+    if status == 0:
+        print("ok %s" % args.scenario)
+    return status
+
+
+def run(args):
+    """The scenario on a display of its own: 0 when it passed, else 1."""
     folder = tempfile.mkdtemp(prefix="vantor-sound-e2e-")
     xvfb = None
     try:
@@ -462,7 +468,6 @@ def main():
             xvfb.terminate()
             xvfb.wait()
         shutil.rmtree(folder, ignore_errors=True)
-    print("ok %s" % args.scenario)
     return 0
 
 
