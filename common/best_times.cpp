@@ -6,6 +6,7 @@
 #include "game/keys.h"
 #include "game/load_map.h"
 #include "platform/output_file.h"
+#include "platform/platform.h"
 #include "platform/system.h"
 #include "world/tables.h"
 
@@ -129,7 +130,8 @@ static file_lock lock_store(std::string& error)
         error = "cannot make the folder of " + lock + ": " + reason;
         return no_lock;
     }
-    const file_lock held = lock_file(lock.c_str(), lock_wait_ms, reason);
+    // A game asked to end meanwhile (its window closed, a signal) waits no longer.
+    const file_lock held = lock_file(lock.c_str(), lock_wait_ms, reason, platform_end_asked);
     if (held == no_lock)
         error = "cannot lock " + lock + ": " + reason;
     return held;

@@ -46,8 +46,9 @@ struct key_script_ends {
 // lines.
 bool read_key_script(const char* path, key_script& script, std::string& error, key_script_ends* ends = nullptr);
 
-// Parses the text of a script (named path in messages) into script, as
-// read_key_script does.
+// Parses the text of a script (named path in messages) into script line by
+// line as read_key_script does, without its bounds of size and line length:
+// for a text its caller holds already, and has bounded.
 bool parse_key_script(const std::string& text, const char* path, key_script& script, std::string& error);
 
 // The last step at which the script holds a key (key_last_step when one is

@@ -127,13 +127,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vantor: %s\n", problem.c_str());
     // From here on the recording is finished whichever way the game ends, and
     // its temporary file removed when a box ends the game before it runs.
-    // A signal ends the game as Esc does, the waits of a new game too; SDL
-    // is told to leave the signals to the game.
+    // A signal ends the game as Esc does, the waits of a new game too.
     end_on_signals([] {
         quit_requested = 1;
         quit_signalled = 1;
     });
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     remove_outputs_at_exit_during_box();
     std::string map_path = options.map;
     bool make_map = false;
@@ -156,6 +154,8 @@ int main(int argc, char** argv)
         return 1;
     }
     window_scale = options.scale;
+    end_on_interrupts();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT and SIGTERM are the game's own
     if (!create_window("Vantor", 640 * options.scale, 480 * options.scale, 16, options.present, options.fullscreen)) {
         record_abandon();
         return 1;

@@ -73,8 +73,9 @@ constexpr file_lock no_lock = -1;
 
 // Takes the lock of the lock file at path (made when missing, and left there:
 // removing it would let two holders in), waiting up to wait_ms milliseconds
-// for another holder to let it go. The lock, or no_lock with the reason.
-file_lock lock_file(const char* path, int wait_ms, std::string& reason);
+// for another holder to let it go, and no longer once stop (when given)
+// says so. The lock, or no_lock with the reason.
+file_lock lock_file(const char* path, int wait_ms, std::string& reason, bool (*stop)() = nullptr);
 
 // Lets a lock go (it also goes when the process ends).
 void unlock_file(file_lock lock);
@@ -102,16 +103,20 @@ void prepare_standard_streams();
 // ignored at start stays ignored.
 void on_forced_end(void (*clean_up)());
 
-// The game's own signals (POSIX): SIGINT, SIGTERM, SIGHUP (the terminal
-// closed), SIGQUIT and SIGPIPE (stderr piped into a program that quit) call
-// request, which asks the game to end, so that it ends as always and
-// finishes what it writes. After SIGPIPE standard output and error are
-// pointed at the null device: nothing more is written to a broken pipe. A
-// signal ignored at start stays ignored. Set before the window system's
-// layer starts, which then leaves SIGINT and SIGTERM to it.
-// SIGXFSZ is ignored: a write past the file size limit fails, and is
-// reported as any failed write.
+// The game's own signals (POSIX): SIGHUP (the terminal closed), SIGQUIT and
+// SIGPIPE (stderr piped into a program that quit) call request, which asks
+// the game to end, so that it ends as always and finishes what it writes.
+// After SIGPIPE standard output and error are pointed at the null device:
+// nothing more is written to a broken pipe. A signal ignored at start stays
+// ignored. SIGXFSZ is ignored: a write past the file size limit fails, and
+// is reported as any failed write.
 void end_on_signals(void (*request)());
+
+// From here on SIGINT and SIGTERM call end_on_signals' request too (until
+// then they end the process, after on_forced_end's clean-up, so that a read
+// of the start, say of a pipe, never holds them). Called as the window
+// opens, before the window system's layer, which then leaves them alone.
+void end_on_interrupts();
 
 // Has clean_up (the removal of the run's temporary files) called when a box
 // ended from outside ends the process (exit_on_signals_during_box), without

@@ -169,7 +169,7 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
     return false;
 }
 
-file_lock lock_file(const char* path, int wait_ms, std::string& reason)
+file_lock lock_file(const char* path, int wait_ms, std::string& reason, bool (*stop)())
 {
     // Never through a link, and never a FIFO or a device: the lock file is a
     // plain file of its own.
@@ -200,6 +200,11 @@ file_lock lock_file(const char* path, int wait_ms, std::string& reason)
         const long long passed = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
         if (passed >= wait_ms) {
             reason = "still locked by another program after " + std::to_string(wait_ms) + " ms";
+            close(fd);
+            return no_lock;
+        }
+        if (stop && stop()) {
+            reason = "still locked by another program when the game was asked to end";
             close(fd);
             return no_lock;
         }
@@ -336,9 +341,17 @@ void end_on_signals(void (*request)())
     end_request = request;
     sigset_t none;
     sigemptyset(&none);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
+    for (int s : {SIGHUP, SIGQUIT, SIGPIPE})
         set_handler(s, on_end_signal, none);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void end_on_interrupts()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    for (int s : {SIGINT, SIGTERM})
+        set_handler(s, on_end_signal, none);
 }
 
 void clean_up_at_exit_during_box(void (*clean_up)()) { box_clean_up = clean_up; }

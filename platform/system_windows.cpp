@@ -247,7 +247,7 @@ bool replace_file(const std::string& from, const std::string& to, std::string& r
     return false;
 }
 
-file_lock lock_file(const char* path, int wait_ms, std::string& reason)
+file_lock lock_file(const char* path, int wait_ms, std::string& reason, bool (*stop)())
 {
     HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
@@ -274,6 +274,11 @@ file_lock lock_file(const char* path, int wait_ms, std::string& reason)
         }
         if (GetTickCount64() - start >= static_cast<ULONGLONG>(wait_ms)) {
             reason = "still locked by another program after " + std::to_string(wait_ms) + " ms";
+            CloseHandle(h);
+            return no_lock;
+        }
+        if (stop && stop()) {
+            reason = "still locked by another program when the game was asked to end";
             CloseHandle(h);
             return no_lock;
         }

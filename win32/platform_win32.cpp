@@ -104,15 +104,17 @@ void present_tick()
         SwapBuffers(device_context);
 }
 
-// The wait runs on the performance counter; the window's messages are taken
-// as they come, so presses are latched, a close is remembered for the end of
-// the wait and a minimise pauses as usual.
+// The window's messages that came meanwhile taken, without waiting: true once
+// the game has been asked to end.
 bool platform_end_asked()
 {
     pump_messages();
     return quit_requested != 0;
 }
 
+// The wait runs on the performance counter; the window's messages are taken
+// as they come, so presses are latched, a close is remembered for the end of
+// the wait and a minimise pauses as usual.
 void platform_wait(int ms)
 {
     if (ms <= 0)

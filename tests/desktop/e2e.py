@@ -1602,6 +1602,7 @@ def scenario_long_map(args, folder, display):
             if after_f2:
                 wait_map_view(game, fixture)
                 game.focus()
+                pressed = time.monotonic()
                 game.hold("F2", 0.15)
                 wait_loading(game, 15)
             sent = time.monotonic()
@@ -1611,10 +1612,11 @@ def scenario_long_map(args, folder, display):
             print("SIGTERM %s: the game ran %.2f s after it" % (what, alive - sent))
             check(rc == 0, "SIGTERM %s: exit code %s" % (what, rc))
             check(alive - sent < 10, "SIGTERM %s: the game ended %.1f s after it" % (what, alive - sent))
-            # After F2 the loading screen's 3 s and the 0.8 s after it are
-            # still ahead: a game that sat them out ends 3.8 s after F2.
+            # A game that sat out the loading screen's 3 s and the 0.8 s
+            # after it ends no sooner than 3.8 s after F2 was pressed.
             if after_f2:
-                check(alive - sent < 3.0, "SIGTERM after F2: the game sat out the waits (%.1f s)" % (alive - sent))
+                check(alive - pressed < 3.8, "SIGTERM after F2: the game sat out the waits (it ended %.1f s after F2)"
+                      % (alive - pressed))
         finally:
             game.stop()
 
@@ -1863,7 +1865,8 @@ def scenario_ends(args, folder, display):
     """However the game is ended from outside, it ends as always and its
     recording is finished: SIGHUP (the terminal closed), SIGQUIT, SIGPIPE (its
     stderr piped into a program that quit). Started with stderr closed it
-    still ends on SIGTERM. A box shown before the game runs, ended by SIGTERM,
+    still ends on SIGTERM, and so it does while it waits for a recording to
+    watch from a pipe. A box shown before the game runs, ended by SIGTERM,
     ends the game with exit code 1 and takes the box along. The recording is
     never written over the map being played."""
     fixture = make_fixture(folder)
@@ -1929,6 +1932,28 @@ def scenario_ends(args, folder, display):
                           "the game without stderr", lambda window: reported_on_loading_screen(display, window))
     check(rc == 0, "stderr closed: exit code %s" % rc)
     print("stderr closed: ended on SIGTERM with 0")
+
+    # --play of a pipe whose writer says nothing: SIGTERM ends the read, and
+    # the game before its window, as the signal does by default.
+    fifo = os.path.join(folder, "silent.keys")
+    os.mkfifo(fifo)
+    proc = subprocess.Popen([args.game, "--play", fifo], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        writer = os.open(fifo, os.O_WRONLY)  # returns once the game has opened it to read
+        try:
+            proc.send_signal(signal.SIGTERM)
+            rc = proc.wait(10)
+        except subprocess.TimeoutExpired:
+            raise Failure("--play of a silent pipe: the game did not end on SIGTERM")
+        finally:
+            os.close(writer)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    check(rc == -signal.SIGTERM and no_window_seen(display), "--play of a silent pipe, SIGTERM: exit code %s" % rc)
+    print("--play of a silent pipe: ended by SIGTERM before the window")
 
     # A box before the game runs: the data folder cannot be made.
     with open(os.path.join(folder, "a file"), "w") as f:

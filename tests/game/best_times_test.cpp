@@ -7,6 +7,7 @@
 #include "common/best_times.h"
 #include "game/keys.h"
 #include "game/load_map.h"
+#include "platform/headless.h"
 #include "platform/output_file.h"
 #include "platform/system.h"
 #include "tests/common/scratch_dir.h"
@@ -417,6 +418,27 @@ TEST(BestTimesLock, FourGamesWinningAtOnceKeepFourTimes)
     int status = 0;
     ASSERT_EQ(waitpid(other, &status, 0), other);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a second holder of the lock";
+
+    // A game asked to end while another holds the lock waits no longer than
+    // its next ask (the wait would otherwise be the full 10 s) and leaves
+    // the store as it was.
+    const std::string before = bytes_of(store);
+    const pid_t ending = fork();
+    ASSERT_GE(ending, 0);
+    if (ending == 0) {
+        headless_reset();
+        headless.end_after_asks = 3;
+        std::string error;
+        const bool kept = keep_best_time("00000000deadbeef", 5, error);
+        _exit(!kept && headless.end_asks == 3 &&
+                      error == "cannot lock " + store +
+                                   ".lock: still locked by another program when the game was asked to end"
+                  ? 0
+                  : 1);
+    }
+    ASSERT_EQ(waitpid(ending, &status, 0), ending);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a game asked to end waited for the lock";
+    EXPECT_EQ(bytes_of(store), before);
     unlock_file(held);
     take_map_digests(false);
 }
