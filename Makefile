@@ -43,7 +43,7 @@ help:
 	@printf "%-16s %s\n" "make map" "make the default map map/0.map if there is none (about a second)"
 	@printf "%-16s %s\n" "make build" "the normal tree in $(BUILD)/: game, tools and tests (what plain make does)"
 	@printf "%-16s %s\n" "make check" "the plain test suite in $(BUILD)/"
-	@printf "%-16s %s\n" "make test" "everything: plain suite, Wine suite, sanitized suite with the damaged maps, soak, browser, package, a minute of fuzzing"
+	@printf "%-16s %s\n" "make test" "everything: plain suite, Wine suite, sanitized suite with the damaged maps, soak, browser, package, a minute of each fuzz target"
 	@printf "%-16s %s\n" "make sanitized" "the suite under AddressSanitizer and UBSan in $(SAN_BUILD)/"
 	@printf "%-16s %s\n" "make soak" "SOAK_STEPS replayed frame steps, sanitized (default 1,000,000)"
 	@printf "%-16s %s\n" "make fuzz" "every fuzz target (the frame step and each reader of outside input) for FUZZ_SECONDS each (default 600) in $(FUZZ_BUILD)/"
