@@ -341,7 +341,7 @@ def scenario_frozen(args, folder, display):
     device's opening or closing, for good; the game never waits on it past a
     second. Frozen while the game plays: the game goes on queuing its steps'
     sound, and SIGTERM, Esc and the window's close each end it with 0 within
-    2 s, after one line that the device did not answer. Frozen before the
+    2 s, with one line when the device did not answer its close. Frozen before the
     game starts: SIGTERM as the window appears (the game is opening the
     device) ends it once the loading screen's wait is over; otherwise the
     game says after a second that it plays without sound, plays, and Esc or
@@ -385,8 +385,12 @@ def scenario_frozen(args, folder, display):
         allowed = PROMPT_END + (LOADING_WAIT if when == "opening" else 0)
         if took > allowed:
             slow.append("%s: %.2f s, %.0f s asked" % (what, took, allowed))
-        # Asked at the window, the game may be past its wait for the device already.
-        said = {"playing": [[ENDED]], "opening": [[ENDED], [WAITED, ENDED]], "before": [[WAITED, ENDED]]}[when]
+        # Asked at the window, the game may be past its wait for the device
+        # already. Frozen while playing, SDL's audio thread waits in the
+        # sound library's loop, which its own timers wake now and then: when
+        # one does just as the game ends, the device closes in time and
+        # nothing is said (seen once in a few runs under load).
+        said = {"playing": [[ENDED], []], "opening": [[ENDED], [WAITED, ENDED]], "before": [[WAITED, ENDED]]}[when]
         check(err in said, "%s: stderr %s" % (what, err))
         recording = os.path.join(folder, "ended.keys")
         check(os.path.isfile(recording) and not leftovers(folder, "ended.keys"),
