@@ -5,8 +5,6 @@
 // win that the store keeps is read back from it as the better of the two.
 #include "common/best_times.h"
 #include "game/load_map.h"
-#include "game/start.h"
-#include "math/trig.h"
 #include "tests/robust/fuzz/fuzz_file.h"
 #include "world/tables.h"
 
@@ -31,11 +29,7 @@ static void set_up_once(const char* input_path)
         std::perror("fuzz: cannot write the map");
         std::abort();
     }
-    if (const char* failed = allocate_run_buffers()) {
-        std::fprintf(stderr, "fuzz: cannot allocate the %s\n", failed);
-        std::abort();
-    }
-    build_trig_tables();
+    set_up_run();
     set_map_file(map_path.c_str());
 }
 

@@ -9,11 +9,11 @@
 #include "game/frame_step.h"
 #include "game/start.h"
 #include "game/state.h"
-#include "math/trig.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
 #include "tests/reference/reference_rules.h"
+#include "tests/robust/fuzz/fuzz_file.h"
 #include "game/load_map.h"
 #include "world/map.h"
 #include "world/tables.h"
@@ -64,11 +64,7 @@ static void set_up_once()
     if (done)
         return;
     done = true;
-    if (const char* failed = allocate_run_buffers()) {
-        std::fprintf(stderr, "fuzz: cannot allocate the %s\n", failed);
-        std::abort();
-    }
-    build_trig_tables();
+    set_up_run();
     carve_cave();
     // A new game in the middle of an input finds no map file: the tables go
     // back to their reset state and the cave stays.

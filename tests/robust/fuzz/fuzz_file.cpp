@@ -1,8 +1,11 @@
 // One temporary file per process for the fuzz targets' inputs: made in a
 // private folder under TMPDIR (or /tmp), written anew for each input (a
 // reader may have renamed another file over it), removed with the folder and
-// all it holds at exit.
+// all it holds at exit; and the run's set-up the targets share.
 #include "tests/robust/fuzz/fuzz_file.h"
+
+#include "game/start.h"
+#include "math/trig.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,4 +56,13 @@ const char* input_as_file(const uint8_t* data, std::size_t size)
     }
     close(fd);
     return path.c_str();
+}
+
+void set_up_run()
+{
+    if (const char* failed = allocate_run_buffers()) {
+        std::fprintf(stderr, "fuzz: cannot allocate the %s\n", failed);
+        std::abort();
+    }
+    build_trig_tables();
 }

@@ -7,7 +7,6 @@
 #include "game/load_map.h"
 #include "game/start.h"
 #include "game/state.h"
-#include "math/trig.h"
 #include "platform/headless.h"
 #include "raster/frame.h"
 #include "tests/robust/fuzz/fuzz_file.h"
@@ -39,11 +38,7 @@ static void set_up_once()
     if (done)
         return;
     done = true;
-    if (const char* failed = allocate_run_buffers()) {
-        std::fprintf(stderr, "fuzz: cannot allocate the %s\n", failed);
-        std::abort();
-    }
-    build_trig_tables();
+    set_up_run();
     reset_run_clocks();
     set_map_file(input_as_file(nullptr, 0));
     begin_game();
