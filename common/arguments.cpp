@@ -26,19 +26,25 @@ bool parse_whole(const std::string& text, unsigned long long lo, unsigned long l
     return true;
 }
 
-std::string shown_bytes(const std::string& text)
+// text with every byte that kept() refuses shown as \xNN.
+static std::string escaped(const std::string& text, bool (*kept)(unsigned char))
 {
-    std::string s;
+    std::string shown;
     for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            s += static_cast<char>(c);
+        if (kept(c)) {
+            shown += static_cast<char>(c);
         } else {
-            char esc[5];
-            std::snprintf(esc, sizeof esc, "\\x%02x", c);
-            s += esc;
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            shown += escape;
         }
     }
-    return s;
+    return shown;
+}
+
+std::string shown_bytes(const std::string& text)
+{
+    return escaped(text, [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '\\'; });
 }
 
 int bad_argument(const char* tool, const std::string& message)
@@ -59,15 +65,5 @@ std::string inexact_argument(int argc, char** argv)
 
 std::string shown_argument(const std::string& text)
 {
-    std::string shown;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
-    return shown;
+    return escaped(text, [](unsigned char c) { return c >= 0x20 && c != 0x7f; });
 }
