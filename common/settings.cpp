@@ -153,6 +153,11 @@ void apply_key_settings(const std::string& text, const std::string& name, std::v
         action_key[a] = key_of[a];
 }
 
+std::string key_settings_refusal(const std::string& name, unsigned long long bytes)
+{
+    return bytes > key_settings_limit ? name + ": larger than 64 KiB; the keys stay as they are" : "";
+}
+
 void load_key_settings(const std::string& path, std::vector<std::string>& problems)
 {
     int error = 0;
@@ -170,10 +175,10 @@ void load_key_settings(const std::string& path, std::vector<std::string>& proble
     for (std::size_t got; text.size() <= key_settings_limit && (got = read_full(fd, chunk, sizeof chunk, error)) > 0;)
         text.append(chunk, got);
     close_file(fd);
-    if (error != 0 || text.size() > key_settings_limit) {
-        problems.push_back(path + (error != 0 ? ": cannot be read (" + std::string(std::strerror(error)) + ")"
-                                              : ": larger than 64 KiB") +
-                           "; the keys stay as they are");
+    const std::string refused = key_settings_refusal(path, text.size());
+    if (error != 0 || !refused.empty()) {
+        problems.push_back(error != 0 ? path + ": cannot be read (" + std::strerror(error) + "); the keys stay as they are"
+                                      : refused);
         text.clear();
     }
     apply_key_settings(text, path, problems);

@@ -23,6 +23,10 @@ std::string keys_file_path(const char* xdg_config_home, const char* home);
 // (shown_bytes, common/arguments.h). The actions keep their defaults then.
 void apply_key_settings(const std::string& text, const std::string& name, std::vector<std::string>& problems);
 
+// Why a keys file named name of bytes bytes is refused whole (past
+// key_settings_limit), or "" when its size is taken.
+std::string key_settings_refusal(const std::string& name, unsigned long long bytes);
+
 // Reads the keys file at path and applies it; a missing file is no problem
 // (the defaults), one that cannot be read is reported and the defaults stay.
 void load_key_settings(const std::string& path, std::vector<std::string>& problems);

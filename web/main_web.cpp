@@ -307,8 +307,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_watch_close() { watched = key_script{}
 // words (common/settings.cpp), or "" when its size is taken.
 static std::string keys_refusal(double bytes)
 {
-    return bytes > static_cast<double>(key_settings_limit) ? "keys: larger than 64 KiB; the keys stay as they are"
-                                                          : "";
+    return key_settings_refusal("keys", static_cast<unsigned long long>(bytes));
 }
 
 // For the settings panel: why a keys text of bytes bytes is refused before
