@@ -3,7 +3,7 @@
 // memory of a child of its own.
 #include "bench/children.h"
 
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <chrono>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "game/state.h"
 #include "math/trig.h"
 #include "raster/frame.h"
-#include "tests/reference/reference_rules.h"
+#include "reference/reference_rules.h"
 #include "game/load_map.h"
 #include "world/map.h"
 

@@ -10,7 +10,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
-#include "tests/reference/reference_rules.h"
+#include "reference/reference_rules.h"
 #include "world/tables.h"
 
 #include <benchmark/benchmark.h>

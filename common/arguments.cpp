@@ -3,7 +3,7 @@
 // vantor-replay.
 #include "common/arguments.h"
 
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <cstdio>
 

@@ -5,9 +5,9 @@
 
 #include "game/keys.h"
 #include "game/load_map.h"
-#include "platform/output_file.h"
+#include "system/output_file.h"
 #include "platform/platform.h"
-#include "platform/system.h"
+#include "system/system.h"
 #include "world/tables.h"
 
 #include <algorithm>

@@ -49,7 +49,7 @@ bool best_after_step(unsigned keys, bool counts, std::string& error);
 // best_times_open named unless the store, re-read under its lock, has a time
 // as fast. Never writes a store that could not be read whole (it stays as
 // it is), nor one that is the map played (by any name) or a file the run
-// reads (platform/output_file.h's note_input). False with the reason.
+// reads (system/output_file.h's note_input). False with the reason.
 bool keep_best_time(const std::string& digest, long long steps, std::string& error);
 
 // The current game's steps so far (its time at the win once won), whether it

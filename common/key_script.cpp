@@ -7,7 +7,7 @@
 #include "game/keys.h"
 #include "game/tick.h"
 #include "platform/script_keys.h"
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,7 +3,7 @@
 // out, no SDL: the tests feed it argument lists directly.
 #pragma once
 
-#include "platform/frame_place.h" // max_scale
+#include "gl/frame_place.h" // max_scale
 
 #include <string>
 

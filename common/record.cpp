@@ -1,12 +1,12 @@
 // The recording of --record: an output of the one output rule
-// (platform/output_file.h) kept open while the game goes, the run of steps
+// (system/output_file.h) kept open while the game goes, the run of steps
 // whose keys are the same so far, and the careful end. A write that fails is
 // remembered and reported at the end, and the temporary file then stays.
 #include "common/record.h"
 
 #include "common/key_script.h"
-#include "platform/output_file.h"
-#include "platform/system.h"
+#include "system/output_file.h"
+#include "system/system.h"
 #include "version.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "common/actions.h"
 #include "common/arguments.h"
 #include "common/key_names.h"
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <cctype>

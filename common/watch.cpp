@@ -6,7 +6,7 @@
 #include "common/key_script.h"
 #include "game/notice.h"
 #include "platform/platform.h"
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <cstdlib>
 

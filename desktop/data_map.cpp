@@ -4,7 +4,7 @@
 #include "desktop/data_map.h"
 
 #include "platform/platform.h"
-#include "platform/system.h"
+#include "system/system.h"
 #include "raster/frame.h"
 #include "raster/text.h"
 

@@ -18,8 +18,8 @@
 #include "common/settings.h"
 #include "common/watch.h"
 #include "desktop/window.h"
-#include "platform/output_file.h"
-#include "platform/system.h"
+#include "system/output_file.h"
+#include "system/system.h"
 #include "version.h"
 #include "world/map.h"
 

@@ -2,7 +2,7 @@
 // buffer swap, or the SDL window surface (no OpenGL), and how one is chosen.
 #pragma once
 
-#include "platform/frame_place.h" // frame_place, place_frame
+#include "gl/frame_place.h" // frame_place, place_frame
 
 #include <SDL.h>
 

@@ -5,8 +5,8 @@
 #include "desktop/window.h"
 
 #include "desktop/audio.h"
-#include "platform/gl_scene.h"
-#include "platform/system.h"
+#include "gl/gl_scene.h"
+#include "system/system.h"
 #include "desktop/gamepad.h"
 #include "common/actions.h"
 #include "desktop/present.h"

@@ -1,10 +1,10 @@
 // The game's one window and its OpenGL context on SDL2: creation with its
 // failure boxes, the event handler and the orderly take-down; the latched
 // keys, fullscreen and the presentation it calls into. The viewport and the
-// fixed GL state are platform/gl_scene.h's.
+// fixed GL state are gl/gl_scene.h's.
 #pragma once
 
-#include "platform/gl_scene.h" // resize_scene, init_gl
+#include "gl/gl_scene.h" // resize_scene, init_gl
 #include "common/options.h"
 
 #include <SDL.h>

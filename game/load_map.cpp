@@ -5,7 +5,7 @@
 #include "game/load_map.h"
 
 #include "platform/platform.h"
-#include "platform/system.h"
+#include "system/system.h"
 #include "raster/frame.h"
 #include "raster/text.h"
 #include "world/map.h"

@@ -2,8 +2,8 @@
 // order the core's layout gives; records are written as they lie in memory.
 #include "generator/map_file.h"
 
-#include "platform/output_file.h"
-#include "platform/system.h"
+#include "system/output_file.h"
+#include "system/system.h"
 #include "world/map.h"
 #include "world/tables.h"
 

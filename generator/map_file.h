@@ -30,7 +30,7 @@ constexpr int max_map_vantors = 99;    // the game uses vantors 1 to 99
 void set_new_map_tables(const vantor_place* sites, int k);
 
 // Writes grid (map_cells bytes) and the global tables to path as every output
-// is written (platform/output_file.h), its missing folders made first. On
+// is written (system/output_file.h), its missing folders made first. On
 // failure returns false with the reason in error; path is untouched and no
 // folder made for it is left.
 bool write_map_file(const char* path, const unsigned char* grid, std::string& error);

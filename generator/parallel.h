@@ -3,7 +3,7 @@
 // whatever the number of threads.
 #pragma once
 
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <thread>
 #include <vector>

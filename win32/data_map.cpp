@@ -3,7 +3,7 @@
 #include "win32/data_map.h"
 #include "win32/window.h"
 
-#include "platform/system.h"
+#include "system/system.h"
 #include "raster/frame.h"
 #include "raster/text.h"
 

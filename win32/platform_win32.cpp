@@ -10,7 +10,7 @@
 #include "common/watch.h"
 #include "platform/pace.h"
 #include "platform/script_keys.h"
-#include "platform/gl_scene.h"
+#include "gl/gl_scene.h"
 #include "raster/frame.h"
 
 #include <GL/gl.h>

@@ -1,13 +1,13 @@
 // The game's one window and its OpenGL context on Win32 and WGL: creation
 // with its failure boxes, the window procedure and the orderly take-down.
-// The viewport and the fixed GL state are platform/gl_scene.h's.
+// The viewport and the fixed GL state are gl/gl_scene.h's.
 #pragma once
 
 // The seam's key constants come first: <windows.h> then defines the same
 // names as macros with the same values.
-#include "platform/gl_scene.h" // resize_scene, init_gl
+#include "gl/gl_scene.h" // resize_scene, init_gl
 #include "platform/platform.h"
-#include "platform/frame_place.h"
+#include "gl/frame_place.h"
 
 #include <windows.h>
 

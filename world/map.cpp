@@ -4,7 +4,7 @@
 // Reading only: the loading screen is the game's.
 #include "world/map.h"
 
-#include "platform/system.h"
+#include "system/system.h"
 #include "world/tables.h"
 
 #include <cerrno>

@@ -60,7 +60,7 @@ struct map_sections {
 map_sections map_file_sections(unsigned char* grid);
 
 // What read_map found: whether the file opened, why not (errno's value, or
-// not_a_regular_file of platform/system.h), and how much of it was read.
+// not_a_regular_file of system/system.h), and how much of it was read.
 struct map_read {
     bool opened = false;        // opened, and not a folder
     bool folder = false;        // path names a folder

@@ -3,7 +3,7 @@
 // file, a deadline after which it is killed, and what it used.
 #pragma once
 
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <string>
 #include <sys/types.h>

@@ -1,7 +1,7 @@
 // The system layer's child processes on Linux: a child that cannot start
 // leaves its output files as they were, and a signal during a box ends every
 // child of the game however many there are.
-#include "platform/system.h"
+#include "system/system.h"
 
 #include "tests/common/scratch_dir.h"
 

@@ -5,7 +5,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "game/load_map.h"
-#include "platform/system.h"
+#include "system/system.h"
 #include "world/map.h"
 #include "world/tables.h"
 

@@ -2,7 +2,7 @@
 // found beside the game, and the default map made by the real map tool behind
 // the loading screen of the null platform (and the reports when it is not).
 #include "desktop/data_map.h"
-#include "platform/system.h"
+#include "system/system.h"
 
 #include "game/start.h"
 #include "platform/headless.h"

@@ -3,7 +3,7 @@
 // scaled and placed, held to SDL's own conversion of the frame, and where
 // the frame lands in windows and on whole displays.
 #include "desktop/present.h"
-#include "platform/gl_scene.h"
+#include "gl/gl_scene.h"
 
 #include <gtest/gtest.h>
 

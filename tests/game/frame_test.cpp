@@ -3,7 +3,7 @@
 #include "game/load_map.h"
 #include "game_fixture.h"
 
-#include "tests/reference/reference_rules.h"
+#include "reference/reference_rules.h"
 
 #include <random>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "game/bullets.h"
 #include "game/frame_step.h"
 #include "game/state.h"
-#include "tests/reference/reference_rules.h"
+#include "reference/reference_rules.h"
 
 #include <cmath>
 #include <random>

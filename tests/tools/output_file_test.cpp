@@ -2,7 +2,7 @@
 // keeping its permissions, a new one with the umask's, an abandoned output
 // leaving the target and the folder as they were, and the folders made for
 // an output kept only when it is written.
-#include "platform/output_file.h"
+#include "system/output_file.h"
 
 #include "tests/common/scratch_dir.h"
 

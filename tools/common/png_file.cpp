@@ -3,8 +3,8 @@
 // leaves colour types, bit depths, palettes and interlacing to libpng.
 #include "tools/common/png_file.h"
 
-#include "platform/output_file.h"
-#include "platform/system.h"
+#include "system/output_file.h"
+#include "system/system.h"
 #include "world/map.h"
 
 #include <cerrno>

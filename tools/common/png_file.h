@@ -15,7 +15,7 @@ bool png_supported();
 // Writes a w x h 8-bit RGB picture to path. Its top row is the 3 * w bytes at
 // top, each next row row_step bytes further on (negative for a picture kept
 // bottom row first); with srgb the file also says its colours are sRGB.
-// Written as every output is (platform/output_file.h); on failure returns
+// Written as every output is (system/output_file.h); on failure returns
 // false with "cannot write <path>: <reason>" in error, path as it was.
 bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
                std::string& error);

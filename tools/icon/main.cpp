@@ -2,7 +2,7 @@
 // raster code (see icon.h). The build runs it for each size of the hicolor
 // theme that make install puts in place.
 #include "common/arguments.h"
-#include "platform/output_file.h"
+#include "system/output_file.h"
 #include "tools/icon/icon.h"
 #include "version.h"
 

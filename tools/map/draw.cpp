@@ -7,7 +7,7 @@
 #include "tools/map/commands.h"
 #include "generator/map_file.h"
 #include "generator/parallel.h"
-#include "platform/output_file.h"
+#include "system/output_file.h"
 #include "tools/common/png_file.h"
 
 #include "world/map.h"

@@ -3,7 +3,7 @@
 #include "generator/generate.h"
 #include "generator/map_file.h"
 #include "generator/parallel.h"
-#include "platform/output_file.h"
+#include "system/output_file.h"
 #include "tools/map/commands.h"
 #include "world/map.h"
 

@@ -1,7 +1,7 @@
 // `vantor-map`: makes, inspects, previews and draws map files. Parses the
 // command line and hands over to the command.
 #include "common/arguments.h"
-#include "platform/output_file.h"
+#include "system/output_file.h"
 #include "tools/common/png_file.h"
 #include "tools/map/commands.h"
 #include "generator/map_file.h"

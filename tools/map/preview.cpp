@@ -3,7 +3,7 @@
 // red, bases yellow rings (the home base with a second ring), the start blue.
 #include "tools/map/commands.h"
 #include "generator/map_file.h"
-#include "platform/output_file.h"
+#include "system/output_file.h"
 #include "tools/common/png_file.h"
 
 #include "math/convert.h"

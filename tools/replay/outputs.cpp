@@ -6,7 +6,7 @@
 #include "game/sound.h"
 #include "game/state.h"
 #include "raster/frame.h"
-#include "platform/output_file.h"
+#include "system/output_file.h"
 #include "tools/common/png_file.h"
 #include "world/tables.h"
 

@@ -13,7 +13,7 @@ void write_trace_line(std::FILE* out, long long step);
 
 // The frame buffer as a 640 x 480 RGB PNG, screen row 479 as the image's top
 // row. False with a one-line error on failure. Both frames and the tables
-// are written as every output is (platform/output_file.h), or onto standard
+// are written as every output is (system/output_file.h), or onto standard
 // output when path is "-".
 bool write_frame_png(const std::string& path, std::string& error);
 

@@ -12,7 +12,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
-#include "tests/reference/reference_rules.h"
+#include "reference/reference_rules.h"
 #include "tests/robust/fuzz/fuzz_file.h"
 #include "game/load_map.h"
 #include "world/map.h"

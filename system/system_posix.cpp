@@ -2,7 +2,7 @@
 // on): stat and lstat, realpath, mkostemp, fchmod, fsync, rename, flock, the
 // opening of a file for reading, mkdir and rmdir, posix_spawn and waitpid, the fatal
 // signals and the affinity mask.
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // What the system layer writes once for every system, over the calls
 // system_posix.cpp and system_windows.cpp make.
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // Reference bullet update and map view: every pair tested in every call, one
 // bounds-checked pixel per cell.
-#include "tests/reference/reference_rules.h"
+#include "reference/reference_rules.h"
 
 #include "game/state.h"
 #include "math/convert.h"

@@ -2,10 +2,10 @@
 // renamed; the temporary files of the run, and the folders made for them,
 // kept in a fixed table that a fatal signal's handler can walk with
 // async-signal-safe calls only. The system calls themselves are in
-// platform/system.h.
-#include "platform/output_file.h"
+// system/system.h.
+#include "system/output_file.h"
 
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <cerrno>
 #include <climits>

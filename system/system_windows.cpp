@@ -4,7 +4,7 @@
 // control handler, the affinity mask and the command line as it was typed
 // (CommandLineToArgvW). Paths are in the ANSI code page, as the C library's
 // own narrow calls take them.
-#include "platform/system.h"
+#include "system/system.h"
 
 #include <windows.h>
 #include <shellapi.h>

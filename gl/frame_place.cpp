@@ -1,5 +1,5 @@
-// The frame's place in a client area (platform/frame_place.h).
-#include "platform/frame_place.h"
+// The frame's place in a client area (gl/frame_place.h).
+#include "gl/frame_place.h"
 
 frame_place place_frame(int width, int height, int scale, bool fill)
 {

@@ -1,6 +1,6 @@
 // The viewport, the projection and the fixed state, in fixed-function
 // OpenGL 1.1 and GLU: the same calls on every OpenGL platform; the renderer test.
-#include "platform/gl_scene.h"
+#include "gl/gl_scene.h"
 
 #include <cstring>
 #include <initializer_list>
