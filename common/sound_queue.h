@@ -41,7 +41,9 @@ long long next_sound_step();
 void heard_step_sound(long long step, const int16_t* samples, int16_t* out);
 
 // Queues frame step number step's heard samples on device, the queue held
-// as above; which steps a clear drops is told to the probe.
+// as above; which steps a clear drops is told to the probe. This and
+// tell_sound_held may run on a thread of the device's own (one at a time),
+// apart from the calls above, which the game's thread makes.
 void queue_sound_step(const sound_device& device, const int16_t* samples, long long step);
 
 // Tells the probe the steps device still holds some of, oldest first: the

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
-// The queue never holds more than sound_most_steps + 1 steps.
+// Buffers for the most the queue holds (sound_most_steps + 1), and two more.
 constexpr int ring = 8;
 
 // How long the game waits for the device to open, and to close.
