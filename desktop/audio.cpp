@@ -1,9 +1,5 @@
-// SDL's audio queue fed one step at a time. The queue is held at about three
-// steps (50 ms): when it has run dry (the picture stalled, or the game was
-// minimised and took no steps) two steps of silence go in ahead of the new
-// one; when it holds more than five steps (the device stalled) the queued,
-// oldest steps are dropped. The device plays silence whenever the queue is
-// empty, never a repeat. Which steps a clear drops is told to the probe.
+// SDL's audio queue fed one step at a time, held as common/sound_queue.h
+// says; SDL's device plays silence whenever the queue is empty.
 //
 // A sound server that stops answering (stopped, or a network server gone)
 // holds whatever waits on it for good: SDL's audio start and device open,
@@ -12,27 +8,17 @@
 // lock that SDL's audio thread holds while it fills a buffer, never while it
 // waits for the device, so the game plays on meanwhile.
 #include "desktop/audio.h"
-#include "desktop/probe.h"
 
+#include "common/sound_queue.h"
 #include "game/sound.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 static SDL_AudioDeviceID device = 0;
-static int audio_volume = 100;
-static bool muted = false;
-
-constexpr Uint32 step_bytes = sound_step_samples * sizeof(int16_t);
-constexpr Uint32 lead_steps = 2;
-constexpr Uint32 most_steps = 5;
-
-// The frame steps whose sound has come to queue_step_audio.
-static long long steps_taken = 0;
 
 // How long the game waits for the audio layer to open the device, and to
 // close it (the line of unanswered says so).
@@ -46,13 +32,6 @@ static SDL_AudioDeviceID opened_device = 0;
 static char open_error[256];
 static bool settled = false;
 static Uint32 open_began = 0; // SDL_GetTicks when the opening began
-
-// The latest entries queued, each a step long: the frame step's number, 0 for
-// silence; recent_next is where the next goes. The queue never holds more
-// than most_steps + 1 entries.
-constexpr Uint32 history = most_steps + 3;
-static long long recent[history];
-static Uint32 recent_next = 0;
 
 // Runs wait with stderr pointed at /dev/null, so that the audio drivers'
 // complaints (ALSA's, with no card) do not reach the player's terminal. The
@@ -138,7 +117,7 @@ static bool unanswered(const char* meanwhile)
 
 void open_audio(int volume, bool (*quit_asked)())
 {
-    audio_volume = volume;
+    set_sound_volume(volume);
     quiet_alsa();
     opened = SDL_CreateSemaphore(0);
     SDL_Thread* thread = opened ? SDL_CreateThread(open_device, "vantor audio open", nullptr) : nullptr;
@@ -164,53 +143,24 @@ void open_audio(int volume, bool (*quit_asked)())
         unanswered("playing without sound until it does");
 }
 
-// Queues a step's length of samples: frame step number step's, or silence
-// (step 0).
-static void queue_entry(const int16_t* samples, long long step)
-{
-    SDL_QueueAudio(device, samples, step_bytes);
-    recent[recent_next] = step;
-    recent_next = (recent_next + 1) % history;
-}
-
-// Tells the probe the steps among the latest entries that a queue of queued
-// bytes holds some of, oldest first: the entries a clear drops, wholly or in
-// part (a part already with the device is played).
-static void report_held(Uint32 queued)
-{
-    const Uint32 held = std::min((queued + step_bytes - 1) / step_bytes, history);
-    for (Uint32 k = held; k > 0; --k) {
-        const long long step = recent[(recent_next + history - k) % history];
-        if (step > 0)
-            probe_sound_dropped(step);
-    }
-}
+// The device as the queue drives it. SDL takes whole frames from its queue,
+// so the bytes queued are always a whole number of samples.
+static long sdl_queued() { return static_cast<long>(SDL_GetQueuedAudioSize(device) / sizeof(int16_t)); }
+static void sdl_push(const int16_t* samples) { SDL_QueueAudio(device, samples, sound_step_samples * sizeof(int16_t)); }
+static void sdl_clear() { SDL_ClearQueuedAudio(device); }
+static const sound_device sdl_queue = {sdl_queued, sdl_push, sdl_clear};
 
 void queue_step_audio(const int16_t* samples)
 {
-    const long long step = ++steps_taken;
+    const long long step = next_sound_step();
     if (!settled && SDL_SemTryWait(opened) == 0)
         take_opened();
     if (device == 0)
         return;
-    const int volume = muted ? 0 : audio_volume;
-    probe_sound(step, samples, volume);
     static int16_t out[sound_step_samples];
-    scale_sound(samples, out, sound_step_samples, volume);
-    const Uint32 queued = SDL_GetQueuedAudioSize(device);
-    if (queued > most_steps * step_bytes) {
-        SDL_ClearQueuedAudio(device);
-        report_held(queued);
-    }
-    if (queued == 0 || queued > most_steps * step_bytes) {
-        static const int16_t silence[sound_step_samples] = {};
-        for (Uint32 k = 0; k < lead_steps; ++k)
-            queue_entry(silence, 0);
-    }
-    queue_entry(out, step);
+    heard_step_sound(step, samples, out);
+    queue_sound_step(sdl_queue, out, step);
 }
-
-void toggle_mute() { muted = !muted; }
 
 // The closing thread: the queue's steps told to the probe, the device
 // closed (which waits for SDL's audio thread) and SDL's audio ended; posted
@@ -219,7 +169,7 @@ static SDL_sem* closed = nullptr;
 
 static int close_device(void*)
 {
-    report_held(SDL_GetQueuedAudioSize(device));
+    tell_sound_held(sdl_queue);
     SDL_CloseAudioDevice(device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     SDL_SemPost(closed);

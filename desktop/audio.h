@@ -4,6 +4,8 @@
 // opened and closed on threads of their own, each waited for a bounded time.
 #pragma once
 
+#include "common/sound_queue.h" // toggle_mute
+
 #include <cstdint>
 
 // Opens the default device for 48,000 Hz stereo 16-bit at volume (0 to 100),
@@ -15,11 +17,8 @@
 void open_audio(int volume, bool (*quit_asked)());
 
 // Queues one step's samples (game/tick.h's step_sound), scaled by the volume
-// or silent while muted; see audio.cpp for how the queue is held.
+// or silent while muted, held as common/sound_queue.h says.
 void queue_step_audio(const int16_t* samples);
-
-// M: the sound off, or on again.
-void toggle_mute();
 
 // Closes the device, if one was opened, and SDL's audio, waiting a second at
 // most. False when the audio layer did not answer in that time (its line on

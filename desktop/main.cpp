@@ -8,7 +8,6 @@
 #include "platform/pace.h"
 #include "desktop/audio.h"
 #include "desktop/data_map.h"
-#include "common/actions.h"
 #include "common/best_times.h"
 #include "common/options.h"
 #include "common/player_tick.h"
@@ -88,8 +87,6 @@ static void main_loop()
         const tick_result done = player_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
-        while (take_mute_press())
-            toggle_mute();
         if (done.stepped)
             queue_step_audio(step_sound());
         present_tick();

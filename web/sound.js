@@ -1,52 +1,20 @@
 // The page's sound output: each step's samples from the game go to an
 // AudioWorklet over its port, or where AudioWorklet is missing (a page not
-// served from https or localhost) to a ScriptProcessorNode holding the same
-// queue. The AudioContext is made at the player's first key press or click,
-// as browsers start sound only then. M mutes and unmutes.
+// served from https or localhost) to a ScriptProcessorNode; both hold the
+// queue of sound_queue.js. The AudioContext is made at the player's first
+// key press or click, as browsers start sound only then. M mutes and
+// unmutes.
 'use strict';
 
 const vantorSound = (() => {
-  const STEP = 1600, LEAD = 2, MOST = 5;
   let context = null, port = null, muted = false;
-  const queue = []; // the ScriptProcessorNode's steps
-  let at = 0;
-
-  // The ScriptProcessorNode's side: the worklet's queue, on the page's thread.
-  function take(samples) {
-    if (queue.length === 0)
-      for (let k = 0; k < LEAD; ++k)
-        queue.push(new Int16Array(STEP));
-    queue.push(samples);
-    while (queue.length > MOST + 1) {
-      queue.shift();
-      at = 0;
-    }
-    told(samples.reduce((s, v) => (s + v) | 0, 0));
-  }
+  const queue = vantorSoundQueue.make(); // the ScriptProcessorNode's steps
 
   // A step the output took, by the sum of its samples.
   function told(sum) {
     sound.received.push(sum);
     if (sound.received.length > 200000)
       sound.received.splice(0, 100000);
-  }
-
-  function play(event) {
-    const left = event.outputBuffer.getChannelData(0), right = event.outputBuffer.getChannelData(1);
-    for (let f = 0; f < left.length; ++f) {
-      const step = queue[0];
-      if (!step) {
-        left[f] = right[f] = 0;
-        continue;
-      }
-      left[f] = step[at] / 32768;
-      right[f] = step[at + 1] / 32768;
-      at += 2;
-      if (at >= STEP) {
-        queue.shift();
-        at = 0;
-      }
-    }
   }
 
   const sound = {
@@ -75,6 +43,7 @@ const vantorSound = (() => {
       context.resume();
       if (context.audioWorklet && window.isSecureContext) {
         try {
+          await context.audioWorklet.addModule('sound_queue.js');
           await context.audioWorklet.addModule('sound_worklet.js');
           const node = new AudioWorkletNode(context, 'vantor-sound', {numberOfInputs: 0, outputChannelCount: [2]});
           node.connect(context.destination);
@@ -87,7 +56,8 @@ const vantorSound = (() => {
         }
       }
       const node = context.createScriptProcessor(1024, 0, 2);
-      node.onaudioprocess = play;
+      node.onaudioprocess = (event) =>
+        queue.play(event.outputBuffer.getChannelData(0), event.outputBuffer.getChannelData(1));
       node.connect(context.destination);
       sound.kind = 'script';
     },
@@ -96,12 +66,14 @@ const vantorSound = (() => {
     step(view) {
       if (sound.kind === 'none')
         return;
-      const samples = muted ? new Int16Array(STEP) : new Int16Array(view);
+      const samples = muted ? new Int16Array(vantorSoundQueue.STEP) : new Int16Array(view);
       ++sound.sent;
-      if (port)
+      if (port) {
         port.postMessage(samples.buffer, [samples.buffer]);
-      else
-        take(samples);
+      } else {
+        queue.take(samples);
+        told(vantorSoundQueue.sum(samples));
+      }
     },
 
     toggleMute() { muted = !muted; },

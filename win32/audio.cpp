@@ -1,10 +1,7 @@
-// winmm's waveOut fed one step a buffer from a ring of buffers. The device
-// is held about three steps (50 ms) ahead: when every buffer has played (the
-// picture stalled, or the game was minimised and took no steps) two steps of
-// silence go ahead of the new one; when more than five are waiting (the
-// device stalled) the waiting, oldest ones are dropped. With no buffer left
-// the device is silent, never repeating. Which steps a reset drops is told to
-// the probe.
+// winmm's waveOut fed one step a buffer from a ring of buffers, held as
+// common/sound_queue.h says: the buffers waiting are what it holds, and a
+// reset drops them. With no buffer left the device is silent, never
+// repeating.
 //
 // A sound device that stops answering (under Wine, a sound server stopped
 // or gone) holds every waveOut call for good, the open, the writes and the
@@ -12,8 +9,8 @@
 // hands it each step's samples through a mailbox and never waits on it, but
 // a second for the open and a second for the close.
 #include "win32/audio.h"
-#include "win32/probe.h"
 
+#include "common/sound_queue.h"
 #include "game/sound.h"
 
 #include <windows.h>
@@ -22,26 +19,20 @@
 #include <cstdio>
 #include <cstring>
 
+// Buffers for the most the queue holds (sound_most_steps + 1), and two more.
 constexpr int ring = 8;
-constexpr int lead_steps = 2;
-constexpr int most_steps = 5;
 
 // How long the game waits for the device to open, and to close.
 constexpr DWORD open_wait_ms = 1000;
 constexpr DWORD close_wait_ms = 1000;
 
-// The device thread's own: the device, its ring of buffers and the frame
-// step each buffer holds the sound of (0 for silence).
+// The device thread's own: the device and its ring of buffers.
 static HWAVEOUT device = nullptr;
 static WAVEHDR headers[ring];
 static int16_t buffers[ring][sound_step_samples];
-static long long buffer_steps[ring];
 static int next_buffer = 0;
 
 // The game's own.
-static long long steps_taken = 0; // the frame steps whose sound has come to queue_step_audio
-static int audio_volume = 100;
-static bool muted = false;
 static HANDLE thread = nullptr;
 static bool said_unanswered = false;
 
@@ -50,7 +41,7 @@ static bool said_unanswered = false;
 // close. wake is set when there is something; opened is set by the thread
 // once the device is open or has failed (open_result then says which), and
 // closed once it is closed.
-constexpr int mailbox_steps = most_steps + 1;
+constexpr int mailbox_steps = sound_most_steps + 1;
 static CRITICAL_SECTION mailbox;
 static int16_t handed[mailbox_steps][sound_step_samples];
 static long long handed_steps[mailbox_steps];
@@ -59,54 +50,30 @@ static bool close_asked = false;
 static HANDLE wake = nullptr, opened = nullptr, closed = nullptr;
 static volatile LONG open_result = -1; // -1 while opening, then the MMRESULT
 
-// The buffers written and not yet played.
-static int waiting()
+// The device as the queue drives it: the buffers written and not yet played
+// (each whole, as waveOut does not tell how much of one has played), a step
+// written into the next buffer, and a reset, which brings every waiting
+// buffer back done.
+static long waveout_queued()
 {
-    int n = 0;
+    long n = 0;
     for (const WAVEHDR& h : headers)
         n += (h.dwFlags & WHDR_DONE) == 0;
-    return n;
+    return n * sound_step_samples;
 }
 
-// Writes frame step number step's samples, or silence (nullptr, step 0),
-// into the next buffer.
-static void write_step(const int16_t* samples, long long step)
+static void waveout_push(const int16_t* samples)
 {
     WAVEHDR& h = headers[next_buffer];
-    buffer_steps[next_buffer] = step;
-    if (samples)
-        std::memcpy(buffers[next_buffer], samples, sizeof buffers[next_buffer]);
-    else
-        for (int16_t& v : buffers[next_buffer])
-            v = 0;
+    std::memcpy(buffers[next_buffer], samples, sizeof buffers[next_buffer]);
     h.dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
     waveOutWrite(device, &h, sizeof h);
     next_buffer = (next_buffer + 1) % ring;
 }
 
-// Tells the probe the steps of the buffers still waiting: the ones a reset
-// drops, wholly or in part.
-static void report_waiting()
-{
-    for (int k = 0; k < ring; ++k)
-        if ((headers[k].dwFlags & WHDR_DONE) == 0 && buffer_steps[k] > 0)
-            probe_sound_dropped(buffer_steps[k]);
-}
+static void waveout_reset() { waveOutReset(device); }
 
-// One step's samples to the device, the queue held as the top says.
-static void play_step(const int16_t* samples, long long step)
-{
-    int n = waiting();
-    if (n > most_steps) {
-        report_waiting();
-        waveOutReset(device); // every waiting buffer comes back done
-        n = 0;
-    }
-    if (n == 0)
-        for (int k = 0; k < lead_steps; ++k)
-            write_step(nullptr, 0);
-    write_step(samples, step);
-}
+static const sound_device waveout = {waveout_queued, waveout_push, waveout_reset};
 
 // Opens the default wave device for 48,000 Hz stereo 16-bit with its ring
 // of buffers prepared; the MMRESULT.
@@ -138,7 +105,7 @@ static MMRESULT open_device()
 
 static void close_device()
 {
-    report_waiting();
+    tell_sound_held(waveout);
     waveOutReset(device);
     for (WAVEHDR& h : headers)
         waveOutUnprepareHeader(device, &h, sizeof h);
@@ -168,7 +135,7 @@ static DWORD WINAPI device_thread(void*)
         const bool closing = close_asked;
         LeaveCriticalSection(&mailbox);
         for (int k = 0; k < count; ++k)
-            play_step(samples[k], steps[k]);
+            queue_sound_step(waveout, samples[k], steps[k]);
         if (closing)
             break;
     }
@@ -193,7 +160,7 @@ static void no_device(LONG result)
 
 void open_audio(int volume)
 {
-    audio_volume = volume;
+    set_sound_volume(volume);
     InitializeCriticalSection(&mailbox);
     wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     opened = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -224,11 +191,11 @@ static bool playing()
 
 void queue_step_audio(const int16_t* samples)
 {
-    const long long step = ++steps_taken;
+    const long long step = next_sound_step();
     if (!playing())
         return;
-    const int volume = muted ? 0 : audio_volume;
-    probe_sound(step, samples, volume);
+    static int16_t heard[sound_step_samples];
+    heard_step_sound(step, samples, heard);
     EnterCriticalSection(&mailbox);
     // A device thread that took nothing of the last steps is held by the
     // device: the oldest step handed over gives way, as a reset drops it.
@@ -238,13 +205,11 @@ void queue_step_audio(const int16_t* samples)
         std::memmove(handed_steps, handed_steps + 1, sizeof handed_steps[0] * (mailbox_steps - 1));
         --handed_count;
     }
-    scale_sound(samples, handed[handed_count], sound_step_samples, volume);
+    std::memcpy(handed[handed_count], heard, sizeof heard);
     handed_steps[handed_count++] = step;
     LeaveCriticalSection(&mailbox);
     SetEvent(wake);
 }
-
-void toggle_mute() { muted = !muted; }
 
 bool close_audio()
 {

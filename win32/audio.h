@@ -4,6 +4,8 @@
 // thread of its own, waited for a second at most when opened and closed.
 #pragma once
 
+#include "common/sound_queue.h" // toggle_mute
+
 #include <cstdint>
 
 // Opens the default wave device for 48,000 Hz stereo 16-bit at volume (0 to
@@ -13,11 +15,8 @@
 void open_audio(int volume);
 
 // Writes one step's samples (game/tick.h's step_sound), scaled by the volume
-// or silent while muted; see audio.cpp for how the queue is held.
+// or silent while muted, held as common/sound_queue.h says.
 void queue_step_audio(const int16_t* samples);
-
-// M: the sound off, or on again.
-void toggle_mute();
 
 // Stops and closes the device, if one was opened, waiting a second at most.
 // False when the device did not answer in that time (its line on stderr):
