@@ -1,7 +1,8 @@
 // The pages that list the game's options hold the options table's: the
 // manual page's entries and the Windows readme's list the build writes in,
 // the manual page's synopsis written by hand, and the player's guide in docs/
-// when there is one.
+// when there is one. The tools' manual pages hold the options of their usage
+// texts.
 #include "common/options.h"
 #include "tests/common/child.h"
 #include "tests/common/scratch_dir.h"
@@ -93,6 +94,35 @@ bool has_option_word(const std::string& text, const std::string& name)
     return false;
 }
 
+// The options a usage text names: words that start with a dash after a
+// space, a bracket or a parenthesis.
+std::set<std::string> usage_options(const std::string& usage)
+{
+    std::set<std::string> names;
+    for (std::size_t at = usage.find('-'); at != std::string::npos; at = usage.find('-', at + 1)) {
+        if (at == 0 || std::string(" [(").find(usage[at - 1]) == std::string::npos)
+            continue;
+        std::size_t end = at;
+        while (end < usage.size() && (std::isalnum(static_cast<unsigned char>(usage[end])) || usage[end] == '-'))
+            ++end;
+        if (end - at >= 2)
+            names.insert(usage.substr(at, end - at));
+        at = end;
+    }
+    return names;
+}
+
+// What a tool writes on standard output for its arguments.
+std::string tool_output(const std::vector<std::string>& argv)
+{
+    scratch_dir scratch("option-pages");
+    child_run run;
+    if (!start_tool(argv, scratch.dir + "/out", "/dev/null", run))
+        return "";
+    wait_tool(run, 60);
+    return exited_zero(run) ? bytes_of(scratch.dir + "/out") : "";
+}
+
 } // namespace
 
 // The pieces the checks below take the pages apart with.
@@ -103,6 +133,8 @@ TEST(OptionPages, TheCheckersReadWhatThePagesWrite)
     EXPECT_EQ(troff_options("the player\\-s folder, 640\\-wide\n"), std::set<std::string>{});
     EXPECT_EQ(entry_options(".TP\n.BI \\-\\-map \" FILE\"\nPlay with\n.B \\-\\-scale\n.TP\n.B \\-\\-version\nThe version.\n"),
               (std::set<std::string>{"--map", "--version"}));
+    EXPECT_EQ(usage_options("usage: vantor-map info [-o FILE] (--frame N:- a PNG) FILE - is\n  --wav FILE\n"),
+              (std::set<std::string>{"-o", "--frame", "--wav"}));
     EXPECT_EQ(section("# Guide\n## Options\n--map\n## Keys\nZ\n", "## Options", "## "), "--map\n");
     EXPECT_EQ(section("## Options\n--map\n", "## Options", "## "), "--map\n");
     EXPECT_EQ(section("## Optionsless\n--map\n", "## Options", "## "), "");
@@ -116,8 +148,8 @@ TEST(OptionPages, TheCheckersReadWhatThePagesWrite)
 // each option in the synopsis written by hand.
 TEST(OptionPages, TheManualPageHasEveryOptionOfTheTable)
 {
-    const std::string page = bytes_of(VANTOR_MANUAL_PAGE);
-    ASSERT_NE(page.find(".SH NAME\n"), std::string::npos) << "no manual page at " << VANTOR_MANUAL_PAGE;
+    const std::string page = bytes_of(VANTOR_MANUAL_PAGES "/vantor.6");
+    ASSERT_NE(page.find(".SH NAME\n"), std::string::npos) << "no manual page in " << VANTOR_MANUAL_PAGES;
     EXPECT_EQ(page.find("{{options}}"), std::string::npos);
     const std::string options = section(page, ".SH OPTIONS", ".SH ");
     EXPECT_EQ(entry_options(options), table_names(true)) << options;
@@ -179,4 +211,27 @@ TEST(OptionPages, ThePlayersGuideHasEveryOptionOfTheTable)
     ASSERT_FALSE(options.empty()) << "docs/playing.md has no heading \"## Options\"";
     for (const std::string& name : table_names(false))
         EXPECT_TRUE(has_option_word(options, name)) << name << " is not under \"## Options\" in docs/playing.md";
+}
+
+// Each tool's manual page: its synopsis names the options of its usage text
+// and --help and --version besides (which the usage leaves out), and the
+// replay's page has an entry for each option of its usage.
+TEST(OptionPages, TheToolsManualPagesHaveTheOptionsOfTheirUsage)
+{
+    struct {
+        const char* tool;
+        const char* page;
+        bool entries;
+    } tools[] = {{VANTOR_MAP_TOOL, "/vantor-map.1", false}, {VANTOR_REPLAY, "/vantor-replay.1", true}};
+    for (const auto& t : tools) {
+        const std::set<std::string> usage = usage_options(tool_output({t.tool, "--help"}));
+        ASSERT_FALSE(usage.empty()) << t.tool << " --help";
+        const std::string page = bytes_of(std::string(VANTOR_MANUAL_PAGES) + t.page);
+        std::set<std::string> with_help = usage;
+        with_help.insert({"--help", "--version"});
+        EXPECT_EQ(troff_options(section(page, ".SH SYNOPSIS", ".SH ")), with_help) << t.page;
+        if (t.entries) {
+            EXPECT_EQ(entry_options(section(page, ".SH OPTIONS", ".SH ")), usage) << t.page;
+        }
+    }
 }
