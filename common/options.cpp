@@ -95,6 +95,12 @@ const std::size_t game_option_count = sizeof game_option_table / sizeof game_opt
 // The usage's lines are filled to this width, a choice in brackets never split.
 static const std::size_t usage_width = 100;
 
+// An option as the usage gives it: its name and its value.
+static std::string usage_form(const option_entry& e)
+{
+    return std::string(e.name) + (e.value ? std::string(" ") + e.value : "");
+}
+
 // The usage lines of the program vantor: the options in brackets, those
 // given alone on a last line of their own.
 static std::string usage_lines()
@@ -104,16 +110,13 @@ static std::string usage_lines()
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < game_option_count; ++i) {
         const option_entry& e = game_option_table[i];
-        std::string form = std::string(e.name) + (e.value ? std::string(" ") + e.value : "");
         if (e.alone) {
-            alone += (alone.empty() ? "" : " | ") + form;
+            alone += (alone.empty() ? "" : " | ") + usage_form(e);
             continue;
         }
-        std::string choice = "[" + form;
-        while (game_option_table[i].or_next && i + 1 < game_option_count) {
-            const option_entry& next = game_option_table[++i];
-            choice += std::string(" | ") + next.name + (next.value ? std::string(" ") + next.value : "");
-        }
+        std::string choice = "[" + usage_form(e);
+        while (game_option_table[i].or_next && i + 1 < game_option_count)
+            choice += " | " + usage_form(game_option_table[++i]);
         choice += "]";
         if (text.size() - line_start + 1 + choice.size() > usage_width) {
             text += "\n";
@@ -160,9 +163,8 @@ std::string option_lines(option_words words)
 // The texts, made from the table once, before the game reads its arguments.
 static const std::string usage_made = usage_lines();
 
-static const std::string help_made =
-    usage_made + "\n"
-    "\n"
+// The keys, which both games' help lists alike.
+static const char keys_lines[] =
     "Keys:\n"
     "  Z            thrust\n"
     "  , (comma)    turn counter-clockwise\n"
@@ -173,7 +175,10 @@ static const std::string help_made =
     "  F1 (held)    the keys, the pad, the game's time, what is left, the best time\n"
     "  F11          fullscreen on and off\n"
     "  M            sound off and on\n"
-    "  Esc          quit\n"
+    "  Esc          quit\n";
+
+static const std::string help_made =
+    usage_made + "\n\n" + keys_lines +
     "\n"
     "Gamepad (plugged in at any time): d-pad or left stick left and right turn,\n"
     "south button (A) thrusts, east and west buttons (B, X) fire, Start is a new\n"
@@ -187,19 +192,7 @@ static const std::string help_made =
     "entry starts the game with --data-map.\n";
 
 static const std::string windows_help_made =
-    usage_made + "\n"
-    "\n"
-    "Keys:\n"
-    "  Z            thrust\n"
-    "  , (comma)    turn counter-clockwise\n"
-    "  . (period)   turn clockwise\n"
-    "  X            fire\n"
-    "  F2           new game\n"
-    "  P, Pause     pause and resume\n"
-    "  F1 (held)    the keys, the pad, the game's time, what is left, the best time\n"
-    "  F11          fullscreen on and off\n"
-    "  M            sound off and on\n"
-    "  Esc          quit\n"
+    usage_made + "\n\n" + keys_lines +
     "\n"
     "Options:\n" +
     option_lines(option_words::windows_help) +
