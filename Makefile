@@ -99,6 +99,7 @@ test:
 
 # The Windows game cross-built with mingw-w64 in build-win/ and the zip
 # build-win/vantor-windows-<version>.zip, its map made by the native vantor-map
+# and its README.txt's options written by the native vantor-option-pages
 # (the native vantor-replay draws the loading screens its tests compare with);
 # wine-check runs its tests under Wine (make test does, after the plain suite).
 .PHONY: windows wine-check
@@ -107,11 +108,12 @@ windows:
 	@scripts/deps.sh windows
 	@echo "windows: the Windows game and its zip in $(WIN_BUILD)/"
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=OFF)
-	@$(call compile,$(BUILD),--target vantor-map vantor-replay vantor-icon)
+	@$(call compile,$(BUILD),--target vantor-map vantor-replay vantor-icon vantor-option-pages)
 	@$(call configure,$(WIN_BUILD),--no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	    -DCMAKE_BUILD_TYPE=Release -DVANTOR_WERROR=ON -DVANTOR_MAP_TOOL=$(abspath $(BUILD))/tools/map/vantor-map \
 	    -DVANTOR_REPLAY_TOOL=$(abspath $(BUILD))/tools/replay/vantor-replay \
-	    -DVANTOR_ICON_TOOL=$(abspath $(BUILD))/tools/icon/vantor-icon)
+	    -DVANTOR_ICON_TOOL=$(abspath $(BUILD))/tools/icon/vantor-icon \
+	    -DVANTOR_OPTION_PAGES_TOOL=$(abspath $(BUILD))/tools/option_pages/vantor-option-pages)
 	@$(call compile,$(WIN_BUILD))
 
 wine-check: $(if $(BUILT),,windows)

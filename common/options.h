@@ -5,6 +5,7 @@
 
 #include "gl/frame_place.h" // max_scale
 
+#include <cstddef>
 #include <string>
 
 // How the frame reaches the window (--present): chosen from the OpenGL
@@ -25,7 +26,7 @@ struct game_options {
     bool version = false;   // --version: print the version and exit
 };
 
-// The usage lines printed with a bad argument.
+// The usage lines printed with a bad argument, made from the options table.
 extern const char* const usage_text;
 
 // The --help text: the usage, the keys, the pad, each option, where the map is read.
@@ -51,6 +52,32 @@ constexpr unsigned windows_options = every_option;
 // The Windows game's usage lines and its --help text, shown in message boxes.
 extern const char* const windows_usage_text;
 extern const char* const windows_help_text;
+
+// One option of the games, as every text that lists the options gives it:
+// the usages, both --help texts, the manual page and the Windows readme are
+// all made from game_option_table, and parse_options knows its names from it.
+struct option_entry {
+    const char* name;         // "--map"
+    const char* alias;        // another name for it ("-h"), or null
+    const char* value;        // what follows it ("FILE"), or null for none
+    bool value_is_words;      // the value is the words to type ("gl|surface"), not a stand-in
+    unsigned bit;
+    bool or_next;             // the usage offers it and the next as a choice: [--map FILE | --data-map]
+    bool alone;               // given alone, on the usage's last line: vantor --help | --version
+    const char* help;         // the desktop --help's words for it, a line each, later lines indented
+    const char* windows_help; // the Windows --help's, or null for the desktop's
+    const char* readme;       // the Windows readme's, or null for the Windows --help's
+    const char* manual;       // the manual page's paragraph under its tag, in troff
+};
+extern const option_entry game_option_table[];
+extern const std::size_t game_option_count;
+
+// Which words of the table a list of options gives.
+enum class option_words { desktop_help, windows_help, windows_readme };
+
+// The options as --help lists them: each option's names and value in a
+// column, its words beside them, one line for each of them.
+std::string option_lines(option_words words);
 
 // Reads argv[1] to argv[argc - 1] into options; a repeated option's last value
 // counts. False on an unknown option, an option not among taken ("this game

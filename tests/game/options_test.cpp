@@ -188,3 +188,28 @@ TEST(Options, TheWindowsHelpNamesOnlyWhatTheWindowsGameTakes)
         EXPECT_EQ(help.find(word), std::string::npos) << word;
     EXPECT_EQ(help.rfind(windows_usage_text, 0), 0u) << "the help starts with the usage";
 }
+
+// Every name of the options table is read by parse_options, with a value
+// where the table gives one, and refused by a game that does not take it.
+TEST(Options, EveryNameOfTheTableIsRead)
+{
+    for (std::size_t i = 0; i < game_option_count; ++i) {
+        const option_entry& e = game_option_table[i];
+        for (const char* name : {e.name, e.alias}) {
+            if (!name)
+                continue;
+            std::vector<const char*> argv = {"vantor", name};
+            const std::string words = e.value ? e.value : "";
+            const std::string value = !e.value ? "" : e.value_is_words ? words.substr(0, words.find('|'))
+                                                     : words == "N" ? "1" : "a.file";
+            if (e.value)
+                argv.push_back(value.c_str());
+            game_options options;
+            std::string error;
+            EXPECT_TRUE(parse_options(static_cast<int>(argv.size()), argv.data(), options, error)) << name << ": " << error;
+            EXPECT_FALSE(parse_options(static_cast<int>(argv.size()), argv.data(), options, error, every_option & ~e.bit))
+                << name;
+            EXPECT_EQ(error, std::string("this game takes no ") + name);
+        }
+    }
+}
