@@ -618,7 +618,7 @@ std::size_t read_child_pipe(const child_process& child, void* dest, std::size_t 
     do
         got = read(child.pipe, dest, size);
     while (got < 0 && errno == EINTR);
-    closed = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+    closed = got == 0 || (got < 0 && errno != EAGAIN);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
