@@ -13,6 +13,9 @@
 // does. --surface-native writes the scrolled picture straight into the
 // surface, each row copied from a picture held in the surface's own pixel
 // format: the least any changing picture costs on that path.
+// The one front-end file it builds against is the desktop game's surface
+// conversion (desktop/present.h), which is what --surface measures: the
+// yardstick must run the game's own code, not a copy of it.
 #include "platform/pace.h"
 #include "desktop/present.h"
 

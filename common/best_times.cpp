@@ -10,7 +10,6 @@
 #include "system/system.h"
 #include "world/tables.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -88,27 +87,13 @@ static bool read_store(best_times_lines& lines, std::string& reason)
 {
     lines = best_times_lines{};
     int error = 0;
-    const int fd = open_for_reading(store.c_str(), open_kinds::files, error);
-    if (fd < 0) {
+    std::string text;
+    if (!read_small_file(store.c_str(), best_times_limit, text, error)) {
         if (error == ENOENT)
             return true;
-        reason = error == not_a_regular_file ? "not a regular file" : std::strerror(error);
-        return false;
-    }
-    // Read in pieces up to one byte past the limit: a store is small, and
-    // one over the limit is known by that byte.
-    std::string text;
-    char piece[1 << 14];
-    for (std::size_t got; text.size() <= best_times_limit &&
-                          (got = read_full(fd, piece, std::min(sizeof piece, best_times_limit + 1 - text.size()), error)) > 0;)
-        text.append(piece, got);
-    close_file(fd);
-    if (error != 0) {
-        reason = std::strerror(error);
-        return false;
-    }
-    if (text.size() > best_times_limit) {
-        reason = "larger than 1 MiB";
+        reason = error == past_the_limit       ? "larger than 1 MiB"
+                 : error == not_a_regular_file ? "not a regular file"
+                                               : std::strerror(error);
         return false;
     }
     lines = parse_best_times(text);

@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -159,10 +157,12 @@ bool read_key_script(const char* path, key_script& script, std::string& error, k
         error = "cannot read " + name + ": " + std::strerror(open_error);
         return false;
     }
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<unsigned long long>(st.st_size) > key_script_limit) {
-        close(fd);
-        error = name + " is larger than 64 MiB (" + std::to_string(st.st_size) + " bytes)";
+    open_file_status status;
+    int status_error = 0;
+    if (status_of_open_file(fd, status, status_error) && status.regular_size >= 0 &&
+        static_cast<unsigned long long>(status.regular_size) > key_script_limit) {
+        close_file(fd);
+        error = name + " is larger than 64 MiB (" + std::to_string(status.regular_size) + " bytes)";
         return false;
     }
     std::string line; // the line being read, up to key_line_limit bytes
@@ -182,7 +182,7 @@ bool read_key_script(const char* path, key_script& script, std::string& error, k
     };
     char chunk[65536];
     while (!failed) {
-        ssize_t got = read(fd, chunk, sizeof chunk);
+        const long got = read_some(fd, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -215,7 +215,7 @@ bool read_key_script(const char* path, key_script& script, std::string& error, k
             }
         }
     }
-    close(fd);
+    close_file(fd);
     if (!failed && !line.empty())
         take_line();
     if (failed)

@@ -143,14 +143,8 @@ void record_abandon() { abandon_output(out); }
 static std::string file_text(const char* path)
 {
     int error = 0;
-    const int fd = open_for_reading(path, open_kinds::files, error);
-    if (fd < 0)
-        return "";
     std::string text;
-    char chunk[4096];
-    for (std::size_t got; (got = read_full(fd, chunk, sizeof chunk, error)) > 0;)
-        text.append(chunk, got);
-    close_file(fd);
+    read_small_file(path, no_size_limit, text, error); // what was read, even of a failed read
     return text;
 }
 

@@ -161,24 +161,14 @@ std::string key_settings_refusal(const std::string& name, unsigned long long byt
 void load_key_settings(const std::string& path, std::vector<std::string>& problems)
 {
     int error = 0;
-    const int fd = open_for_reading(path.c_str(), open_kinds::files, error);
-    if (fd < 0) {
-        if (error != ENOENT)
+    std::string text;
+    if (!read_small_file(path.c_str(), key_settings_limit, text, error)) {
+        if (error == past_the_limit)
+            problems.push_back(key_settings_refusal(path, text.size()));
+        else if (error != ENOENT)
             problems.push_back(path + ": cannot be read (" +
                                (error == not_a_regular_file ? "not a regular file" : std::strerror(error)) +
                                "); the keys stay as they are");
-        apply_key_settings("", path, problems);
-        return;
-    }
-    std::string text;
-    char chunk[4096];
-    for (std::size_t got; text.size() <= key_settings_limit && (got = read_full(fd, chunk, sizeof chunk, error)) > 0;)
-        text.append(chunk, got);
-    close_file(fd);
-    const std::string refused = key_settings_refusal(path, text.size());
-    if (error != 0 || !refused.empty()) {
-        problems.push_back(error != 0 ? path + ": cannot be read (" + std::strerror(error) + "); the keys stay as they are"
-                                      : refused);
         text.clear();
     }
     apply_key_settings(text, path, problems);

@@ -11,12 +11,11 @@
 
 #include "common/sound_queue.h"
 #include "game/sound.h"
+#include "system/system.h"
 
 #include <SDL.h>
 #include <cstdio>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 static SDL_AudioDeviceID device = 0;
 
@@ -38,18 +37,9 @@ static Uint32 open_began = 0; // SDL_GetTicks when the opening began
 // game writes nothing while it waits; what comes after the wait is not held.
 template <typename F> static auto quietly(F wait)
 {
-    std::fflush(stderr);
-    const int saved = dup(2);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0)
-        dup2(null, 2);
+    const int saved = quiet_stderr_begin();
     auto result = wait();
-    if (saved >= 0 && null >= 0)
-        dup2(saved, 2);
-    if (null >= 0)
-        close(null);
-    if (saved >= 0)
-        close(saved);
+    quiet_stderr_end(saved);
     return result;
 }
 

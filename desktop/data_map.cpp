@@ -8,13 +8,10 @@
 #include "raster/frame.h"
 #include "raster/text.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <poll.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 std::string data_folder(const char* xdg_data_home, const char* home)
@@ -47,12 +44,6 @@ std::string data_map_path(std::string& error)
     return folder + "/map/0.map";
 }
 
-static bool is_program(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
 std::string map_tool_beside(const std::string& game_path, const char* relative_bin)
 {
     const std::size_t slash = game_path.rfind('/');
@@ -60,7 +51,7 @@ std::string map_tool_beside(const std::string& game_path, const char* relative_b
         return "";
     const std::string folder = game_path.substr(0, slash);
     for (const std::string& tool : {folder + "/" + relative_bin + "/vantor-map", folder + "/../tools/map/vantor-map"})
-        if (is_program(tool))
+        if (is_program(tool.c_str()))
             return tool;
     return "";
 }
@@ -167,15 +158,13 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
         ended = ended || wait_child(child, 0);
         bool closed = false;
         for (int pieces = ended ? 256 : 1; pieces > 0 && !closed; --pieces) {
-            pollfd ready{child.pipe, POLLIN, 0};
-            if (poll(&ready, 1, ended ? 0 : 10) <= 0)
-                break;
             char chunk[512];
-            const ssize_t got = read(child.pipe, chunk, sizeof chunk);
-            closed = got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN);
+            const std::size_t got = read_child_pipe(child, chunk, sizeof chunk, ended ? 0 : 10, closed);
+            if (got == 0 && !closed)
+                break;
             if (got > 0) {
-                std::fwrite(chunk, 1, static_cast<std::size_t>(got), stderr);
-                printed.append(chunk, static_cast<std::size_t>(got));
+                std::fwrite(chunk, 1, got, stderr);
+                printed.append(chunk, got);
                 if (stages_of(printed) != stages) {
                     stages = stages_of(printed);
                     show_making(shown, stages, "");
@@ -186,7 +175,7 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
             break;
         platform_wait(10);
     }
-    close(child.pipe);
+    close_child_pipe(child);
     if (!wait_child(child, -1)) {
         error = "cannot learn how " + tool + " ended";
         show_making(shown, stages, "Map not made: the map tool's end is unknown");

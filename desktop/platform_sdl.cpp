@@ -11,6 +11,7 @@
 #include "desktop/gamepad.h"
 #include "desktop/present.h"
 #include "desktop/window.h"
+#include "gl/gl_scene.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -192,12 +193,9 @@ static bool put_in_surface(const unsigned char* frame)
     return true;
 }
 
-// OpenGL: the raster position is never set, so it stays at the client area's
-// bottom-left corner; a bitmap of no pixels moves it to the frame's place and
-// back around the rectangle, drawn zoomed by the scale, row 0 at the bottom.
-// Texturing is off around the blit; with show_now the buffers are swapped
-// before it is back on. The surface: the same placement, shown at the next
-// swap or at once.
+// OpenGL: the frame's pixel rectangle at its place (gl/gl_scene.h), with
+// show_now the buffers swapped before texturing is back on. The surface: the
+// same placement, shown at the next swap or at once.
 static void draw_frame(const unsigned char* frame, bool show_now)
 {
     if (surface_path) {
@@ -208,20 +206,7 @@ static void draw_frame(const unsigned char* frame, bool show_now)
     }
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window_handle, &width, &height);
-    const frame_place place = place_in(width, height);
-    const auto zoom = static_cast<float>(place.scale);
-    const auto dx = static_cast<float>(place.x), dy = static_cast<float>(place.y);
-    glDisable(GL_TEXTURE_2D);
-    glPixelZoom(zoom, zoom);
-    const bool moved = place.x != 0 || place.y != 0;
-    if (moved)
-        glBitmap(0, 0, 0.0f, 0.0f, dx, dy, nullptr);
-    glDrawPixels(frame_w, frame_h, GL_RGB, GL_UNSIGNED_BYTE, frame);
-    if (moved)
-        glBitmap(0, 0, 0.0f, 0.0f, -dx, -dy, nullptr);
-    if (show_now)
-        present_tick();
-    glEnable(GL_TEXTURE_2D);
+    draw_frame_at(frame, place_in(width, height), show_now ? present_tick : nullptr);
 }
 
 void platform_show_frame(const unsigned char* frame) { draw_frame(frame, false); }

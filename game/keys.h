@@ -1,5 +1,5 @@
 // The game's keys: the six a tick reads, in the order a key script lists them,
-// and key_down, the game's one query of a key.
+// key_down, the game's one query of a key, and the tick's taking of a step's keys.
 #pragma once
 
 #include "platform/platform.h"
@@ -20,3 +20,9 @@ unsigned game_key_bit(int vk);
 // step agrees with what the step is recorded with. Outside a tick (a test or
 // a benchmark running frame_step by itself) it asks the platform at once.
 int key_down(int vk);
+
+// The tick's two calls around its frame step: the step's keys taken from the
+// platform (each game key but Esc once), which key_down answers from until
+// end_step_keys; their bits come back.
+unsigned take_step_keys();
+void end_step_keys();

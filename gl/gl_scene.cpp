@@ -1,6 +1,9 @@
-// The viewport, the projection and the fixed state, in fixed-function
-// OpenGL 1.1 and GLU: the same calls on every OpenGL platform; the renderer test.
+// The viewport, the projection, the fixed state and the frame's pixel
+// rectangle, in fixed-function OpenGL 1.1 and GLU: the same calls on every
+// OpenGL platform; the renderer test.
 #include "gl/gl_scene.h"
+
+#include "raster/frame.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -35,6 +38,23 @@ bool init_gl()
     glColor4f(1.0f, 1.0f, 1.0f, 0.5f);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     return true;
+}
+
+void draw_frame_at(const unsigned char* frame, frame_place place, void (*swap)())
+{
+    const auto zoom = static_cast<float>(place.scale);
+    const auto dx = static_cast<float>(place.x), dy = static_cast<float>(place.y);
+    glDisable(GL_TEXTURE_2D);
+    glPixelZoom(zoom, zoom);
+    const bool moved = place.x != 0 || place.y != 0;
+    if (moved)
+        glBitmap(0, 0, 0.0f, 0.0f, dx, dy, nullptr);
+    glDrawPixels(frame_w, frame_h, GL_RGB, GL_UNSIGNED_BYTE, frame);
+    if (moved)
+        glBitmap(0, 0, 0.0f, 0.0f, -dx, -dy, nullptr);
+    if (swap)
+        swap();
+    glEnable(GL_TEXTURE_2D);
 }
 
 bool software_renderer(const char* renderer)

@@ -32,7 +32,7 @@ test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagic
 package="$play dpkg-dev file"
 bench="$play libbenchmark-dev xvfb time emscripten chromium python3-websocket
         pulseaudio pulseaudio-utils"
-windows="$play g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis libx11-dev python3 xvfb xdotool imagemagick x11-utils
+windows="$play googletest g++-mingw-w64-x86-64-posix wine wine64 icoutils nsis libx11-dev python3 xvfb xdotool imagemagick x11-utils
          pulseaudio pulseaudio-utils"
 stress="$build stress-ng xvfb xdotool imagemagick xfonts-base x11-apps x11-utils x11-xserver-utils wine wine64 chromium python3-websocket
         pulseaudio pulseaudio-utils"

@@ -1,7 +1,8 @@
 // The system layer: every call the game, the tools and the tests make into
 // the operating system beyond the window, one header for both builds: files
 // as the output rule needs them (identity, kind, links, temporary files,
-// sync, replace, locks), the one opening of a file for reading, folders, child
+// sync, replace, locks), the one opening of a file for reading and the reads
+// of it (a small file whole, or piece by piece), folders, child
 // processes, the standard streams, the end-of-run clean-up hook and the
 // cores. system_posix.cpp implements it for Linux (and the browser's POSIX
 // layer), system_windows.cpp for Windows.
@@ -164,6 +165,31 @@ long read_some(int fd, void* dest, std::size_t size);
 // retrying interrupted reads. Returns the bytes read; a failure's errno goes to error.
 std::size_t read_full(int fd, void* dest, std::size_t size, int& error);
 
+// What a descriptor open_for_reading gave holds: a folder (whose reads fail),
+// or the size of a regular file (-1 for anything else: a block device, a
+// pipe, a FIFO).
+struct open_file_status {
+    bool folder = false;
+    long long regular_size = -1;
+};
+
+// The status of fd; false with errno's value in error when it cannot be had.
+bool status_of_open_file(int fd, open_file_status& status, int& error);
+
+// The error read_small_file gives, besides open_for_reading's and errno's,
+// for a file that holds more than the limit.
+constexpr int past_the_limit = -2;
+
+// The limit of a read_small_file that takes a file of any size.
+constexpr std::size_t no_size_limit = static_cast<std::size_t>(-1);
+
+// Reads the file at path whole (open_kinds::files: a FIFO or a device is
+// refused without waiting) when it holds at most limit bytes: true with its
+// bytes. Else false, with error errno's value, not_a_regular_file or
+// past_the_limit (no more than limit + 1 bytes are read), and in bytes what
+// was read before (nothing when it could not be opened).
+bool read_small_file(const char* path, std::size_t limit, std::string& bytes, int& error);
+
 // A child process (POSIX only): its standard input on the null device, its
 // standard output and error each on the null device, a file, or one pipe the
 // parent reads; optionally limited to the first cores of this process's and
@@ -205,3 +231,21 @@ std::string child_end_text(const child_process& child);
 
 // True when the child ended by itself with exit code 0.
 bool child_succeeded(const child_process& child);
+
+// Waits up to wait_ms milliseconds (POSIX only) for the child's piped output
+// and reads at most size bytes of what is there: the bytes read, 0 when none
+// came in time or the pipe is closed; closed is set once the pipe has ended
+// or failed.
+std::size_t read_child_pipe(const child_process& child, void* dest, std::size_t size, int wait_ms, bool& closed);
+
+// Closes the read end of the child's pipe, when there is one.
+void close_child_pipe(child_process& child);
+
+// Whether path is a regular file this process may run (POSIX only).
+bool is_program(const char* path);
+
+// Points standard error at the null device (POSIX only), so that a library's
+// complaints do not reach the terminal, until quiet_stderr_end is given what
+// this returned. stderr is flushed first.
+int quiet_stderr_begin();
+void quiet_stderr_end(int saved);

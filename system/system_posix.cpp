@@ -418,6 +418,18 @@ int open_for_reading(const char* path, open_kinds kinds, int& error)
 
 void close_file(int fd) { close(fd); }
 
+bool status_of_open_file(int fd, open_file_status& status, int& error)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    status.folder = S_ISDIR(st.st_mode);
+    status.regular_size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+    return true;
+}
+
 long read_some(int fd, void* dest, std::size_t size) { return static_cast<long>(read(fd, dest, size)); }
 
 extern char** environ;
@@ -594,4 +606,52 @@ std::string child_end_text(const child_process& child)
 bool child_succeeded(const child_process& child)
 {
     return child.ended && WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
+}
+
+std::size_t read_child_pipe(const child_process& child, void* dest, std::size_t size, int wait_ms, bool& closed)
+{
+    closed = child.pipe < 0;
+    pollfd ready{child.pipe, POLLIN, 0};
+    if (closed || poll(&ready, 1, wait_ms) <= 0)
+        return 0;
+    ssize_t got;
+    do
+        got = read(child.pipe, dest, size);
+    while (got < 0 && errno == EINTR);
+    closed = got == 0 || (got < 0 && errno != EAGAIN);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void close_child_pipe(child_process& child)
+{
+    if (child.pipe >= 0)
+        close(child.pipe);
+    child.pipe = -1;
+}
+
+bool is_program(const char* path) { return runnable(path) == 0; }
+
+int quiet_stderr_begin()
+{
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        dup2(null, 2);
+    if (null >= 0)
+        close(null);
+    if (saved < 0 || null < 0) {
+        if (saved >= 0)
+            close(saved);
+        return -1;
+    }
+    return saved;
+}
+
+void quiet_stderr_end(int saved)
+{
+    if (saved < 0)
+        return;
+    dup2(saved, 2);
+    close(saved);
 }

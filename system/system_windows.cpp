@@ -371,6 +371,18 @@ int open_for_reading(const char* path, open_kinds kinds, int& error)
 
 void close_file(int fd) { _close(fd); }
 
+bool status_of_open_file(int fd, open_file_status& status, int& error)
+{
+    struct _stat64 st;
+    if (_fstat64(fd, &st) != 0) {
+        error = errno;
+        return false;
+    }
+    status.folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+    status.regular_size = (st.st_mode & _S_IFMT) == _S_IFREG ? static_cast<long long>(st.st_size) : -1;
+    return true;
+}
+
 long read_some(int fd, void* dest, std::size_t size)
 {
     // At most 1 GiB a call: _read takes an unsigned int count.

@@ -4,7 +4,6 @@
 #include "win32/gdi_copy.h"
 
 #include "raster/frame.h"
-#include "win32/window.h"
 
 bool frames_by_gdi = false;
 
@@ -22,10 +21,10 @@ static void fill_around(HDC dc, const RECT& rect, const RECT& picture, HBRUSH br
             FillRect(dc, &strip, brush);
 }
 
-// Paints the DIB at its place in the client area (window.h), each pixel a
-// whole block of the scale, and the rest of the client area black, as the GL
-// path's clear leaves it.
-static void paint_frame(HWND window, HDC dc)
+// Paints the DIB at place in the client area, each pixel a whole block of
+// the scale, and the rest of the client area black, as the GL path's clear
+// leaves it.
+static void paint_frame(HWND window, HDC dc, frame_place place)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -36,7 +35,6 @@ static void paint_frame(HWND window, HDC dc)
     info.bmiHeader.biCompression = BI_RGB;
     RECT client;
     GetClientRect(window, &client);
-    const frame_place place = frame_place_now();
     const int width = frame_w * place.scale, height = frame_h * place.scale;
     const RECT picture{place.x, client.bottom - place.y - height, place.x + width, client.bottom - place.y};
     if (place.scale == 1) {
@@ -50,25 +48,25 @@ static void paint_frame(HWND window, HDC dc)
     fill_around(dc, client, picture, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }
 
-void show_by_gdi(HWND window, HDC dc, const unsigned char* frame)
+void show_by_gdi(HWND window, HDC dc, const unsigned char* frame, frame_place place)
 {
     for (std::size_t i = 0; i < frame_bytes; i += 3) {
         dib_pixels[i] = frame[i + 2];
         dib_pixels[i + 1] = frame[i + 1];
         dib_pixels[i + 2] = frame[i];
     }
-    paint_frame(window, dc);
+    paint_frame(window, dc, place);
     GdiFlush();
 }
 
-bool paint_by_gdi(HWND window)
+bool paint_by_gdi(HWND window, frame_place place)
 {
     if (!frames_by_gdi)
         return false;
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     if (dc)
-        paint_frame(window, dc);
+        paint_frame(window, dc, place);
     EndPaint(window, &paint);
     return true;
 }

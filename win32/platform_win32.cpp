@@ -59,33 +59,20 @@ void platform_begin_frame()
     glLoadIdentity();
 }
 
-// The raster position is never set, so it stays at the client area's
-// bottom-left corner; a bitmap of no pixels moves it to the frame's place and
-// back around the rectangle, drawn zoomed by the scale (each pixel a whole
-// block), row 0 at the bottom. Texturing is off around the blit; with show_now
-// the buffers are swapped before it is back on.
+// The swap of the window's buffers, after the frame is drawn.
+static void swap_buffers() { SwapBuffers(device_context); }
+
+// The frame's pixel rectangle at its place (gl/gl_scene.h), with show_now the
+// buffers swapped before texturing is back on.
 static void draw_frame(const unsigned char* frame, bool show_now)
 {
-    const frame_place place = frame_place_now();
-    const auto zoom = static_cast<float>(place.scale);
-    const auto dx = static_cast<float>(place.x), dy = static_cast<float>(place.y);
-    glDisable(GL_TEXTURE_2D);
-    glPixelZoom(zoom, zoom);
-    const bool moved = place.x != 0 || place.y != 0;
-    if (moved)
-        glBitmap(0, 0, 0.0f, 0.0f, dx, dy, nullptr);
-    glDrawPixels(frame_w, frame_h, GL_RGB, GL_UNSIGNED_BYTE, frame);
-    if (moved)
-        glBitmap(0, 0, 0.0f, 0.0f, -dx, -dy, nullptr);
-    if (show_now)
-        SwapBuffers(device_context);
-    glEnable(GL_TEXTURE_2D);
+    draw_frame_at(frame, frame_place_now(), show_now ? swap_buffers : nullptr);
 }
 
 void platform_show_frame(const unsigned char* frame)
 {
     if (frames_by_gdi)
-        show_by_gdi(window_handle, device_context, frame);
+        show_by_gdi(window_handle, device_context, frame, frame_place_now());
     else
         draw_frame(frame, false);
 }
@@ -93,7 +80,7 @@ void platform_show_frame(const unsigned char* frame)
 void platform_show_now(const unsigned char* frame)
 {
     if (frames_by_gdi)
-        show_by_gdi(window_handle, device_context, frame);
+        show_by_gdi(window_handle, device_context, frame, frame_place_now());
     else
         draw_frame(frame, true);
 }

@@ -247,7 +247,7 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             controls_shown = false;
         return 0;
     case WM_PAINT:
-        if (paint_by_gdi(window))
+        if (paint_by_gdi(window, frame_place_now()))
             return 0;
         break;
     default:

@@ -7,13 +7,10 @@
 #include "system/system.h"
 #include "world/tables.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 unsigned char* map_data = nullptr;
 
@@ -84,19 +81,14 @@ map_read read_map(const char* path, unsigned char* grid, bool digest, bool (*sto
     const int fd = open_for_reading(path, open_kinds::files, r.open_error);
     if (fd < 0)
         return r;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        r.open_error = errno;
-        close(fd);
-        return r;
-    }
-    if (S_ISDIR(st.st_mode)) {
-        r.folder = true;
-        close(fd);
+    open_file_status status;
+    if (!status_of_open_file(fd, status, r.open_error) || status.folder) {
+        r.folder = status.folder;
+        close_file(fd);
         return r;
     }
     r.opened = true;
-    r.file_size = S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+    r.file_size = status.regular_size;
     const map_sections sections = map_file_sections(grid);
     for (const map_section& d : sections.in_order) {
         std::size_t done = 0;
@@ -115,7 +107,7 @@ map_read read_map(const char* path, unsigned char* grid, bool digest, bool (*sto
         if (done < d.size)
             break;
     }
-    close(fd);
+    close_file(fd);
     if (digest && r.read_error == 0 && !r.stopped)
         r.digest = map_digest(sections, r.bytes_read);
     return r;

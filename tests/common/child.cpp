@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 
 bool start_tool(const std::vector<std::string>& argv, const std::string& out_path, const std::string& err_path,
                 child_run& run)
@@ -32,10 +31,7 @@ void wait_tool(child_run& run, double deadline_s)
         stop_child(run, true);
         wait_child(run, -1);
     }
-    if (run.pipe >= 0) {
-        close(run.pipe);
-        run.pipe = -1;
-    }
+    close_child_pipe(run);
 }
 
 bool exited_zero(const child_run& run) { return !run.timed_out && child_succeeded(run); }

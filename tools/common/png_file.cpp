@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <png.h>
-#include <unistd.h>
 
 bool png_supported() { return true; }
 
@@ -105,7 +104,7 @@ bool read_png(const char* path, int& w, int& h, std::vector<unsigned char>& rgb,
     if (!f) {
         if (fd >= 0) {
             open_error = errno;
-            close(fd);
+            close_file(fd);
         }
         error = std::string("cannot read ") + path + ": " +
                 (open_error == not_a_regular_file ? "not a regular file" : std::strerror(open_error));

@@ -16,8 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -179,11 +177,11 @@ bool write_outputs(std::vector<step_output>& outputs, long long step, std::strin
 std::string unreadable_map(const char* path)
 {
     int error = 0;
-    int fd = open_for_reading(path, open_kinds::files, error);
-    struct stat st;
+    const int fd = open_for_reading(path, open_kinds::files, error);
     if (fd >= 0) {
-        const bool folder = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-        close(fd);
+        open_file_status status;
+        const bool folder = status_of_open_file(fd, status, error) && status.folder;
+        close_file(fd);
         return folder ? std::string("cannot read map ") + path + ": is a folder" : "";
     }
     return std::string("cannot read map ") + path + ": " +
