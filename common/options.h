@@ -3,7 +3,7 @@
 // out, no SDL: the tests feed it argument lists directly.
 #pragma once
 
-#include "gl/frame_place.h" // max_scale
+#include "raster/frame.h" // max_scale
 
 #include <cstddef>
 #include <string>

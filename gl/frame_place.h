@@ -4,8 +4,7 @@
 // screen.
 #pragma once
 
-// The largest --scale: 5120 x 3840, beyond the largest displays sold.
-constexpr int max_scale = 8;
+#include "raster/frame.h" // max_scale
 
 // Where the frame lands in a client area: each frame pixel a scale x scale
 // block, the picture's bottom-left corner x columns right of and y rows above

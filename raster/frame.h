@@ -9,6 +9,10 @@ constexpr int frame_w = 640;
 constexpr int frame_h = 480;
 constexpr std::size_t frame_bytes = 921600; // 640 x 480 x 3
 
+// The largest scale a window shows the frame at (--scale): 5120 x 3840,
+// beyond the largest displays sold.
+constexpr int max_scale = 8;
+
 extern unsigned char* frame_buffer; // allocated by the start-up code
 
 // Every byte of the frame to 0.
