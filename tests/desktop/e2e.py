@@ -11,531 +11,28 @@ pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
 command_line, gamepad, layouts, pause, play, own_keys, best_time, long_map. Exit 0 on success.
 """
 import argparse
-import glob
 import hashlib
 import os
-import random
 import re
 import resource
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from xvfb import start_xvfb
-
-IMPORT = "/usr/bin/import"
-
-# A sanitized build's reports (--sanitized): every program a test starts
-# writes what AddressSanitizer and LeakSanitizer report to a file of a folder
-# of the test's own rather than to its stderr, which the scenarios read; the
-# test reads the folder at its end, and a report fails it whatever the
-# scenario saw, printed whole. UBSan, a runtime of its own beside GCC's
-# AddressSanitizer, writes to stderr whatever log_path says: the game's
-# stderr is read for its reports, which are kept in the folder too. The leak
-# checker passes over only blocks that system libraries keep to the end,
-# each named in lsan.supp.
-LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-UBSAN_REPORT = re.compile(r"^\S+:\d+:\d+: runtime error: ", re.M)
-report_folder = None
-
-# What the sanitized game's own processes get besides: Mesa unloads its
-# OpenGL driver when SDL closes the display, before the leak check at exit,
-# and the blocks the driver holds in its static data then look leaked (from
-# frames of a module no longer there, which no suppression can name). The
-# driver preloaded stays to the end, and its blocks are reachable; the
-# sanitizer's runtime has to come first of the preloaded libraries.
-SANITIZED_GAME = {}
-
-
-def send_sanitizer_reports(folder, game):
-    """Has the programs started from now on write their sanitizer reports to
-    files in folder, the options already set kept, and fills SANITIZED_GAME
-    for the sanitized binary game."""
-    global report_folder
-    report_folder = folder
-
-    def add(name, options):
-        os.environ[name] = ":".join(o for o in (os.environ.get(name), options) if o)
-    add("ASAN_OPTIONS", "log_path=" + os.path.join(folder, "asan"))
-    add("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS)
-    linked = subprocess.run(["ldd", game], stdout=subprocess.PIPE, timeout=30).stdout.decode()
-    runtime = re.search(r"^\s*libasan\.so\S* => (\S+)", linked, re.M)
-    drivers = glob.glob("/usr/lib/*/dri/swrast_dri.so") + glob.glob("/usr/lib/dri/swrast_dri.so")
-    check(runtime is not None, "%s is not linked with AddressSanitizer's runtime" % game)
-    check(drivers != [], "no swrast_dri.so, Mesa's software OpenGL driver, to preload")
-    SANITIZED_GAME["LD_PRELOAD"] = "%s:%s" % (runtime.group(1), drivers[0])
-
-
-def watched_for_reports(game, run):
-    """run()'s exit status; with game, the binary of a sanitized build, 1 when
-    any program run started reported anything, the reports printed."""
-    if not game:
-        return run()
-    folder, status = tempfile.mkdtemp(prefix="vantor-e2e-reports-"), 1
-    try:
-        send_sanitizer_reports(folder, game)
-        status = run()
-    except Failure as failure:
-        print("FAIL:", failure)
-    finally:
-        # Printed before whatever else ends the test: a game that a fault
-        # ended can end a scenario in ways it does not check for.
-        found = sanitizer_reports(folder)
-        shutil.rmtree(folder, ignore_errors=True)
-        if found:
-            print("FAIL: the sanitizers reported:\n" + found, flush=True)
-            status = 1
-    return status
-
-
-def keep_ubsan_report(stderr_text, program):
-    """Keeps what a sanitized program's stderr_text has from UBSan's first
-    report on in the report folder, in a file named after program."""
-    found = UBSAN_REPORT.search(stderr_text)
-    if found:
-        with open(os.path.join(report_folder, "ubsan-%s.%d" % (program, time.monotonic_ns())), "w") as f:
-            f.write(stderr_text[found.start():])
-
-
-def sanitizer_reports(folder):
-    """The reports written to folder, one text, empty when there are none."""
-    texts = []
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), errors="replace") as f:
-            texts.append("%s:\n%s" % (name, f.read().strip()))
-    return "\n\n".join(texts)
-
-
-BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
-GREEN = (0, 255, 0)
-
-CREATION_TEXTS = {
-    "Failed To Register The Window Class.",
-    "Window Creation Error.",
-    "Can't Create A GL Device Context.",
-    "Can't Find A Suitable PixelFormat.",
-    "Can't Set The PixelFormat.",
-    "Can't Create A GL Rendering Context.",
-    "Can't Activate The GL Rendering Context.",
-    "Initialization Failed.",
-}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(predicate, timeout, interval=0.1, what="condition"):
-    """Polls predicate until it gives a true value, which is returned."""
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
-
-
-# ---------------------------------------------------------------- map fixture
-
-MAP_SIZE = 10000
-PATTERN_W, PATTERN_H = 400, 1200  # the striped block at the map's origin
-SHIPS_AT, FILE_BYTES = 100000000, 100080812
-
-
-def bands(rng, length):
-    """Irregular stripes: runs of 3 to 24 cells, alternately 0 and 1."""
-    out, value = [], rng.randint(0, 1)
-    while len(out) < length:
-        out += [value] * rng.randint(3, 24)
-        value ^= 1
-    return out[:length]
-
-
-def make_fixture(folder, name=os.path.join("map", "0.map")):
-    """Writes folder/name (map/0.map by default): rock where the row stripe XOR the column stripe
-    is 1 inside the block x < 400, y < 1200, open elsewhere; ship 1 as a reset
-    leaves it, no vantors, no bullets. Returns the stripes (rows, cols)."""
-    rng = random.Random(20261231)
-    rows, cols = bands(rng, PATTERN_H), bands(rng, PATTERN_W)
-    os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as f:
-        for y in range(PATTERN_H):
-            f.seek(y * MAP_SIZE)
-            f.write(bytes(rows[y] ^ c for c in cols))
-        f.seek(SHIPS_AT + 40)  # ship 1: active, id 1, at (300, 300), hp 10 of 10
-        f.write(struct.pack("<ii3f3f2f", 1, 1, 300.0, 300.0, 0.0, 0.0, 0.0, 0.0, 10.0, 10.0))
-        f.seek(SHIPS_AT + 800)
-        f.write(struct.pack("<i", 1))
-        f.truncate(FILE_BYTES)
-    return rows, cols
-
-
-# ---------------------------------------------------------------- pictures
-
-class Picture:
-    """A screenshot read with y up from the bottom-left corner, as the game
-    draws: at(x, y) is one pixel, row(y) the bytes of the frame's 640 pixels."""
-
-    def __init__(self, width, height, data):
-        self.width, self.height, self.data = width, height, data
-
-    def at(self, x, y):
-        i = ((self.height - 1 - y) * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-    def row(self, y):
-        i = (self.height - 1 - y) * self.width * 3
-        return self.data[i:i + 640 * 3]
-
-    def whole_row(self, y):
-        i = (self.height - 1 - y) * self.width * 3
-        return self.data[i:i + self.width * 3]
-
-
-def read_ppm(blob):
-    fields, pos = [], 0
-    while len(fields) < 4:  # magic, width, height, maximum
-        while blob[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not blob[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(blob[start:pos])
-    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
-    width, height = int(fields[1]), int(fields[2])
-    data = blob[pos + 1:pos + 1 + width * height * 3]
-    return Picture(width, height, data) if len(data) == width * height * 3 else None
-
-
-def runs_of(row, colour):
-    """(start, length) of each run of one colour in a row's bytes."""
-    pixel, out, x = bytes(colour), [], 0
-    while True:
-        i = row.find(pixel, x * 3)
-        while i >= 0 and i % 3:
-            i = row.find(pixel, i + 1)
-        if i < 0:
-            return out
-        start = x = i // 3
-        while row[x * 3:x * 3 + 3] == pixel:
-            x += 1
-        out.append((start, x - start))
-
-
-ZERO_ROW = bytes(640 * 3)
-
-
-def text_box(y, length):
-    """Rows and columns a text line drawn at (100, y) can ink."""
-    return range(y - 12, y), range(100, 100 + 8 * length)
-
-
-def is_loading_screen(pic):
-    """Black with blue ink only in the banner line at 465 and the loading line
-    at 435, each spanning its text, in the 640 x 480 frame at bottom-left."""
-    boxes = [text_box(465, len("Vantor 1.0")), text_box(435, len("Loading Map ... (96MB)"))]
-    spans = [[640, -1], [640, -1]]
-    for y in range(480):
-        row = pic.row(y)
-        if row == ZERO_ROW:
-            continue
-        box = next((k for k, (rows, _) in enumerate(boxes) if y in rows), None)
-        if box is None:
-            return False
-        if any(pic.at(x, y) not in (BLACK, BLUE) for x in range(640)):
-            return False
-        ink = runs_of(row, BLUE)
-        cols = boxes[box][1]
-        for start, n in ink:
-            if start < cols[0] or start + n - 1 > cols[-1]:
-                return False
-            spans[box][0] = min(spans[box][0], start)
-            spans[box][1] = max(spans[box][1], start + n - 1)
-    return all(span[0] < 108 and span[1] >= cols[-1] - 8 for span, (_, cols) in zip(spans, boxes))
-
-
-MAP_REGION_W, MAP_REGION_H = 96, 370  # left of the text and below it, away from ship and bases
-
-
-def find_camera(pic, fixture, max_sx=300, max_sy=800):
-    """The one camera (sx, sy) under which the bottom-left region of the
-    picture shows exactly the fixture (rock white, open black, y up), or None
-    when none or several fit. The fixture is row stripes XOR column stripes,
-    so column 0 of the picture fixes sy and row 0 fixes sx."""
-    rows, cols = fixture
-
-    def white(x, y):
-        colour = pic.at(x, y)
-        return 1 if colour == WHITE else 0 if colour == BLACK else None
-
-    column = [white(0, y) for y in range(MAP_REGION_H)]
-    row = [white(x, 0) for x in range(MAP_REGION_W)]
-    if None in column or None in row:
-        return None
-    found = []
-    for sy in range(max_sy + 1):
-        flip = column[0] ^ rows[sy]  # the column stripe under screen column 0
-        if any(column[y] ^ rows[y + sy] != flip for y in range(MAP_REGION_H)):
-            continue
-        for sx in range(max_sx + 1):
-            if cols[sx] != flip or any(row[x] ^ cols[x + sx] != rows[sy] for x in range(MAP_REGION_W)):
-                continue
-            if all(white(x, y) == rows[y + sy] ^ cols[x + sx]
-                   for y in range(MAP_REGION_H) for x in range(MAP_REGION_W)):
-                found.append((sx, sy))
-    return found[0] if len(found) == 1 else None
-
-
-def find_ship(pic):
-    """Centre of the player's ship from its health bar: a run of exactly 21
-    green pixels 16 rows below the centre, the bar's left end 10 columns left
-    of it. None when no such run is in the frame."""
-    for y in range(480):
-        for start, n in runs_of(pic.row(y), GREEN):
-            if n == 21:
-                return start + 10, y + 16
-    return None
-
-
-def green_pixels(pic, skip_row):
-    return sum(n for y in range(480) if y != skip_row for _, n in runs_of(pic.row(y), GREEN))
-
-
-# ---------------------------------------------------------------- the game
-
-class Game:
-    """The game binary running in a fixture folder on a display; stdout lines
-    (the probe's) are collected as they come. The Windows game's tests under
-    Wine start theirs through a subclass that overrides what differs there."""
-
-    decode_errors = "strict"  # how the stdout lines are decoded
-
-    def __init__(self, binary, folder, display, env_extra=None, args=()):
-        env = dict(os.environ)
-        env.pop("WAYLAND_DISPLAY", None)
-        if display:
-            env["DISPLAY"] = display
-        else:
-            env.pop("DISPLAY", None)
-        env.update(env_extra or {})
-        self._start([binary, *args], folder, display, env, "stderr.txt")
-
-    def _start(self, command, folder, display, env, stderr_name):
-        """Runs command in folder with env (and SANITIZED_GAME, which the
-        programs run with self.env do not get), stderr into
-        folder/stderr_name, and starts collecting its stdout lines as (time,
-        words)."""
-        self.display, self.env, self.folder = display, env, folder
-        self.stderr_path = os.path.join(folder, stderr_name)
-        self.stderr_file = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen(command, cwd=folder, env=dict(env, **SANITIZED_GAME),
-                                     stdout=subprocess.PIPE, stderr=self.stderr_file, stdin=subprocess.DEVNULL)
-        self.lines, self.lock = [], threading.Lock()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.window = None
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            parts = raw.decode(errors=self.decode_errors).split()
-            with self.lock:
-                self.lines.append((time.monotonic(), parts))
-
-    def probe(self):
-        with self.lock:
-            return list(self.lines)
-
-    def stderr(self):
-        with open(self.stderr_path) as f:
-            return f.read()
-
-    def x(self, *args, check_rc=True):
-        result = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if check_rc and result.returncode != 0:
-            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.decode().strip()))
-        return result.stdout.decode()
-
-    def find_window(self, name="Vantor", timeout=30):
-        def search():
-            if self.proc.poll() is not None:
-                raise Failure("the game exited with %s before its window appeared:\n%s"
-                              % (self.proc.returncode, self.stderr()))
-            tree = self.x("xwininfo", "-root", "-children")
-            return next((m.group(1) for m in re.finditer(r'^\s*(0x[0-9a-f]+) "([^"]*)"', tree, re.M)
-                         if m.group(2) == name), None)
-        try:
-            return wait_for(search, timeout, what="the window %r" % name)
-        except Failure as failure:
-            raise Failure("%s; the game's stderr:\n%s" % (failure, self.stderr()))
-
-    def screenshot(self):
-        blob = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
-        return read_ppm(blob) if blob else None
-
-    def alive_until_exit(self, timeout=30):
-        """Polls the process until it exits; returns (exit code, the last
-        moment it was seen running)."""
-        alive, end = time.monotonic(), time.monotonic() + timeout
-        while self.proc.poll() is None:
-            alive = time.monotonic()
-            check(alive < end, "the game did not exit within %d s" % timeout)
-            time.sleep(0.02)
-        return self.proc.returncode, alive
-
-    def hold(self, key, seconds):
-        """Holds a key down long enough for several frame steps to see it."""
-        self.x("xdotool", "keydown", key)
-        time.sleep(seconds)
-        self.x("xdotool", "keyup", key)
-
-    def focus(self, window=None):
-        """Gives a window (the game's by default) the keyboard focus."""
-        self.x("xdotool", "windowfocus", window or self.window)
-
-    def quit_with_esc(self):
-        """Esc in the game's own window must end it with exit code 0."""
-        self.focus()
-        self.hold("Escape", 0.2)
-        rc = self.wait_exit()
-        check(rc == 0, "Esc: exit code %s" % rc)
-
-    def wait_exit(self, timeout=30):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the game did not exit within %d s" % timeout)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.stderr_file.close()
-        if report_folder:
-            with open(self.stderr_path, errors="replace") as f:
-                keep_ubsan_report(f.read(), os.path.basename(self.proc.args[0]))
-
-
-def wait_new_pictures(game, count, ended, timeout=30):
-    """Waits until the window has shown count pictures, each other than the
-    one before it: the game steps on. ended is the failure when it exits."""
-    state = {"last": game.screenshot(), "new": 0}
-
-    def next_picture():
-        check(game.proc.poll() is None, "%s (exit code %s)" % (ended, game.proc.returncode))
-        pic = game.screenshot()
-        if pic and state["last"] and pic.data != state["last"].data:
-            state["new"] += 1
-        state["last"] = pic or state["last"]
-        return state["new"] >= count
-    try:
-        wait_for(next_picture, timeout, 0.02, "%d new pictures of the game" % count)
-    except Failure as failure:
-        raise Failure("%s: %s" % (ended, failure))
-
-
-def hold_while_playing(game, key, ended):
-    """Holds key down while the game shows a few new pictures and lets it go;
-    the game must show a few more after it (ended is the failure otherwise)."""
-    game.x("xdotool", "keydown", key)
-    try:
-        wait_new_pictures(game, 3, ended)
-    finally:
-        game.x("xdotool", "keyup", key)
-    wait_new_pictures(game, 3, ended)
-
-
-def wait_loading(game, timeout=30):
-    return wait_for(lambda: (lambda p: p and is_loading_screen(p))(game.screenshot()), timeout, 0.05,
-                    "the loading screen")
-
-
-def wait_map_view(game, fixture, timeout=40):
-    """Waits for the map view of the running game; returns (picture, camera)."""
-    def attempt():
-        pic = game.screenshot()
-        camera = pic and find_camera(pic, fixture)
-        return camera and (pic, camera)
-    return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
-
-
-def nose_sideways(pic, cx, cy):
-    """True when the barrel of the ship centred at (cx, cy) ends beyond the
-    left or right of its body (the body reaches 7 columns either side of the
-    centre, the barrel 10): the nose within about 25 degrees of sideways."""
-    return any(pic.at(x, y) == BLUE for y in range(max(cy - 5, 0), min(cy + 6, 480))
-               for x in (cx - 10, cx - 9, cx + 9, cx + 10) if 0 <= x < 640)
-
-
-def ship_map_x(game, fixture):
-    """The ship's x on the map (its x in the picture plus the camera's), or
-    None while the picture shows no ship or no map view."""
-    pic = game.screenshot()
-    camera = pic and find_camera(pic, fixture)
-    ship = camera and find_ship(pic)
-    return ship and ship[0] + camera[0]
-
-
-def check_turn_fire_thrust(game, fixture):
-    """Turns, fires and thrusts the ship of a running game (the desktop or the
-    Windows one) that shows the fixture's map view and has the keyboard:
-    comma turns the nose from straight down to sideways, X held draws a
-    shot, and Z held then moves the ship across the map. Each key is held
-    until the picture shows what it does, however slowly the game runs."""
-    def ship_seen():
-        # Right after the load the camera is still gliding up from (0, 0):
-        # the bar can be on screen while the body is above the top row or
-        # under the text lines. Wait until the whole ship is below them.
-        pic = game.screenshot()
-        ship = pic and find_ship(pic)
-        return ship and 20 <= ship[1] <= 400 and (pic, ship)
-
-    # Turn: comma tapped until the nose points sideways. A tap turns a step
-    # or two, and the ship turns no more after it, so however late the
-    # pictures come no tap carries the nose past that window.
-    pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
-    check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
-    for _ in range(60):
-        if nose_sideways(pic, cx, cy):
-            break
-        game.x("xdotool", "key", "comma")
-        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
-    else:
-        raise Failure("comma did not turn the nose sideways")
-    check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
-    check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
-
-    # Fire, now sideways: shots are single green pixels away from the bar.
-    def shots():
-        pic = game.screenshot()
-        ship = pic and find_ship(pic)
-        return ship and green_pixels(pic, ship[1] - 16)
-    game.x("xdotool", "keydown", "x")
-    try:
-        wait_for(shots, 20, what="a shot drawn with X held")
-    finally:
-        game.x("xdotool", "keyup", "x")
-
-    # Thrust: turned sideways, the ship now moves across the map.
-    before = wait_for(lambda: ship_map_x(game, fixture), 10, what="ship and camera")
-    game.x("xdotool", "keydown", "z")
-    try:
-        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 5 and x)(ship_map_x(game, fixture)), 20,
-                         what="Z to move the ship across the map (from x %d)" % before)
-    finally:
-        game.x("xdotool", "keyup", "z")
-    print("ship map x before thrust %d, with Z held %d" % (before, after))
+from harness import sanitizers
+from harness.checks import Failure, check, wait_for
+from harness.fixtures import CREATION_TEXTS, PLAYED, leftovers, make_fixture, recorded_steps
+from harness.pictures import (BLUE, find_camera, find_ship, green_pixels, notice_box, read_frame, read_panel, read_ppm,
+                              text_box)
+from harness.play import (FULL_H, FULL_W, check_pace, check_paused, check_resize_keeps_picture, check_resumed,
+                          check_turn_fire_thrust, frozen_compare, hold_while_playing, replay_frames, replay_trace,
+                          ship_map_x, ticks, wait_loading, wait_loading_gone, wait_map_view)
+from harness.sanitizers import SANITIZED_GAME, keep_ubsan_report, watched_for_reports
+from harness.x11 import IMPORT, Game, no_window_seen, window_titled
+from harness.xvfb import start_xvfb
 
 
 # ---------------------------------------------------------------- scenarios
@@ -677,68 +174,6 @@ def scenario_gl_versions(args, folder, display):
             game.stop()
 
 
-def read_frame(path):
-    """The probe's dump of the frame buffer as a 640 x 480 Picture."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(len(data) == 640 * 480 * 3, "frame dump of %d bytes" % len(data))
-    rows = [data[y * 1920:(y + 1) * 1920] for y in range(480)]
-    return Picture(640, 480, b"".join(reversed(rows)))
-
-
-def differences(pic, frame, place=(1, 0, 0)):
-    """Pixels of the window that are not the frame at place (scale, x, y: each
-    frame pixel a scale x scale block, the picture's bottom-left corner x
-    columns right of and y rows above the window's) and black elsewhere:
-    (count, first one as (x, y, window, frame))."""
-    scale, px, py = place
-    wide = {}
-    wrong, first = 0, None
-    for y in range(pic.height):
-        fy = (y - py) // scale if y >= py else -1
-        if 0 <= fy < 480:
-            if fy not in wide:
-                row = frame.row(fy)
-                wide[fy] = b"".join(row[i:i + 3] * scale for i in range(0, 1920, 3))
-            want = bytes(3 * px) + wide[fy]
-        else:
-            want = b""
-        want = (want + bytes(3 * pic.width))[:3 * pic.width]
-        got = pic.whole_row(y)
-        if got != want:
-            bad = [x for x in range(pic.width) if got[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3]]
-            wrong += len(bad)
-            first = first or (bad[0], y, pic.at(bad[0], y), tuple(want[bad[0] * 3:bad[0] * 3 + 3]))
-    return wrong, first
-
-
-def frozen_compare(game, size, place=(1, 0, 0)):
-    """Holds the probe after a tick that stepped and compares the window with
-    the frame buffer it has just shown at place; lets the game go on after."""
-    freeze, dump = os.path.join(game.folder, "freeze"), os.path.join(game.folder, "frame.rgb")
-    if os.path.exists(dump):
-        os.remove(dump)
-    seen = len(game.probe())
-    open(freeze, "w").close()
-    try:
-        wait_for(lambda: any(p[0] == "frozen" for _, p in game.probe()[seen:]), 20, what="the probe to hold")
-        frame = read_frame(dump)
-        state = {}
-
-        def matches():
-            pic = game.screenshot()
-            if not pic or (pic.width, pic.height) != size:
-                return False
-            state["diff"] = differences(pic, frame, place)
-            return state["diff"][0] == 0
-        try:
-            wait_for(matches, 10, 0.3, "the window to show the frame buffer")
-        except Failure:
-            raise Failure("window %dx%d: %s pixels differ, first %s" % (size + state.get("diff", ("?", None))))
-    finally:
-        os.remove(freeze)
-
-
 def scenario_present_exact(args, folder, display):
     """On both presentation paths the window shows the frame buffer pixel for
     pixel at its bottom-left corner, black around it in a larger window. On
@@ -764,60 +199,6 @@ def scenario_present_exact(args, folder, display):
             game.quit_with_esc()
         finally:
             game.stop()
-
-
-def ticks(lines, since=0.0):
-    """The probe's tick lines since a time: (time, stepped, frame_count, ms)."""
-    return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p and p[0] == "tick" and t >= since]
-
-
-def check_pace(game, start, seconds, low, high):
-    """The frame steps from start over seconds of play, by the game's own
-    clock: between low and high a second, none skipped or repeated."""
-    steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + seconds]
-    span_ms = steps[-1][1] - steps[0][1]
-    rate = (len(steps) - 1) * 1000.0 / span_ms
-    print("pace: %d frame steps in %d ms = %.3f a second" % (len(steps) - 1, span_ms, rate))
-    check(low <= rate <= high, "frame steps a second: %.2f" % rate)
-    check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
-
-
-def check_paused(game, seconds, what):
-    """Once a tick without a step shows (the window was just made inactive):
-    over seconds no frame step runs and the loop does not spin. Returns when
-    the pause began and the frame_count it stands at."""
-    paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
-                           what="a tick without a step")
-    time.sleep(seconds)
-    lines = [(t, p) for t, p in game.probe() if t >= paused_from]
-    paused = ticks(lines)
-    check(all(not s for _, s, _, _ in paused), "frame steps ran while " + what)
-    span = lines[-1][0] - paused_from
-    print("paused: %d ticks and %d waits in %.2f s" % (len(paused), len(lines) - len(paused), span))
-    check(len(lines) / span < 400, "the paused loop spins: %d passes in %.2f s" % (len(lines), span))
-    return paused_from, paused[-1][2]
-
-
-def check_resumed(game, paused_from, frozen_count):
-    """Play resumes where the pause left it: the next frame_count."""
-    resumed = wait_for(lambda: next((n for _, s, n, _ in ticks(game.probe(), paused_from) if s), None), 10,
-                       what="play to resume")
-    check(resumed == frozen_count + 1, "frame_count jumped over the pause: %d then %d" % (frozen_count, resumed))
-
-
-def check_resize_keeps_picture(game, fixture):
-    """An 800 x 600 window keeps the 640 x 480 picture at its bottom-left
-    corner, the rest black."""
-    game.x("xdotool", "windowsize", game.window, "800", "600")
-
-    def resized():
-        pic = game.screenshot()
-        return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
-    pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
-    check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
-          "no banner at its place above the bottom-left corner")
-    check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
-    check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
 
 
 def scenario_pause_resize(args, folder, display):
@@ -994,26 +375,6 @@ def scenario_scale(args, folder, display):
             game.stop()
 
 
-def wait_loading_gone(game, fixture, place):
-    """Waits until the window shows the map view at place (the frame buffer's
-    bottom-left region read back from the scaled picture)."""
-    scale, px, py = place
-
-    def attempt():
-        pic = game.screenshot()
-        if not pic:
-            return None
-        data = bytearray()
-        for y in range(479, -1, -1):
-            row = pic.whole_row(py + y * scale)
-            data += b"".join(row[(px + x * scale) * 3:(px + x * scale) * 3 + 3] for x in range(640))
-        return find_camera(Picture(640, 480, bytes(data)), fixture)
-    return wait_for(attempt, 40, 0.2, "the map view at scale %d" % scale)
-
-
-FULL_W, FULL_H = 1400, 1050  # the screen of the scaling scenarios: scale 2 fits, centred at (60, 45)
-
-
 def scenario_fullscreen(args, folder, display):
     """--fullscreen and F11 fill the screen with the largest whole scale,
     centred on black, on both paths; F11 again gives the window back."""
@@ -1050,45 +411,6 @@ def scenario_fullscreen(args, folder, display):
     finally:
         wm.kill()
         wm.wait()
-
-
-def replay_frames(args, folder, map_path, keys, steps, frames):
-    """The pictures vantor-replay makes of the recording after the steps in
-    frames: {step: Picture}."""
-    outputs, wanted = [], {}
-    for n in frames:
-        wanted[n] = os.path.join(folder, "replay-%d.png" % n)
-        outputs += ["--frame", "%d:%s" % (n, wanted[n])]
-    result = subprocess.run([args.replay, "--map", map_path, "--keys", keys, "--frames", str(steps), *outputs],
-                            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-    check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
-    out = {}
-    for n, png in wanted.items():
-        blob = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, timeout=60).stdout
-        out[n] = read_ppm(blob)
-    return out
-
-
-def replay_trace(args, folder, map_path, keys, steps):
-    """vantor-replay's trace of the recording: one dict a step."""
-    import json
-    result = subprocess.run([args.replay, "--map", map_path, "--keys", keys, "--frames", str(steps), "--trace", "-"],
-                            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-    check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
-    return [json.loads(line) for line in result.stdout.decode().splitlines()]
-
-
-def recorded_steps(path):
-    """The steps of a recording, from its last line."""
-    with open(path) as f:
-        last = f.read().splitlines()[-1]
-    m = re.match(r"# (\d+) steps$", last)
-    check(m is not None, "the recording's last line: %r" % last)
-    return int(m.group(1))
-
-
-def leftovers(folder, name):
-    return [n for n in os.listdir(folder) if n.startswith("." + name + ".tmp-")]
 
 
 def scenario_record(args, folder, display):
@@ -1290,16 +612,6 @@ def scenario_layouts(args, folder, display):
         game.stop()
 
 
-def notice_box(pic, frame, text):
-    """The pixels where the window differs from the frame, those of them
-    outside the panel of the one-line notice text over the middle of the
-    picture, and the notice read back from the picture."""
-    left = (640 - (len(text) * 8 + 16)) // 2
-    bad = [(x, y) for y in range(480) for x in range(640) if pic.at(x, y) != frame.at(x, y)]
-    outside = [(x, y) for x, y in bad if not (left <= x < 640 - left and 228 <= y < 252)]
-    return bad, outside, read_panel(pic, 1)[0]
-
-
 def scenario_pause(args, folder, display):
     """P pauses and resumes: no frame step runs for the three seconds of the
     pause (about 180 fewer than without it), the picture is the last frame
@@ -1341,16 +653,6 @@ def scenario_pause(args, folder, display):
           % (len(bad), frozen_count, len(outside), notice))
     check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
     check(after.data == pictures[frozen].data, "the first frame after the pause is not the replay's step %d" % frozen)
-
-
-def no_window_seen(display):
-    tree = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display),
-                          stdout=subprocess.PIPE, timeout=30).stdout.decode()
-    return '"Vantor"' not in tree
-
-
-PLAYED = ("# vantor 1.0.0: the keys of each frame step of a game on map/0.map\n"
-          "1 40 z\n41 70 comma x\n71 100 z period\n# 150 steps\n")
 
 
 def scenario_play(args, folder, display):
@@ -1454,39 +756,6 @@ def scenario_own_keys(args, folder, display):
     helped = subprocess.run([args.game, "--help"], stdout=subprocess.PIPE, timeout=30).stdout.decode()
     check("$XDG_CONFIG_HOME/vantor/keys" in helped and "turn-left" in helped and "pagedown" in helped,
           "--help does not name the keys file, the actions and the keys")
-
-
-def glyphs():
-    """The game's font from its source: {12 rows of 8 bits: character}."""
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "raster", "glyphs.cpp")
-    with open(source) as f:
-        rows = re.findall(r"^\s*\{((?:0x[0-9A-Fa-f]{2},?\s*){12})\}", f.read(), re.M)
-    check(len(rows) == 95, "the font has %d glyphs" % len(rows))
-    return {tuple(int(v, 16) for v in re.findall(r"0x[0-9A-Fa-f]{2}", r)): chr(32 + i) for i, r in enumerate(rows)}
-
-
-def read_panel(pic, count):
-    """The count lines of a notice panel over the middle of the picture, read
-    back cell by cell in the game's font (white ink), each line centred (its
-    trailing blanks left out)."""
-    font = glyphs()
-    height = count * 15 + 9
-    bottom = (480 - height) // 2
-    lines = []
-    for i in range(count):
-        top = bottom + height - 4 - 15 * i
-
-        def cell(x):
-            bits = tuple(sum(0x80 >> j for j in range(8) if pic.at(x + j, top - r) == WHITE)
-                         for r in range(1, 13))
-            return font.get(bits)
-        found = ""
-        for length in range(1, 76):
-            text = [cell(320 - 4 * length + 8 * k) for k in range(length)]
-            if None not in text and text[0] != " ":
-                found = "".join(text).rstrip()
-        lines.append(found)
-    return lines
 
 
 def scenario_best_time(args, folder, display):
@@ -1843,14 +1112,6 @@ def scenario_gamepad(args, folder, display):
         game.stop()
 
 
-def window_titled(display, title):
-    """The id of a window titled title, or None."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
-                          stdout=subprocess.PIPE, timeout=30).stdout.decode()
-    m = re.search(r'^\s*(0x[0-9a-f]+) "%s"' % re.escape(title), tree, re.M)
-    return m.group(1) if m else None
-
-
 def reported_on_loading_screen(display, window):
     """True once the window's picture has the loader's report line (drawn after
     the report went to stderr)."""
@@ -1922,7 +1183,7 @@ def scenario_ends(args, folder, display):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
-            if report_folder:
+            if sanitizers.report_folder:
                 stderr.seek(0)
                 keep_ubsan_report(stderr.read().decode(errors="replace"), "vantor")
             stderr.close()

@@ -19,232 +19,30 @@ runs in a private prefix over it (wine_prefix.py), with a wineserver and a
 desktop of its own.
 """
 import argparse
-import ctypes
 import os
 import re
 import shutil
-import signal
 import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, PLAYED, Failure, Game as DesktopGame,  # noqa: E402
-                 check, check_pace, check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 differences, frozen_compare, hold_while_playing, is_loading_screen, make_fixture, notice_box,
-                 read_frame, read_panel, read_ppm, recorded_steps, replay_frames, text_box, ticks, wait_for,
-                 wait_loading, wait_loading_gone, wait_map_view)
-from xvfb import start_xvfb  # noqa: E402
-from wine_prefix import AGAIN, ended_unheard, private_prefix, restart_wineserver, run_wine  # noqa: E402
-
-
-def cpu_seconds(pid):
-    """User plus system CPU seconds of one process, from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def wineserver_pid(prefix):
-    """The wineserver of this prefix (started for our game), or None."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/comm" % entry) as f:
-                if not f.read().startswith("wineserver"):
-                    continue
-            with open("/proc/%s/environ" % entry, "rb") as f:
-                if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
-                    return int(entry)
-        except OSError:
-            continue
-    return None
-
-
-def wine_programs(prefix, name):
-    """The processes of this prefix whose command line names name (a Windows
-    program's file, say), as pids."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/cmdline" % entry, "rb") as f:
-                if name.encode().lower() not in f.read().lower():
-                    continue
-            with open("/proc/%s/environ" % entry, "rb") as f:
-                if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
-                    found.append(int(entry))
-        except OSError:
-            continue
-    return found
-
-
-def unix_running(pid):
-    """Whether the process pid is there and has not ended (a zombie has)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
-    except (OSError, IndexError):
-        return False
-
-
-def send_close(display, window):
-    """Asks the X window to close the way a window manager's close box does:
-    a WM_DELETE_WINDOW client message."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-
-    dpy = x11.XOpenDisplay(display.encode())
-    check(dpy, "cannot open display " + display)
-    event = ClientMessage()
-    event.type = 33  # ClientMessage
-    event.window = int(window, 0)
-    event.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    event.format = 32
-    event.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    sent = x11.XSendEvent(dpy, event.window, 0, 0, ctypes.byref(event))
-    x11.XSync(dpy, 0)
-    x11.XCloseDisplay(dpy)
-    check(sent, "the close request was not sent")
-
-
-class Game(DesktopGame):
-    """A Windows program under Wine in a folder on a display: the desktop
-    game's Game started through wine with the prefix's environment, finding
-    its windows with xdotool's search and bringing them to the front with a
-    click."""
-
-    decode_errors = "replace"
-
-    def __init__(self, exe, folder, display, env, args=()):
-        self.command = ["wine", exe, *args]
-        self.starts = 0
-        self._start_again(folder, display, dict(env, DISPLAY=display))
-        self.watcher = None
-
-    def _start_again(self, folder, display, env):
-        # Several programs start in one folder: each its own stderr file.
-        self._start(self.command, folder, display, env, "stderr-%d.txt" % time.monotonic_ns())
-        self.starts += 1
-
-    def find_window(self, name="Vantor", timeout=60):
-        """The X window whose name is exactly name. The first window found is
-        the game's own (or its box): from then on a helper holds the game's
-        process, for the exit code its Windows side ends with. A game that
-        Wine ended unheard before any window of it was seen (ended_unheard:
-        the game says why before every exit with 1) is started again, at most
-        AGAIN times, and the output says so."""
-        def search():
-            if self.proc.poll() is not None:
-                if (not self.watcher and self.starts <= AGAIN
-                        and ended_unheard(self.proc.returncode, self.probe(), self.stderr())):
-                    print("(Wine ended the game with 1 before it wrote anything or showed a window: started again)")
-                    self.stderr_file.close()
-                    os.remove(self.stderr_path)  # the test's own, empty
-                    self._start_again(self.folder, self.display, self.env)
-                    return None
-                raise Failure("the game exited with %s before the window %r appeared:\n%s"
-                              % (self.proc.returncode, name, self.stderr()))
-            found = self.x("xdotool", "search", "--name", "^%s$" % name, check_rc=False).split()
-            return found and hex(int(found[0]))
-        window = wait_for(search, timeout, what="the window %r" % name)
-        if not self.watcher:
-            self.watcher = subprocess.Popen(["wine", self.helper_exe, "exitcode", name], env=self.env,
-                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            check(self.watcher.stdout.readline().strip() == b"watching", "the game's process could not be held")
-            self.windows_end = None
-            self.windows_ended = threading.Event()
-            threading.Thread(target=self._read_windows_end, daemon=True).start()
-        return window
-
-    def _read_windows_end(self):
-        """Takes the helper's "exit code N" as soon as it comes, with whether
-        the game's Unix process was still running at that moment."""
-        line = self.watcher.stdout.readline()
-        m = re.match(rb"exit code (\d+)\r?\n$", line)
-        self.windows_end = m and (int(m.group(1)), unix_running(self.proc.pid))
-        self.windows_ended.set()
-
-    def wait_exit(self, timeout=30):
-        """The game's exit code once its process is gone. Under Wine the Unix
-        exit status is not always the program's: the wineserver kills (SIGKILL)
-        a process whose Unix side is still there half a second after its
-        Windows side ended, which the libraries' clean-up can take on a loaded
-        machine. So a SIGKILL that came after the Windows side had ended, while
-        the Unix side was still running, gives the code the Windows side ended
-        with (told on the output); any other end is the Unix status, so a game
-        killed or crashed while running still fails."""
-        rc = super().wait_exit(timeout)
-        if not self.watcher:
-            return rc
-        check(self.windows_ended.wait(timeout), "the helper holding the game's process did not tell its end")
-        check(self.windows_end, "the helper holding the game's process told no exit code")
-        code, unix_still_running = self.windows_end
-        if rc == -signal.SIGKILL and unix_still_running:
-            print("(the game's Windows side ended with %d; its Unix side, still running then, was killed by the "
-                  "wineserver)" % code)
-            return code
-        return rc
-
-    def stop(self):
-        super().stop()
-        if self.watcher and self.watcher.poll() is None:
-            self.watcher.kill()
-            self.watcher.wait()
-
-    # The Windows helper of the tests (wine_helper.exe), set by main.
-    helper_exe = None
-
-    def focus(self, window=None):
-        """Brings a window (the game's by default) to the front as a player
-        does, with a click, and waits until it is the foreground window: under
-        Wine without a window manager the X focus alone makes no window the
-        foreground window."""
-        window = window or self.window
-        self.x("xdotool", "windowfocus", window)
-        self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
-        title = self.x("xdotool", "getwindowname", window).strip()
-        # Its "done", not its exit code (see wine_helper.cpp).
-        result = run_wine(["wine", self.helper_exe, "foreground", title], self.env, timeout=60)
-        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
-        check(said == "done\n", "the window %r did not come to the foreground after a click: %s (exit %s); "
-              "the X windows:\n%s" % (title, said.strip(), result.returncode,
-                                      self.x("xwininfo", "-root", "-tree", check_rc=False)))
-
-
-def check_exit_0(game, what):
-    """The game must end with exit code 0; else its code and stderr are told."""
-    rc = game.wait_exit()
-    check(rc == 0, "%s: exit code %s; stderr:\n%s" % (what, rc, game.stderr()))
-
-
-def helper(args, env, *words, timeout=60):
-    """What the helper printed for words, once it says it was done."""
-    result = run_wine(["wine", args.helper, *words], env, timeout=timeout)
-    said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
-    check(said.endswith("done\n"), "helper %s: exit %d, %r" % (" ".join(words), result.returncode, said))
-    return said[:-len("done\n")]
-
-
-# Under Wine a game's start takes longer than on the desktop: its waits allow a minute.
-WINE_WAIT = 60
+from harness.checks import Failure, check, wait_for
+from harness.fixtures import CREATION_TEXTS, FILE_BYTES, PLAYED, make_fixture, recorded_steps
+from harness.pictures import (BLACK, differences, is_loading_screen, notice_box, path_line_spans, read_frame,
+                              read_panel, read_ppm, without_path_line)
+from harness.play import (FULL_H, FULL_W, check_pace, check_paused, check_resize_keeps_picture, check_resumed,
+                          check_turn_fire_thrust, frozen_compare, hold_while_playing, replay_frames, ticks,
+                          wait_loading, wait_loading_gone, wait_map_view)
+from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count,
+                           stepped_ticks, wait_steps)
+from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, cpu_seconds, dismiss_box, first_step,
+                          geometry_is, helper, private_prefix, quit_with_esc_tap, registry_values, restart_wineserver,
+                          run_wine, unix_path, wait_client, windows_path, wine_programs, wineserver_pid)
+from harness.x11 import send_close
+from harness.xvfb import start_xvfb
 
 
 def start_game(args, folder, display, fixture, exe=None, present=()):
@@ -463,24 +261,6 @@ def scenario_no_glx(args, folder, display):
         game.stop()
 
 
-def dismiss_box(game):
-    """Return in the game's box until the game has ended (a key sent while the
-    box cannot take the focus yet is lost); its exit code."""
-    def dismissed():
-        if game.proc.poll() is None:
-            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-        return game.proc.poll() is not None
-    wait_for(dismissed, 30, 0.5, "the box to be dismissed")
-    return game.wait_exit()
-
-
-def box_texts(args, game, caption):
-    """The texts of the box captioned caption (its line breaks as \\n)."""
-    game.window = game.find_window(caption)
-    controls = [line.split("\t") for line in helper(args, game.env, "box", caption).splitlines()]
-    return [text for kind, text, _ in controls if kind == "Static" and text]
-
-
 def scenario_options(args, folder, display):
     """A command line the game does not take: a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
@@ -573,28 +353,6 @@ def expected_loading_screen(args, folder):
     return read_ppm(blob)
 
 
-# The loading screen's line of the full path a map was tried at, under the report.
-PATH_ROWS = text_box(405, 67)[0]
-
-
-def without_path_line(pic):
-    """The picture with the path line's rows black: the one thing the Linux
-    build draws otherwise (its own path)."""
-    rows = bytearray(pic.data)
-    for y in PATH_ROWS:
-        i = (pic.height - 1 - y) * pic.width * 3
-        rows[i:i + pic.width * 3] = bytes(pic.width * 3)
-    return bytes(rows)
-
-
-def path_line_spans(pic, length):
-    """True when the path line's ink lies in the cells of a text of length
-    characters at column 100 and reaches its last one."""
-    rows, cols = text_box(405, length)
-    inked = [x for y in rows for x in range(pic.width) if pic.at(x, y) != BLACK]
-    return bool(inked) and min(inked) >= cols[0] and max(inked) < cols[-1] + 1 and max(inked) >= cols[-1] - 7
-
-
 def scenario_map_reports(args, folder, display):
     """A missing or short map: the loading screen carries the report line,
     pixel for pixel the one the Linux build draws, and under it the full path
@@ -685,36 +443,6 @@ def scenario_zip(args, folder, display):
         check_exit_0(game, "Esc")
     finally:
         game.stop()
-
-
-def quit_with_esc_tap(game):
-    """Esc tapped in the game's own window ends it with 0; then the prefix's
-    wineserver is ended too. The desktop's key state lives there, and the
-    release of an Esc that ended a game may never have reached it: the next
-    game on that desktop would read Esc down at its first step."""
-    game.focus()
-    game.x("xdotool", "key", "Escape")
-    check_exit_0(game, "Esc")
-    restart_wineserver(game.env)
-
-
-def geometry_is(game, size):
-    """True when the game's X window (its client area) is size."""
-    return "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry", game.window)
-
-
-def wait_client(game, size):
-    """Waits until the game has seen its client area at size (the probe's
-    "client" line): the X window may have it before the game draws for it."""
-    def seen():
-        told = [p for _, p in game.probe() if p[0] == "client"]
-        return told and (int(told[-1][1]), int(told[-1][2])) == size
-    wait_for(seen, 20, 0.1, "the game to see its client area at %dx%d" % size)
-
-
-def first_step(game):
-    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), WINE_WAIT,
-             what="the first frame step")
 
 
 # The two ways the frame reaches the window: the one the game picks here (the
@@ -975,11 +703,6 @@ def scenario_record(args, folder, display):
     print("a recording of %d steps, replayed natively" % steps)
 
 
-def windows_path(path):
-    """A Unix path as Wine's drive Z names it."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 # The player's folders Windows programs are told of, by their names among the
 # user's shell folders, and where a test puts them.
 SHELL_FOLDERS = {"Local AppData": "local", "AppData": "roaming", "Programs": "programs"}
@@ -1082,26 +805,7 @@ def read_shortcut(path):
     return link
 
 
-def unix_path(windows):
-    """A path on Wine's drive Z as a Unix path."""
-    check(windows[:3].upper() == "Z:\\", "not on drive Z: %r" % windows)
-    return windows[2:].replace("\\", "/")
-
-
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantor"
-
-
-def registry_values(env, key):
-    """The values under a registry key as {name: data}, or None when there is no such key."""
-    result = run_wine(["wine", "reg", "query", key], env, timeout=120)
-    if result.returncode != 0:
-        return None
-    values = {}
-    for line in result.stdout.decode(errors="replace").splitlines():
-        m = re.match(r"^\s+(\S.*?)\s+(REG_\w+)\s+(.*)$", line)
-        if m:
-            values[m.group(1)] = m.group(3)
-    return values
 
 
 # A keys file of the player's own (a good one: a bad one would hold the game
@@ -1258,7 +962,6 @@ def scenario_sound(args, folder, display):
     server to reach, waveOut fails cleanly: one line on stderr, the game plays
     and Esc ends it with 0."""
     check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    from sound_e2e import check_game_sound
     fixture = make_fixture(folder)
     env = dict(args.env, PULSE_SERVER="unix:" + os.path.join(folder, "no-such.sock"))
     game = Game(args.game, folder, display, env)
@@ -1288,7 +991,6 @@ def scenario_frozen_sound(args, folder, display):
     answer. Frozen before the game starts: the game says after a second that
     it plays without sound, plays, and its close ends it the same way. The
     recording is finished every time, with every step the game took."""
-    from sound_e2e import ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, queued_count, stepped_ticks, wait_steps
     fixture = make_fixture(folder)
     slow = []
     for n, (when, how) in enumerate([("playing", "Esc"), ("playing", "close"), ("before", "close")]):
