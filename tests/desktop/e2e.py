@@ -15,85 +15,23 @@ import hashlib
 import os
 import re
 import resource
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-from harness import sanitizers
+from harness import sanitizers, scenarios, x11
 from harness.checks import Failure, check, wait_for
-from harness.fixtures import CREATION_TEXTS, PLAYED, leftovers, make_fixture, recorded_steps
-from harness.pictures import (BLUE, find_camera, find_ship, green_pixels, notice_box, read_frame, read_panel, read_ppm,
-                              text_box)
-from harness.play import (FULL_H, FULL_W, check_pace, check_paused, check_resize_keeps_picture, check_resumed,
-                          check_turn_fire_thrust, frozen_compare, hold_while_playing, replay_frames, replay_trace,
-                          ship_map_x, ticks, wait_loading, wait_loading_gone, wait_map_view)
+from harness.fixtures import CREATION_TEXTS, leftovers, make_fixture, recorded_steps
+from harness.pictures import BLUE, find_camera, find_ship, green_pixels, read_ppm, text_box
+from harness.play import (controls_panel, frozen_compare, kept_best_time, replay_frames, replay_trace, ship_map_x,
+                          wait_loading, wait_map_view, win)
 from harness.sanitizers import SANITIZED_GAME, keep_ubsan_report, watched_for_reports
-from harness.x11 import IMPORT, Game, no_window_seen, window_titled
-from harness.xvfb import start_xvfb
+from harness.x11 import IMPORT, Game, no_window_seen, run_scenario, window_titled
 
 
 # ---------------------------------------------------------------- scenarios
-
-def scenario_start(args, folder, display):
-    """Window, loading screen, map view; Esc in another window is not seen,
-    Esc in the game's ends it with 0."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display)
-    try:
-        game.window = game.find_window()
-        check(game.x("xdotool", "getwindowname", game.window).strip() == "Vantor", "window title")
-        geometry = game.x("xdotool", "getwindowgeometry", game.window)
-        check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
-        wait_loading(game)
-        pic, camera = wait_map_view(game, fixture)
-        check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
-        print("map view found under camera", camera)
-
-        # Keys typed into another program are not the game's: with Esc held
-        # there, and after it, the game plays on.
-        other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            # Found in the tree, it may not be mapped yet, and the focus of
-            # an unmapped window is refused (BadMatch).
-            xlogo = game.find_window("xlogo")
-            wait_for(lambda: "Map State: IsViewable" in game.x("xwininfo", "-id", xlogo), 30, 0.05,
-                     what="the xlogo window mapped")
-            game.x("xdotool", "windowfocus", xlogo)
-            hold_while_playing(game, "Escape", "Esc typed into another window ended the game")
-        finally:
-            other.kill()
-            other.wait()
-
-        game.quit_with_esc()
-    finally:
-        game.stop()
-
-
-def scenario_keys(args, folder, display):
-    """Fire, turn and thrust change the picture; F2 shows the loading screen
-    again; a window manager's close request ends the game with 0."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display)
-    try:
-        game.window = game.find_window()
-        wait_loading(game)
-        wait_map_view(game, fixture)
-
-        check_turn_fire_thrust(game, fixture)
-
-        # F2: a new game behind the loading screen, then the map view again.
-        game.hold("F2", 0.15)
-        wait_loading(game, 15)
-        wait_map_view(game, fixture)
-
-        subprocess.run([args.send_close, display, game.window], check=True, timeout=30)
-        rc = game.wait_exit()
-        check(rc == 0, "close request: exit code %s" % rc)
-    finally:
-        game.stop()
 
 
 def scenario_esc_tap(args, folder, display):
@@ -199,33 +137,6 @@ def scenario_present_exact(args, folder, display):
             game.quit_with_esc()
         finally:
             game.stop()
-
-
-def scenario_pause_resize(args, folder, display):
-    """The 60 Hz pace; unmapping pauses without spinning, mapping resumes;
-    a larger window keeps the picture at its bottom-left corner; Esc."""
-    fixture = make_fixture(folder)
-    game = Game(args.probe, folder, display)
-    try:
-        game.window = game.find_window()
-        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
-
-        # Pace: frame steps over three seconds of play, by the game's own clock.
-        time.sleep(0.5)
-        start = time.monotonic()
-        time.sleep(3.0)
-        check_pace(game, start, 3.0, 50, 61)
-
-        # Unmap: the window goes inactive, no frame step runs, the loop waits.
-        game.x("xdotool", "windowunmap", game.window)
-        paused_from, frozen_count = check_paused(game, 1.5, "unmapped")
-        game.x("xdotool", "windowmap", game.window)
-        check_resumed(game, paused_from, frozen_count)
-
-        check_resize_keeps_picture(game, fixture)
-        game.quit_with_esc()
-    finally:
-        game.stop()
 
 
 def expect_creation_failure(args, folder, display, options):
@@ -349,68 +260,6 @@ def scenario_map_option(args, folder, display):
         game.quit_with_esc()
     finally:
         game.stop()
-
-
-def scenario_scale(args, folder, display):
-    """--scale 2 opens a 1280 x 960 window showing the frame buffer as 2 x 2
-    blocks, on both presentation paths; a larger window keeps it bottom-left."""
-    fixture = make_fixture(folder)
-    for path in ("gl", "surface"):
-        game = Game(args.probe, folder, display, args=["--scale", "2", "--present", path])
-        try:
-            game.window = game.find_window()
-            geometry = game.x("xdotool", "getwindowgeometry", game.window)
-            check("Geometry: 1280x960" in geometry, "--scale 2: " + geometry)
-            wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), 30,
-                     what="the first frame step")
-            wait_loading_gone(game, fixture, (2, 0, 0))
-            frozen_compare(game, (1280, 960), (2, 0, 0))
-            game.x("xdotool", "windowsize", game.window, "1390", "1000")
-            wait_for(lambda: (lambda p: p and (p.width, p.height) == (1390, 1000))(game.screenshot()), 20, 0.2,
-                     "the larger window")
-            frozen_compare(game, (1390, 1000), (2, 0, 0))
-            print("--scale 2 on the %s path: 2 x 2 blocks of the frame buffer in 1280x960 and 1390x1000" % path)
-            game.quit_with_esc()
-        finally:
-            game.stop()
-
-
-def scenario_fullscreen(args, folder, display):
-    """--fullscreen and F11 fill the screen with the largest whole scale,
-    centred on black, on both paths; F11 again gives the window back."""
-    fixture = make_fixture(folder)
-    full, centred = (FULL_W, FULL_H), (2, (FULL_W - 1280) // 2, (FULL_H - 960) // 2)
-    wm = subprocess.Popen([args.fullscreen_wm, display], stdout=subprocess.PIPE)
-    try:
-        check(wm.stdout.readline().strip() == b"ready", "the window manager did not start")
-        for path in ("gl", "surface"):
-            for start_full in (True, False):
-                options = ["--present", path] + (["--fullscreen"] if start_full else [])
-                game = Game(args.probe, folder, display, args=options)
-                try:
-                    game.window = game.find_window()
-                    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), 30,
-                             what="the first frame step")
-                    game.x("xdotool", "windowfocus", game.window)
-                    sizes = [full, (640, 480)] if start_full else [(640, 480), full]
-                    for k, size in enumerate(sizes + sizes[:1]):
-                        if k:
-                            game.x("xdotool", "windowfocus", game.window, "key", "F11")
-                        place = centred if size == full else (1, 0, 0)
-                        wait_for(lambda: "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry",
-                                                                            game.window), 20, 0.2,
-                                 "the window at %dx%d" % size)
-                        if k == 0:
-                            wait_loading_gone(game, fixture, place)
-                        frozen_compare(game, size, place)
-                    print("options %s: %s" % (" ".join(options), " then F11 ".join(
-                        "%dx%d" % s for s in sizes + sizes[:1])))
-                    game.quit_with_esc()
-                finally:
-                    game.stop()
-    finally:
-        wm.kill()
-        wm.wait()
 
 
 def scenario_record(args, folder, display):
@@ -612,99 +461,6 @@ def scenario_layouts(args, folder, display):
         game.stop()
 
 
-def scenario_pause(args, folder, display):
-    """P pauses and resumes: no frame step runs for the three seconds of the
-    pause (about 180 fewer than without it), the picture is the last frame
-    with "Paused" over its middle, and the first frame after it is the
-    replay's frame of that step of the recording."""
-    fixture = make_fixture(folder)
-    game = Game(args.probe, folder, display, args=["--record", "paused.keys"])
-    try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        game.focus()
-        game.hold("z", 0.3)
-        game.hold("p", 0.05)
-        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
-                               what="a tick without a step")
-        time.sleep(3.0)
-        pause_ticks = ticks(game.probe(), paused_from)
-        check(all(not s for _, s, _, _ in pause_ticks), "frame steps ran while paused")
-        print("paused: %d ticks without a step in 3 s" % len(pause_ticks))
-        check(150 <= len(pause_ticks) <= 200, "%d ticks in a pause of 3 s" % len(pause_ticks))
-        frozen_count = max(n for _, s, n, _ in ticks(game.probe()) if s)
-        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
-                        "a picture of the paused game with its notice")
-        open(os.path.join(folder, "freeze"), "w").close()
-        game.hold("p", 0.05)
-        frozen = wait_for(lambda: next((int(p[1]) for _, p in game.probe() if p[0] == "frozen"), None), 20,
-                          what="the first step after the pause")
-        after = read_frame(os.path.join(folder, "frame.rgb"))
-        os.remove(os.path.join(folder, "freeze"))
-        check(frozen == frozen_count + 1, "the step after the pause is %d, the pause held at %d" % (frozen, frozen_count))
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    keys = os.path.join(folder, "paused.keys")
-    steps = recorded_steps(keys)
-    pictures = replay_frames(args, folder, "map/0.map", keys, steps, [frozen_count, frozen])
-    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
-    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
-          % (len(bad), frozen_count, len(outside), notice))
-    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
-    check(after.data == pictures[frozen].data, "the first frame after the pause is not the replay's step %d" % frozen)
-
-
-def scenario_play(args, folder, display):
-    """--play shows a recording in real time: the very frames vantor-replay
-    makes of it, whatever keys the player holds meanwhile; after its last step
-    it shows that frame with "End of the recording" and steps no more; Esc
-    quits. A recording that is missing, names no map or a missing one is
-    refused with exit code 2 before any window opens."""
-    fixture = make_fixture(folder)
-    with open(os.path.join(folder, "played.keys"), "w") as f:
-        f.write(PLAYED)
-    game = Game(args.probe, folder, display, args=["--play", "played.keys"])
-    try:
-        game.window = game.find_window()
-        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
-        game.focus()
-        game.x("xdotool", "keydown", "z", "keydown", "comma")  # the player's keys count for nothing
-        wait_for(lambda: any(s and n >= 55 for _, s, n, _ in ticks(game.probe())), 30, what="step 55")
-        frozen_compare(game, (640, 480))
-        middle = next(int(p[1]) for _, p in game.probe() if p[0] == "frozen")
-        shown = read_frame(os.path.join(folder, "frame.rgb"))
-        game.x("xdotool", "keyup", "z", "keyup", "comma")
-        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None), 30,
-                         what="the ticks after the last step")
-        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
-            game.screenshot()), 10, 0.1, "the end's notice")
-        later = [n for t, s, n, _ in ticks(game.probe(), ended) if s]
-        check(not later and max(n for _, _, n, _ in ticks(game.probe())) == 150, "steps past the recording's end")
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    pictures = replay_frames(args, folder, "map/0.map", "played.keys", 150, [middle, 150])
-    check(shown.data == pictures[middle].data, "--play's frame of step %d is not vantor-replay's" % middle)
-    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
-    print("--play: step %d as vantor-replay draws it; at the end %d pixels differ from step 150, "
-          "%d outside the notice %r" % (middle, len(bad), len(outside), notice))
-    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
-
-    with open(os.path.join(folder, "no-map.keys"), "w") as f:
-        f.write("1 10 z\n")
-    with open(os.path.join(folder, "gone-map.keys"), "w") as f:
-        f.write(PLAYED.replace("map/0.map", "map/gone.map"))
-    for name, words in (("missing.keys", "missing.keys"), ("no-map.keys", "names no map"),
-                        ("gone-map.keys", "map/gone.map is missing")):
-        result = subprocess.run([args.game, "--play", name], cwd=folder, env=dict(os.environ, DISPLAY=display),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-        err = result.stderr.decode()
-        check(result.returncode == 2 and words in err and no_window_seen(display),
-              "--play %s: exit %s, %r" % (name, result.returncode, err))
-        print("--play %s refused: %s" % (name, err.strip()))
-
-
 def press_recorded(game, keys, folder, name):
     """Holds keys together for a while, lets them go, then taps period (turn
     right) alone; the keys of the recording's runs between, as the keys went
@@ -773,30 +529,15 @@ def scenario_best_time(args, folder, display):
         game.window = game.find_window()
         wait_map_view(game, fixture)
         game.focus()
-        game.x("xdotool", "keydown", "F1")
-        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
-            game.screenshot()), 20, 0.1, "the controls' panel")
-        game.x("xdotool", "keyup", "F1")
+        panel = controls_panel(game)
         print("F1 before the win:\n  " + "\n  ".join(panel))
         check(panel[1:10] == ["thrust      Z", "turn-left   ,", "turn-right  .", "fire        X",
                               "new-game    F2", "quit        Esc", "pause       P", "mute        M",
                               "controls    F1"], "the keys in the panel: %s" % panel[1:10])
         check(panel[13] == "No best time on this map yet" and re.match(r"Time \d:\d\d, left 0 vantors and \d+ bases$",
                                                                      panel[12]), "the panel's last lines: %s" % panel[10:])
-        seen = len(game.probe())
-        open(os.path.join(folder, "destroy"), "w").close()
-        def win_step():
-            lines = [p for _, p in game.probe()[seen:]]
-            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
-            # The tick line after "destroyed" is of the step that ran before it.
-            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
-            return after and after[0]
-        won = wait_for(win_step, 20, what="a step after the probe took the enemies out")
-        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
-        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
-        print("best-times after the win at frame %d:\n%s" % (won, kept))
-        check(len(entries) == 1 and int(entries[0][1]) == won,
-              "the best time is not the %d steps from the start: %r" % (won, kept))
+        won = win(game, 20)
+        kept = kept_best_time(store, won)
         game.quit_with_esc()
     finally:
         game.stop()
@@ -806,10 +547,7 @@ def scenario_best_time(args, folder, display):
         game.window = game.find_window()
         wait_map_view(game, fixture)
         game.focus()
-        game.x("xdotool", "keydown", "F1")
-        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
-            game.screenshot()), 20, 0.1, "the controls' panel")
-        game.x("xdotool", "keyup", "F1")
+        panel = controls_panel(game)
         check(panel[13] == "Best time on this map " + best, "the next start's panel: %s" % panel[13])
         print("the next start: %r" % panel[13])
         game.quit_with_esc()
@@ -1254,32 +992,24 @@ def scenario_ends(args, folder, display):
 
 
 SCENARIOS = {
-    "start": scenario_start,
+    **scenarios.for_driver(x11),
     "layouts": scenario_layouts,
-    "pause": scenario_pause,
-    "play": scenario_play,
     "own_keys": scenario_own_keys,
     "best_time": scenario_best_time,
     "long_map": scenario_long_map,
     "ends": scenario_ends,
-    "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,
     "esc_loading": scenario_esc_loading,
     "gl_versions": scenario_gl_versions,
     "present_exact": scenario_present_exact,
-    "pause_resize": scenario_pause_resize,
     "no_glx": scenario_no_glx,
     "no_display": scenario_no_display,
     "map_option": scenario_map_option,
-    "scale": scenario_scale,
-    "fullscreen": scenario_fullscreen,
     "record": scenario_record,
     "command_line": scenario_command_line,
     "gamepad": scenario_gamepad,
 }
 
-# The scenarios that need a screen larger than 1280 x 960.
-LARGE_SCREEN = {"scale", "fullscreen"}
 
 
 def main():
@@ -1302,22 +1032,8 @@ def main():
 
 def run(args):
     """The scenario on a display of its own: 0 when it passed, else 1."""
-    folder = tempfile.mkdtemp(prefix="vantor-e2e-")
-    xvfb, display = None, None
-    try:
-        if args.scenario != "no_display":
-            screen = "%dx%dx24" % (FULL_W, FULL_H) if args.scenario in LARGE_SCREEN else "1024x768x24"
-            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [], screen)
-        SCENARIOS[args.scenario](args, folder, display)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        if xvfb:
-            xvfb.kill()
-            xvfb.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-    return 0
+    return run_scenario(args.scenario, "vantor-e2e-", lambda folder, display, xvfb:
+                        SCENARIOS[args.scenario](args, folder, display), args.scenario != "no_display")
 
 
 if __name__ == "__main__":

@@ -27,17 +27,15 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
-from harness.checks import Failure, check, wait_for
+from harness.checks import check, wait_for
 from harness.fixtures import leftovers, make_fixture, recorded_steps
 from harness.play import wait_map_view
 from harness.sanitizers import watched_for_reports
-from harness.sound import (ENDED, LOADED_END, LOADING_WAIT, PROMPT_END, WAITED, Pulse, check_game_sound,
-                           queued_count, stepped_ticks, wait_steps)
-from harness.x11 import Game
-from harness.xvfb import start_xvfb
+from harness.sound import (ENDED, LOADED_END, LOADING_WAIT, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count,
+                           stepped_ticks, wait_steps)
+from harness.x11 import Game, run_scenario
 
 
 def scenario_capture(args, folder, display):
@@ -206,20 +204,8 @@ def main():
 
 def run(args):
     """The scenario on a display of its own: 0 when it passed, else 1."""
-    folder = tempfile.mkdtemp(prefix="vantor-sound-e2e-")
-    xvfb = None
-    try:
-        xvfb, display = start_xvfb()
-        SCENARIOS[args.scenario](args, folder, display)
-    except Failure as failure:
-        print("FAIL %s: %s" % (args.scenario, failure))
-        return 1
-    finally:
-        if xvfb:
-            xvfb.terminate()
-            xvfb.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-    return 0
+    return run_scenario(args.scenario, "vantor-sound-e2e-", lambda folder, display, xvfb:
+                        SCENARIOS[args.scenario](args, folder, display))
 
 
 if __name__ == "__main__":

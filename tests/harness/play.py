@@ -3,11 +3,12 @@ Windows game under Wine): the waits for its pictures and probe lines, and
 the checks of its keys, pace, pause and presentation."""
 import json
 import os
+import re
 import subprocess
 import time
 
 from harness.checks import Failure, check, wait_for
-from harness.pictures import (BLUE, BLACK, Picture, differences, find_camera, find_ship, green_pixels,
+from harness.pictures import (BLUE, BLACK, Picture, differences, find_camera, find_ship, green_pixels, read_panel,
                               is_loading_screen, nose_sideways, read_frame, read_ppm)
 
 
@@ -238,3 +239,58 @@ def replay_trace(args, folder, map_path, keys, steps):
                             cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
     check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
     return [json.loads(line) for line in result.stdout.decode().splitlines()]
+
+
+def geometry_is(game, size):
+    """True when the game's X window (its client area) is size."""
+    return "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry", game.window)
+
+
+def first_step(game, timeout):
+    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), timeout,
+             what="the first frame step")
+
+
+def playing(driver, args, folder, display, fixture, options=(), exe=None, env=None):
+    """The game (exe, the game by default) started by driver with options,
+    once it shows the loading screen and then the map view of the fixture."""
+    game = driver.launch(args, folder, display, options, exe, env)
+    wait_loading(game, driver.LOADING_WAIT)
+    wait_map_view(game, fixture, driver.VIEW_WAIT)
+    return game
+
+
+def controls_panel(game):
+    """The 14 lines of the controls' panel, F1 held until the picture shows it."""
+    game.x("xdotool", "keydown", "F1")
+    try:
+        return wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
+            game.screenshot()), 20, 0.1, "the controls' panel")
+    finally:
+        game.x("xdotool", "keyup", "F1")
+
+
+def win(game, timeout):
+    """Has the probe take every vantor and enemy base out of play; the
+    frame_count of the first step after it, the step of the win."""
+    seen = len(game.probe())
+    open(os.path.join(game.folder, "destroy"), "w").close()
+
+    def win_step():
+        lines = [p for _, p in game.probe()[seen:]]
+        at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
+        # The tick line after "destroyed" is of the step that ran before it.
+        after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
+        return after and after[0]
+    return wait_for(win_step, timeout, what="a step after the probe took the enemies out")
+
+
+def kept_best_time(store, won):
+    """The best-times file once written: one entry, of the won step's count
+    from the start."""
+    kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
+    entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
+    print("best-times after the win at frame %d:\n%s" % (won, kept))
+    check(len(entries) == 1 and int(entries[0][1]) == won,
+          "the best time is not the %d steps from the start: %r" % (won, kept))
+    return kept

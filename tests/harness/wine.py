@@ -27,6 +27,7 @@ import threading
 import time
 
 from harness.checks import Failure, check, wait_for
+from harness.play import check_pace, check_paused
 from harness.x11 import Game as X11Game
 
 
@@ -394,11 +395,6 @@ def quit_with_esc_tap(game):
     restart_wineserver(game.env)
 
 
-def geometry_is(game, size):
-    """True when the game's X window (its client area) is size."""
-    return "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry", game.window)
-
-
 def wait_client(game, size):
     """Waits until the game has seen its client area at size (the probe's
     "client" line): the X window may have it before the game draws for it."""
@@ -406,11 +402,6 @@ def wait_client(game, size):
         told = [p for _, p in game.probe() if p[0] == "client"]
         return told and (int(told[-1][1]), int(told[-1][2])) == size
     wait_for(seen, 20, 0.1, "the game to see its client area at %dx%d" % size)
-
-
-def first_step(game):
-    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), WINE_WAIT,
-             what="the first frame step")
 
 
 def windows_path(path):
@@ -435,3 +426,141 @@ def registry_values(env, key):
         if m:
             values[m.group(1)] = m.group(3)
     return values
+
+
+# ------------------------------------------------ the driver of the shared scenarios (harness/scenarios.py)
+
+SUITE = "windows"
+# Under Wine a game's start takes longer than on the desktop: its waits allow a minute.
+LOADING_WAIT = VIEW_WAIT = WINE_WAIT
+# The two ways the frame reaches the window: the one the game picks here (the
+# GDI copy, on this software renderer) and OpenGL's.
+PATHS = ((), ("--present", "gl"))
+
+
+def launch(args, folder, display, options=(), exe=None, env=None):
+    """The game (exe, args.game by default) started under Wine with options
+    and env besides the prefix's environment, once its window is there."""
+    game = Game(exe or args.game, folder, display, dict(args.env, **(env or {})), tuple(options))
+    game.window = game.find_window()
+    return game
+
+
+def end_with_esc(game):
+    """Esc tapped in the game's own window ends it with 0 (quit_with_esc_tap)."""
+    quit_with_esc_tap(game)
+
+
+def press(game, key):
+    """A tap of key in the game's window, brought to the front first."""
+    game.focus()
+    game.x("xdotool", "key", key)
+
+
+def wait_size(game, size):
+    """Waits until the game's X window is size and the game has seen it so."""
+    wait_for(lambda: "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry", game.window), 20, 0.2,
+             "the window at %dx%d" % size)
+    wait_client(game, size)
+
+
+def check_window(args, game, folder, options):
+    """The game's window shows the program's own icon (check_window_icon);
+    the GDI copy's start is the one that looks."""
+    if not options:
+        check_window_icon(args, game, folder)
+
+
+def window_icons(game):
+    """The icons Wine gave the game's X window (_NET_WM_ICON) as {size: RGB
+    bytes, top row first}; every pixel must be opaque."""
+    words = game.x("xprop", "-notype", "-id", game.window, "32c", "_NET_WM_ICON").split("=", 1)[1]
+    values = [int(v) for v in words.replace(",", " ").split()]
+    icons, at = {}, 0
+    while at + 2 <= len(values):
+        w, h = values[at], values[at + 1]
+        pixels = values[at + 2:at + 2 + w * h]
+        check(w == h and len(pixels) == w * h and all(p >> 24 == 0xFF for p in pixels),
+              "a window icon of %dx%d" % (w, h))
+        icons[w] = b"".join(bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) for p in pixels)
+        at += 2 + w * h
+    return icons
+
+
+def check_window_icon(args, game, folder):
+    """The game's window shows the program's own icon: each size Wine put on
+    the X window is the native vantor-icon's drawing at that size."""
+    icons = wait_for(lambda: (lambda i: i and i)(window_icons(game)), 20, 0.2, "the window's icon")
+    for size, rgb in icons.items():
+        png = os.path.join(folder, "icon-%d.png" % size)
+        subprocess.run([args.icon_tool, "--size", str(size), "-o", png], check=True, timeout=60)
+        want = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True,
+                              timeout=60).stdout
+        os.remove(png)
+        check(rgb == want, "the window's %dx%d icon is not the game's" % (size, size))
+    print("the window's icon: the game's own at %s" % sorted(icons))
+
+
+def other_window(args, game):
+    """Another Windows program in the foreground: Wine's key state is the
+    desktop's, so only the foreground test keeps its keys from the game. Its
+    process, for the caller to end."""
+    other = subprocess.Popen(["wine", args.helper, "other", "Other"], env=game.env, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+    check(other.stdout.readline().strip() == b"shown", "the other window did not open")
+    game.focus(game.find_window("Other"))
+    return other
+
+
+def after_new_game(args, game, fixture):
+    """An Esc tapped during the loading screen's wait after F2 ends the game
+    once the wait is over."""
+    game.x("xdotool", "key", "Escape")
+    shown = time.monotonic()
+    rc = game.wait_exit()
+    print("Esc tapped on the loading screen: exit after %.1f s" % (time.monotonic() - shown))
+    check(rc == 0, "Esc on the loading screen: exit code %s" % rc)
+
+
+def check_pace_of_play(args, game):
+    """The 60 Hz pace over 10 s of play, and the CPU of the game, of the
+    wineserver that carries its messages and of the X server that receives
+    its picture meanwhile."""
+    pids = {"game": game.proc.pid, "wineserver": wineserver_pid(args.prefix), "Xvfb": args.xvfb_pid}
+    start = time.monotonic()
+    before = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
+    time.sleep(10.0)
+    wall = time.monotonic() - start
+    used = {name: cpu_seconds(pids[name]) - cpu for name, cpu in before.items()}
+    print("CPU playing, %% of a core: %s" % ", ".join("%s %.1f" % (n, 100 * c / wall) for n, c in used.items()))
+    # As for the desktop game: a loaded machine holds the steps back (a
+    # backlog of more than four ticks is dropped), a wrong pace (30 Hz, a
+    # loop without its wait) is far outside.
+    check_pace(game, start, 10.0, 50, 61)
+
+
+def hide(args, game):
+    """Minimises the window: no frame step runs, the loop does not spin
+    (check_paused), and the CPU it takes is told."""
+    helper(args, game.env, "minimise", "Vantor")
+    cpu0, t0 = cpu_seconds(game.proc.pid), time.monotonic()
+    paused = check_paused(game, 3.0, "minimised")
+    print("CPU paused: %.1f%% of a core" % (100 * (cpu_seconds(game.proc.pid) - cpu0) / (time.monotonic() - t0)))
+    return paused
+
+
+def show(args, game):
+    helper(args, game.env, "restore", "Vantor")
+
+
+def check_play_refusals(args, folder, display):
+    """A missing recording: a box with the reason, exit code 2."""
+    game = Game(args.game, folder, display, args.env, ("--play", "missing.keys"))
+    try:
+        texts = box_texts(args, game, "Vantor")
+        check(len(texts) == 1 and "missing.keys" in texts[0], "--play missing.keys: box texts %r" % texts)
+        rc = dismiss_box(game)
+        check(rc == 2, "--play missing.keys: exit code %s" % rc)
+        print("--play missing.keys: %r, exit 2" % texts[0])
+    finally:
+        game.stop()

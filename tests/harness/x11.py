@@ -5,13 +5,18 @@ window manager's close request."""
 import ctypes
 import os
 import re
+import shutil
 import subprocess
+import tempfile
 import threading
 import time
 
 from harness import sanitizers
 from harness.checks import Failure, check, wait_for
+from harness.fixtures import PLAYED
 from harness.pictures import read_ppm
+from harness.play import FULL_H, FULL_W, check_pace, check_paused, wait_map_view
+from harness.xvfb import start_xvfb
 
 
 IMPORT = "/usr/bin/import"
@@ -172,3 +177,127 @@ def send_close(display, window):
     x11.XSync(dpy, 0)
     x11.XCloseDisplay(dpy)
     check(sent, "the close request was not sent")
+
+
+# The scenarios that need a screen larger than 1280 x 960: --scale 2 fits,
+# and fills it centred.
+LARGE_SCREEN = {"scale", "fullscreen"}
+
+
+def run_scenario(scenario, prefix, run, display=True):
+    """run(folder, display, xvfb), the scenario's, in a temporary folder of
+    its own (its name beginning with prefix) on an Xvfb of its own: without
+    GLX for no_glx, the large screen for LARGE_SCREEN, none at all without
+    display; both gone after it. 0 when it passed, else 1 after its "FAIL:"
+    line."""
+    folder = tempfile.mkdtemp(prefix=prefix)
+    xvfb, name = None, None
+    try:
+        if display:
+            screen = "%dx%dx24" % (FULL_W, FULL_H) if scenario in LARGE_SCREEN else "1024x768x24"
+            xvfb, name = start_xvfb(["-extension", "GLX"] if scenario == "no_glx" else [], screen)
+        run(folder, name, xvfb)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    finally:
+        if xvfb:
+            xvfb.kill()
+            xvfb.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+# ------------------------------------------------ the driver of the shared scenarios (harness/scenarios.py)
+
+SUITE = "desktop"
+# The start-up waits: the loading screen, then the map view.
+LOADING_WAIT, VIEW_WAIT = 30, 40
+# The two ways the frame reaches the window, each named.
+PATHS = (("--present", "gl"), ("--present", "surface"))
+
+
+def launch(args, folder, display, options=(), exe=None, env=None):
+    """The game (exe, args.game by default) started with options and env
+    besides the test's environment, once its window is there."""
+    game = Game(exe or args.game, folder, display, env, list(options))
+    game.window = game.find_window()
+    return game
+
+
+def end_with_esc(game):
+    """Esc held in the game's own window ends it with 0."""
+    game.quit_with_esc()
+
+
+def press(game, key):
+    """A tap of key in the game's window."""
+    game.x("xdotool", "windowfocus", game.window, "key", key)
+
+
+def wait_size(game, size):
+    """Waits until the game's window is size."""
+    wait_for(lambda: "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry", game.window), 20, 0.2,
+             "the window at %dx%d" % size)
+
+
+def check_window(args, game, folder, options):
+    """The window's title is the game's."""
+    check(game.x("xdotool", "getwindowname", game.window).strip() == "Vantor", "window title")
+
+
+def other_window(args, game):
+    """Another program's window, mapped and given the keyboard: xlogo. Its
+    process, for the caller to end."""
+    other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Found in the tree, it may not be mapped yet, and the focus of an
+    # unmapped window is refused (BadMatch).
+    xlogo = game.find_window("xlogo")
+    wait_for(lambda: "Map State: IsViewable" in game.x("xwininfo", "-id", xlogo), 30, 0.05,
+             what="the xlogo window mapped")
+    game.x("xdotool", "windowfocus", xlogo)
+    return other
+
+
+def after_new_game(args, game, fixture):
+    """After F2's loading screen: the map view again, and a window manager's
+    close request ends the game with 0."""
+    wait_map_view(game, fixture)
+    subprocess.run([args.send_close, game.display, game.window], check=True, timeout=30)
+    rc = game.wait_exit()
+    check(rc == 0, "close request: exit code %s" % rc)
+
+
+def check_pace_of_play(args, game):
+    """The frame steps over three seconds of play, by the game's own clock."""
+    start = time.monotonic()
+    time.sleep(3.0)
+    check_pace(game, start, 3.0, 50, 61)
+
+
+def hide(args, game):
+    """Unmaps the window: it goes inactive, no frame step runs, the loop
+    waits (check_paused)."""
+    game.x("xdotool", "windowunmap", game.window)
+    return check_paused(game, 1.5, "unmapped")
+
+
+def show(args, game):
+    game.x("xdotool", "windowmap", game.window)
+
+
+def check_play_refusals(args, folder, display):
+    """A recording that is missing, names no map or a missing one: --play
+    refuses it with exit code 2 and its reason on stderr, before any window."""
+    with open(os.path.join(folder, "no-map.keys"), "w") as f:
+        f.write("1 10 z\n")
+    with open(os.path.join(folder, "gone-map.keys"), "w") as f:
+        f.write(PLAYED.replace("map/0.map", "map/gone.map"))
+    for name, words in (("missing.keys", "missing.keys"), ("no-map.keys", "names no map"),
+                        ("gone-map.keys", "map/gone.map is missing")):
+        result = subprocess.run([args.game, "--play", name], cwd=folder, env=dict(os.environ, DISPLAY=display),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        err = result.stderr.decode()
+        check(result.returncode == 2 and words in err and no_window_seen(display),
+              "--play %s: exit %s, %r" % (name, result.returncode, err))
+        print("--play %s refused: %s" % (name, err.strip()))

@@ -29,7 +29,7 @@ import best_time_tests
 import device_tests
 import outside_input_tests
 from cdp import Browser, Site
-from harness.checks import Failure
+from harness.checks import Failure, wait_for
 from harness.pictures import Picture, read_panel  # the game's font read back, as the desktop tests read it
 
 FRAME_BYTES = 640 * 480 * 3
@@ -218,14 +218,7 @@ def hold_until(page, name, done, timeout, what):
     code, key, vk = KEYS[name]
     page.key(code, key, vk, True)
     try:
-        end = time.monotonic() + timeout
-        while True:
-            value = done()
-            if value:
-                return value
-            if time.monotonic() > end:
-                raise Failure("timed out after %d s waiting for %s" % (timeout, what))
-            time.sleep(0.05)
+        return wait_for(done, timeout, 0.05, what)
     finally:
         page.key(code, key, vk, False)
 

@@ -25,24 +25,21 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zipfile
 
-from harness.checks import Failure, check, wait_for
-from harness.fixtures import CREATION_TEXTS, FILE_BYTES, PLAYED, make_fixture, recorded_steps
-from harness.pictures import (BLACK, differences, is_loading_screen, notice_box, path_line_spans, read_frame,
-                              read_panel, read_ppm, without_path_line)
-from harness.play import (FULL_H, FULL_W, check_pace, check_paused, check_resize_keeps_picture, check_resumed,
-                          check_turn_fire_thrust, frozen_compare, hold_while_playing, replay_frames, ticks,
-                          wait_loading, wait_loading_gone, wait_map_view)
-from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count,
-                           stepped_ticks, wait_steps)
-from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, cpu_seconds, dismiss_box, first_step,
-                          geometry_is, helper, private_prefix, quit_with_esc_tap, registry_values, restart_wineserver,
-                          run_wine, unix_path, wait_client, windows_path, wine_programs, wineserver_pid)
-from harness.x11 import send_close
-from harness.xvfb import start_xvfb
+from harness import scenarios, wine
+from harness.checks import check, wait_for
+from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
+from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
+                              without_path_line)
+from harness.play import controls_panel, kept_best_time, wait_loading, wait_map_view, win
+from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
+                           wait_steps)
+from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, dismiss_box, helper, private_prefix,
+                          quit_with_esc_tap, registry_values, restart_wineserver, run_wine, unix_path, windows_path,
+                          wine_programs)
+from harness.x11 import run_scenario, send_close
 
 
 def start_game(args, folder, display, fixture, exe=None, present=()):
@@ -54,100 +51,6 @@ def start_game(args, folder, display, fixture, exe=None, present=()):
 
 
 # ---------------------------------------------------------------- scenarios
-
-def scenario_start(args, folder, display, present=()):
-    """Window, client size, loading screen and map view; Esc pressed in
-    another program's window is not the game's; an Esc tap in the game's own
-    ends it with 0."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display, args.env, present)
-    other = None
-    try:
-        game.window = game.find_window()
-        geometry = game.x("xdotool", "getwindowgeometry", game.window)
-        check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
-        wait_loading(game, WINE_WAIT)
-        pic, camera = wait_map_view(game, fixture, WINE_WAIT)
-        check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
-        print("map view found under camera", camera)
-        if not present:
-            check_window_icon(args, game, folder)
-
-        # Another Windows program in the foreground: Wine's key state is the
-        # desktop's, so only the foreground test keeps its Esc from the game.
-        other = subprocess.Popen(["wine", args.helper, "other", "Other"], env=game.env, stdout=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL)
-        check(other.stdout.readline().strip() == b"shown", "the other window did not open")
-        game.focus(game.find_window("Other"))
-        # A game that saw the Esc would stop stepping at once (and take a
-        # second or two to leave under Wine): it must show new pictures.
-        hold_while_playing(game, "Escape", "Esc pressed in another program's window ended the game")
-
-        # A tap shorter than a tick, in the game's own window.
-        game.focus()
-        game.x("xdotool", "key", "Escape")
-        rc = game.wait_exit()
-        check(rc == 0, "Esc: exit code %s" % rc)
-    finally:
-        if other:
-            other.kill()
-            other.wait()
-        game.stop()
-
-
-def window_icons(game):
-    """The icons Wine gave the game's X window (_NET_WM_ICON) as {size: RGB
-    bytes, top row first}; every pixel must be opaque."""
-    words = game.x("xprop", "-notype", "-id", game.window, "32c", "_NET_WM_ICON").split("=", 1)[1]
-    values = [int(v) for v in words.replace(",", " ").split()]
-    icons, at = {}, 0
-    while at + 2 <= len(values):
-        w, h = values[at], values[at + 1]
-        pixels = values[at + 2:at + 2 + w * h]
-        check(w == h and len(pixels) == w * h and all(p >> 24 == 0xFF for p in pixels),
-              "a window icon of %dx%d" % (w, h))
-        icons[w] = b"".join(bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) for p in pixels)
-        at += 2 + w * h
-    return icons
-
-
-def check_window_icon(args, game, folder):
-    """The game's window shows the program's own icon: each size Wine put on
-    the X window is the native vantor-icon's drawing at that size."""
-    icons = wait_for(lambda: (lambda i: i and i)(window_icons(game)), 20, 0.2, "the window's icon")
-    for size, rgb in icons.items():
-        png = os.path.join(folder, "icon-%d.png" % size)
-        subprocess.run([args.icon_tool, "--size", str(size), "-o", png], check=True, timeout=60)
-        want = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True,
-                              timeout=60).stdout
-        os.remove(png)
-        check(rgb == want, "the window's %dx%d icon is not the game's" % (size, size))
-    print("the window's icon: the game's own at %s" % sorted(icons))
-
-
-def scenario_start_gl(args, folder, display):
-    """The same with the frame through OpenGL instead of the GDI copy."""
-    scenario_start(args, folder, display, ("--present", "gl"))
-
-
-def scenario_keys(args, folder, display):
-    """Turn, fire and thrust change the picture; F2 shows the loading screen
-    again; an Esc tapped during its wait ends the game once the wait is over."""
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture)
-    try:
-        game.focus()
-        check_turn_fire_thrust(game, fixture)
-
-        game.hold("F2", 0.15)
-        wait_loading(game, 15)
-        game.x("xdotool", "key", "Escape")
-        shown = time.monotonic()
-        rc = game.wait_exit()
-        print("Esc tapped on the loading screen: exit after %.1f s" % (time.monotonic() - shown))
-        check(rc == 0, "Esc on the loading screen: exit code %s" % rc)
-    finally:
-        game.stop()
 
 
 def scenario_unheard(args, folder, display):
@@ -190,50 +93,6 @@ def scenario_close(args, folder, display):
             print("%s: exit code 0" % name)
         finally:
             game.stop()
-
-
-def scenario_pause(args, folder, display, present=()):
-    """The 60 Hz pace and the CPU used; minimising pauses without spinning,
-    restoring resumes; a larger window keeps the picture at its bottom-left
-    corner with the rest black."""
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture, exe=args.probe, present=present)
-    try:
-        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
-        time.sleep(0.5)
-        # CPU of the game, of the wineserver that carries its messages and of
-        # the X server that receives its picture, over 10 s of play.
-        pids = {"game": game.proc.pid, "wineserver": wineserver_pid(args.prefix), "Xvfb": args.xvfb_pid}
-        start = time.monotonic()
-        before = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
-        time.sleep(10.0)
-        wall = time.monotonic() - start
-        used = {name: cpu_seconds(pids[name]) - cpu for name, cpu in before.items()}
-        print("CPU playing, %% of a core: %s" % ", ".join("%s %.1f" % (n, 100 * c / wall) for n, c in used.items()))
-        # As for the desktop game: a loaded machine holds the steps back (a
-        # backlog of more than four ticks is dropped), a wrong pace (30 Hz, a
-        # loop without its wait) is far outside.
-        check_pace(game, start, 10.0, 50, 61)
-
-        helper(args, game.env, "minimise", "Vantor")
-        cpu0, t0 = cpu_seconds(game.proc.pid), time.monotonic()
-        paused_from, frozen_count = check_paused(game, 3.0, "minimised")
-        print("CPU paused: %.1f%% of a core" % (100 * (cpu_seconds(game.proc.pid) - cpu0) / (time.monotonic() - t0)))
-        helper(args, game.env, "restore", "Vantor")
-        check_resumed(game, paused_from, frozen_count)
-
-        check_resize_keeps_picture(game, fixture)
-
-        game.focus()
-        game.x("xdotool", "key", "Escape")
-        check_exit_0(game, "Esc after the pause")
-    finally:
-        game.stop()
-
-
-def scenario_pause_gl(args, folder, display):
-    """The same with the frame through OpenGL instead of the GDI copy."""
-    scenario_pause(args, folder, display, ("--present", "gl"))
 
 
 def scenario_no_glx(args, folder, display):
@@ -445,137 +304,6 @@ def scenario_zip(args, folder, display):
         game.stop()
 
 
-# The two ways the frame reaches the window: the one the game picks here (the
-# GDI copy, on this software renderer) and OpenGL's.
-PATHS = ((), ("--present", "gl"))
-
-
-def scenario_scale(args, folder, display):
-    """--scale 2 opens a 1280 x 960 client area showing the frame buffer as
-    2 x 2 blocks, on both paths; a window resized by hand keeps the picture at
-    its scale at the bottom-left, black around it. (Wine leaves maximising to
-    the window manager, which the least one here does not do: a maximised
-    window is one more new size.)"""
-    fixture = make_fixture(folder)
-    for path in PATHS:
-        game = Game(args.probe, folder, display, args.env, ("--scale", "2", *path))
-        try:
-            game.window = game.find_window()
-            check(geometry_is(game, (1280, 960)),
-                  "--scale 2: " + game.x("xdotool", "getwindowgeometry", game.window))
-            first_step(game)
-            wait_loading_gone(game, fixture, (2, 0, 0))
-            frozen_compare(game, (1280, 960), (2, 0, 0))
-            game.x("xdotool", "windowsize", game.window, "1390", "1000")
-            wait_for(lambda: geometry_is(game, (1390, 1000)), 20, 0.2, "the larger window")
-            wait_client(game, (1390, 1000))
-            frozen_compare(game, (1390, 1000), (2, 0, 0))
-            print("--scale 2 %s: 2 x 2 blocks of the frame buffer in 1280x960 and 1390x1000"
-                  % (" ".join(path) or "(GDI)"))
-            quit_with_esc_tap(game)
-        finally:
-            game.stop()
-
-
-def scenario_fullscreen(args, folder, display):
-    """--fullscreen and F11 fill the screen with the largest whole scale,
-    centred on black, on both paths; F11 again gives the window back."""
-    fixture = make_fixture(folder)
-    full, centred = (FULL_W, FULL_H), (2, (FULL_W - 1280) // 2, (FULL_H - 960) // 2)
-    wm = subprocess.Popen([args.fullscreen_wm, display], stdout=subprocess.PIPE)
-    try:
-        check(wm.stdout.readline().strip() == b"ready", "the window manager did not start")
-        for path in PATHS:
-            for start_full in (True, False):
-                options = (*path, *(("--fullscreen",) if start_full else ()))
-                game = Game(args.probe, folder, display, args.env, options)
-                try:
-                    game.window = game.find_window()
-                    first_step(game)
-                    sizes = [full, (640, 480)] if start_full else [(640, 480), full]
-                    for k, size in enumerate(sizes + sizes[:1]):
-                        if k:
-                            game.focus()
-                            game.x("xdotool", "key", "F11")
-                        place = centred if size == full else (1, 0, 0)
-                        wait_for(lambda: geometry_is(game, size), 20, 0.2, "the window at %dx%d" % size)
-                        wait_client(game, size)
-                        if k == 0:
-                            wait_loading_gone(game, fixture, place)
-                        frozen_compare(game, size, place)
-                    print("options %s: %s" % (" ".join(options) or "none", " then F11 ".join(
-                        "%dx%d" % s for s in sizes + sizes[:1])))
-                    quit_with_esc_tap(game)
-                finally:
-                    game.stop()
-    finally:
-        wm.kill()
-        wm.wait()
-
-
-def scenario_pause_key(args, folder, display):
-    """P pauses: no frame step for 3 s, the picture the recording's frame of
-    the last step with "Paused" over its middle; P again resumes where the
-    pause left the game."""
-    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture, exe=args.probe, present=("--record", "paused.keys"))
-    try:
-        game.focus()
-        game.hold("z", 0.3)
-        game.x("xdotool", "key", "p")
-        paused_from, frozen_count = check_paused(game, 3.0, "paused with P")
-        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
-                        "a picture of the paused game with its notice")
-        game.x("xdotool", "key", "p")
-        check_resumed(game, paused_from, frozen_count)
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    keys = os.path.join(folder, "paused.keys")
-    pictures = replay_frames(args, folder, "map/0.map", keys, recorded_steps(keys), [frozen_count])
-    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
-    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
-          % (len(bad), frozen_count, len(outside), notice))
-    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
-
-
-def scenario_play(args, folder, display):
-    """--play: the recording runs to its last step and stays there, its last
-    frame as the native vantor-replay draws it with "End of the recording"
-    over it; Esc quits. A missing recording: a box with the reason, exit 2."""
-    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    fixture = make_fixture(folder)
-    with open(os.path.join(folder, "played.keys"), "w") as f:
-        f.write(PLAYED)
-    game = Game(args.probe, folder, display, args.env, ("--play", "played.keys"))
-    try:
-        game.window = game.find_window()
-        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None),
-                         WINE_WAIT, what="the ticks after the last step")
-
-        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
-            game.screenshot()), 10, 0.1, "the end's notice")
-        check(not [n for t, s, n, _ in ticks(game.probe(), ended) if s], "steps past the recording's end")
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    pictures = replay_frames(args, folder, "map/0.map", os.path.join(folder, "played.keys"), 150, [150])
-    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
-    print("--play: at the end %d pixels differ from step 150, %d outside the notice %r"
-          % (len(bad), len(outside), notice))
-    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
-    game = Game(args.game, folder, display, args.env, ("--play", "missing.keys"))
-    try:
-        texts = box_texts(args, game, "Vantor")
-        check(len(texts) == 1 and "missing.keys" in texts[0], "--play missing.keys: box texts %r" % texts)
-        rc = dismiss_box(game)
-        check(rc == 2, "--play missing.keys: exit code %s" % rc)
-        print("--play missing.keys: %r, exit 2" % texts[0])
-    finally:
-        game.stop()
-
-
 def use_appdata(args, folder):
     """Points the private prefix's APPDATA at folder (through its registry's
     shell folders, from which Wine sets it); returns the folder's Windows name."""
@@ -645,22 +373,9 @@ def scenario_best_time(args, folder, display):
     game = start_game(args, folder, display, fixture, exe=args.probe)
     try:
         game.focus()
-        seen = len(game.probe())
-        open(os.path.join(folder, "destroy"), "w").close()
-
-        def win_step():
-            lines = [p for _, p in game.probe()[seen:]]
-            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
-            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
-            return after and after[0]
-        won = wait_for(win_step, WINE_WAIT, what="a step after the probe took the enemies out")
-        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
-        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
-        check(len(entries) == 1 and int(entries[0][1]) == won, "the best time is not the %d steps: %r" % (won, kept))
-        game.x("xdotool", "keydown", "F1")
-        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
-            game.screenshot()), 20, 0.1, "the controls' panel")
-        game.x("xdotool", "keyup", "F1")
+        won = win(game, WINE_WAIT)
+        kept_best_time(store, won)
+        panel = controls_panel(game)
         best = "Best time on this map %d:%02d" % (won // 3600, won // 60 % 60)
         print("won at step %d; F1 shows %r and %r" % (won, panel[1], panel[13]))
         check(panel[1] == "thrust      Z" and panel[13] == best, "the panel: %s" % panel)
@@ -1049,22 +764,16 @@ def scenario_frozen_sound(args, folder, display):
 
 
 SCENARIOS = {
+    **scenarios.for_driver(wine),
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
     "end_session": scenario_end_session,
-    "start": scenario_start,
     "sound": scenario_sound,
     "frozen_sound": scenario_frozen_sound,
     "record": scenario_record,
-    "start_gl": scenario_start_gl,
-    "keys": scenario_keys,
     "unheard": scenario_unheard,
     "close": scenario_close,
-    "pause": scenario_pause,
-    "pause_gl": scenario_pause_gl,
-    "pause_key": scenario_pause_key,
-    "play": scenario_play,
     "own_keys": scenario_own_keys,
     "best_time": scenario_best_time,
     "no_glx": scenario_no_glx,
@@ -1072,12 +781,7 @@ SCENARIOS = {
     "map_option": scenario_map_option,
     "map_reports": scenario_map_reports,
     "zip": scenario_zip,
-    "scale": scenario_scale,
-    "fullscreen": scenario_fullscreen,
 }
-
-# The screen of the scaling scenarios: --scale 2 fits, and fills it centred.
-LARGE_SCREEN = {"scale", "fullscreen"}
 
 
 def main():
@@ -1096,25 +800,15 @@ def main():
     parser.add_argument("--unheard", default="", help="the native library that ends Wine programs unheard")
     args = parser.parse_args()
     Game.helper_exe = args.helper
-    folder = tempfile.mkdtemp(prefix="vantor-wine-")
-    xvfb = None
-    try:
+
+    def run(folder, display, xvfb):
         with private_prefix(os.path.abspath(args.shared)) as (prefix, env):
-            args.prefix, args.env = prefix, env
-            screen = "%dx%dx24" % (FULL_W, FULL_H) if args.scenario in LARGE_SCREEN else "1024x768x24"
-            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [], screen)
-            args.xvfb_pid = xvfb.pid
+            args.prefix, args.env, args.xvfb_pid = prefix, env, xvfb.pid
             SCENARIOS[args.scenario](args, folder, display)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        if xvfb:
-            xvfb.kill()
-            xvfb.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-    print("ok")
-    return 0
+    status = run_scenario(args.scenario, "vantor-wine-", run)
+    if status == 0:
+        print("ok")
+    return status
 
 
 if __name__ == "__main__":

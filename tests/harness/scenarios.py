@@ -1,0 +1,265 @@
+"""The scenarios the desktop game and the Windows game share, each written
+once and run against a driver: harness.x11 (the desktop game on X) or
+harness.wine (the Windows game under Wine). A driver gives the same names:
+launch, end_with_esc, press, wait_size, the start-up waits, the
+presentation paths, and where the games differ in what they are to show (a
+window's title or its icon, how a pause is asked for, how a refused
+recording is told) a function that checks that game's own. TABLE names each
+scenario in each suite, with its arguments there.
+
+    SCENARIO(driver, args, folder, display, ...)
+"""
+import os
+import subprocess
+import time
+
+from harness.checks import check, wait_for
+from harness.fixtures import PLAYED, make_fixture, recorded_steps
+from harness.pictures import notice_box, read_frame, read_panel
+from harness.play import (FULL_H, FULL_W, check_paused, check_resize_keeps_picture, check_resumed,
+                          check_turn_fire_thrust, first_step, frozen_compare, geometry_is, hold_while_playing,
+                          playing, replay_frames, ticks, wait_loading, wait_loading_gone, wait_map_view)
+
+
+def start(driver, args, folder, display, present=()):
+    """Window, client size, loading screen and map view, and the window the
+    game's own; Esc held in another program's window is not the game's: the
+    game plays on, and Esc in its own window ends it with 0."""
+    fixture = make_fixture(folder)
+    game = driver.launch(args, folder, display, present)
+    other = None
+    try:
+        geometry = game.x("xdotool", "getwindowgeometry", game.window)
+        check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
+        wait_loading(game, driver.LOADING_WAIT)
+        pic, camera = wait_map_view(game, fixture, driver.VIEW_WAIT)
+        check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
+        print("map view found under camera", camera)
+        driver.check_window(args, game, folder, present)
+
+        # A game that saw the Esc would stop stepping at once: it must show
+        # new pictures with Esc held there, and after it.
+        other = driver.other_window(args, game)
+        hold_while_playing(game, "Escape", "Esc pressed in another program's window ended the game")
+        driver.end_with_esc(game)
+    finally:
+        if other:
+            other.kill()
+            other.wait()
+        game.stop()
+
+
+def keys(driver, args, folder, display):
+    """Turn, fire and thrust change the picture; F2 shows the loading screen
+    again; then what the driver checks after a new game (after_new_game)."""
+    fixture = make_fixture(folder)
+    game = playing(driver, args, folder, display, fixture)
+    try:
+        game.focus()
+        check_turn_fire_thrust(game, fixture)
+        game.hold("F2", 0.15)
+        wait_loading(game, 15)
+        driver.after_new_game(args, game, fixture)
+    finally:
+        game.stop()
+
+
+def pace_and_pause(driver, args, folder, display, present=()):
+    """The 60 Hz pace (check_pace_of_play); a window hidden (unmapped,
+    minimised) pauses without spinning, shown again resumes where it left;
+    a larger window keeps the picture at its bottom-left corner, the rest
+    black; Esc ends the game with 0."""
+    fixture = make_fixture(folder)
+    game = playing(driver, args, folder, display, fixture, present, exe=args.probe)
+    try:
+        first_step(game, driver.LOADING_WAIT)
+        time.sleep(0.5)
+        driver.check_pace_of_play(args, game)
+        paused_from, frozen_count = driver.hide(args, game)
+        driver.show(args, game)
+        check_resumed(game, paused_from, frozen_count)
+        check_resize_keeps_picture(game, fixture)
+        driver.end_with_esc(game)
+    finally:
+        game.stop()
+
+
+def path_name(path):
+    return " ".join(path) or "(GDI)"
+
+
+def scale(driver, args, folder, display):
+    """--scale 2 opens a 1280 x 960 client area showing the frame buffer as
+    2 x 2 blocks, on both paths; a window resized by hand keeps the picture
+    at its scale at the bottom-left, black around it. (Wine leaves maximising
+    to the window manager, which the least one of the fullscreen scenario
+    does not do: a maximised window is one more new size.)"""
+    fixture = make_fixture(folder)
+    for path in driver.PATHS:
+        game = driver.launch(args, folder, display, ("--scale", "2", *path), exe=args.probe)
+        try:
+            check(geometry_is(game, (1280, 960)), "--scale 2: " + game.x("xdotool", "getwindowgeometry", game.window))
+            first_step(game, driver.LOADING_WAIT)
+            wait_loading_gone(game, fixture, (2, 0, 0))
+            frozen_compare(game, (1280, 960), (2, 0, 0))
+            game.x("xdotool", "windowsize", game.window, "1390", "1000")
+            driver.wait_size(game, (1390, 1000))
+            frozen_compare(game, (1390, 1000), (2, 0, 0))
+            print("--scale 2 %s: 2 x 2 blocks of the frame buffer in 1280x960 and 1390x1000" % path_name(path))
+            driver.end_with_esc(game)
+        finally:
+            game.stop()
+
+
+def fullscreen(driver, args, folder, display):
+    """--fullscreen and F11 fill the screen with the largest whole scale,
+    centred on black, on both paths; F11 again gives the window back. The
+    screen's least window manager (--fullscreen-wm) does the fullscreen."""
+    fixture = make_fixture(folder)
+    full, centred = (FULL_W, FULL_H), (2, (FULL_W - 1280) // 2, (FULL_H - 960) // 2)
+    wm = subprocess.Popen([args.fullscreen_wm, display], stdout=subprocess.PIPE)
+    try:
+        check(wm.stdout.readline().strip() == b"ready", "the window manager did not start")
+        for path in driver.PATHS:
+            for start_full in (True, False):
+                options = (*path, *(("--fullscreen",) if start_full else ()))
+                game = driver.launch(args, folder, display, options, exe=args.probe)
+                try:
+                    first_step(game, driver.LOADING_WAIT)
+                    sizes = [full, (640, 480)] if start_full else [(640, 480), full]
+                    for k, size in enumerate(sizes + sizes[:1]):
+                        if k:
+                            driver.press(game, "F11")
+                        place = centred if size == full else (1, 0, 0)
+                        driver.wait_size(game, size)
+                        if k == 0:
+                            wait_loading_gone(game, fixture, place)
+                        frozen_compare(game, size, place)
+                    print("options %s: %s" % (" ".join(options) or "none", " then F11 ".join(
+                        "%dx%d" % s for s in sizes + sizes[:1])))
+                    driver.end_with_esc(game)
+                finally:
+                    game.stop()
+    finally:
+        wm.kill()
+        wm.wait()
+
+
+def pause_key(driver, args, folder, display, ticks_paused=None, first_frame=False):
+    """P pauses: no frame step for 3 s (with ticks_paused, (low, high), that
+    many ticks without a step meanwhile), the picture the recording's frame of
+    the last step with "Paused" over its middle; P again resumes where the
+    pause left the game (with first_frame, the first frame after it is the
+    replay's frame of that step)."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    game = playing(driver, args, folder, display, fixture, ("--record", "paused.keys"), exe=args.probe)
+    try:
+        game.focus()
+        game.hold("z", 0.3)
+        driver.press(game, "p")
+        paused_from, frozen_count = check_paused(game, 3.0, "paused with P")
+        if ticks_paused:
+            count = len(ticks(game.probe(), paused_from))
+            check(ticks_paused[0] <= count <= ticks_paused[1], "%d ticks in a pause of 3 s" % count)
+        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
+                        "a picture of the paused game with its notice")
+        freeze = os.path.join(folder, "freeze")
+        if first_frame:
+            seen = len(game.probe())
+            open(freeze, "w").close()
+        driver.press(game, "p")
+        if first_frame:
+            frozen = wait_for(lambda: next((int(p[1]) for _, p in game.probe()[seen:] if p[0] == "frozen"), None), 20,
+                              what="the first step after the pause")
+            after = read_frame(os.path.join(folder, "frame.rgb"))
+            os.remove(freeze)
+            check(frozen == frozen_count + 1,
+                  "the step after the pause is %d, the pause held at %d" % (frozen, frozen_count))
+        check_resumed(game, paused_from, frozen_count)
+        driver.end_with_esc(game)
+    finally:
+        game.stop()
+    keys = os.path.join(folder, "paused.keys")
+    wanted = [frozen_count, frozen] if first_frame else [frozen_count]
+    pictures = replay_frames(args, folder, "map/0.map", keys, recorded_steps(keys), wanted)
+    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
+    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
+          % (len(bad), frozen_count, len(outside), notice))
+    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
+    if first_frame:
+        check(after.data == pictures[frozen].data, "the first frame after the pause is not the replay's step %d" % frozen)
+
+
+def play(driver, args, folder, display, middle_step=None):
+    """--play shows a recording: (with middle_step, the very frame
+    vantor-replay makes of it at that step, whatever keys the player holds
+    meanwhile); after its last step it shows that frame with "End of the
+    recording" and steps no more; Esc quits. A recording that cannot be
+    played is refused (check_play_refusals)."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    make_fixture(folder)
+    with open(os.path.join(folder, "played.keys"), "w") as f:
+        f.write(PLAYED)
+    game = driver.launch(args, folder, display, ("--play", "played.keys"), exe=args.probe)
+    try:
+        first_step(game, driver.LOADING_WAIT)
+        if middle_step:
+            game.focus()
+            game.x("xdotool", "keydown", "z", "keydown", "comma")  # the player's keys count for nothing
+            wait_for(lambda: any(s and n >= middle_step for _, s, n, _ in ticks(game.probe())), 30,
+                     what="step %d" % middle_step)
+            frozen_compare(game, (640, 480))
+            middle = next(int(p[1]) for _, p in game.probe() if p[0] == "frozen")
+            shown = read_frame(os.path.join(folder, "frame.rgb"))
+            game.x("xdotool", "keyup", "z", "keyup", "comma")
+        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None),
+                         driver.LOADING_WAIT, what="the ticks after the last step")
+        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
+            game.screenshot()), 10, 0.1, "the end's notice")
+        later = [n for t, s, n, _ in ticks(game.probe(), ended) if s]
+        check(not later and max(n for _, _, n, _ in ticks(game.probe())) == 150, "steps past the recording's end")
+        driver.end_with_esc(game)
+    finally:
+        game.stop()
+    steps = [middle, 150] if middle_step else [150]
+    pictures = replay_frames(args, folder, "map/0.map", os.path.join(folder, "played.keys"), 150, steps)
+    if middle_step:
+        check(shown.data == pictures[middle].data, "--play's frame of step %d is not vantor-replay's" % middle)
+        print("--play: step %d as vantor-replay draws it" % middle)
+    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
+    print("--play: at the end %d pixels differ from step 150, %d outside the notice %r"
+          % (len(bad), len(outside), notice))
+    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
+    driver.check_play_refusals(args, folder, display)
+
+
+# Each shared scenario by its name in the desktop suite (e2e.py) and in the
+# Windows suite (wine_e2e.py), None where the suite has no such scenario,
+# with the scenario's arguments in that suite: (scenario, {suite: (name, arguments)}).
+GL = ("--present", "gl")
+TABLE = [
+    (start, {"desktop": ("start", {}), "windows": ("start", {})}),
+    (start, {"windows": ("start_gl", {"present": GL})}),
+    (keys, {"desktop": ("keys", {}), "windows": ("keys", {})}),
+    (pace_and_pause, {"desktop": ("pause_resize", {}), "windows": ("pause", {})}),
+    (pace_and_pause, {"windows": ("pause_gl", {"present": GL})}),
+    (scale, {"desktop": ("scale", {}), "windows": ("scale", {})}),
+    (fullscreen, {"desktop": ("fullscreen", {}), "windows": ("fullscreen", {})}),
+    (pause_key, {"desktop": ("pause", {"ticks_paused": (150, 200), "first_frame": True}),
+                 "windows": ("pause_key", {})}),
+    (play, {"desktop": ("play", {"middle_step": 55}), "windows": ("play", {})}),
+]
+
+
+def for_driver(driver):
+    """{name: scenario(args, folder, display)} of the shared scenarios in
+    the driver's suite."""
+    found = {}
+    for scenario, suites in TABLE:
+        if driver.SUITE in suites:
+            name, arguments = suites[driver.SUITE]
+            found[name] = (lambda s, a: lambda args, folder, display: s(driver, args, folder, display, **a))(
+                scenario, arguments)
+    return found
+
