@@ -25,8 +25,7 @@ from harness import sanitizers, scenarios, x11
 from harness.checks import Failure, check, wait_for
 from harness.fixtures import CREATION_TEXTS, leftovers, make_fixture, recorded_steps
 from harness.pictures import BLUE, find_camera, find_ship, green_pixels, read_ppm, text_box
-from harness.play import (controls_panel, frozen_compare, kept_best_time, replay_frames, replay_trace, ship_map_x,
-                          wait_loading, wait_map_view, win)
+from harness.play import frozen_compare, replay_frames, replay_trace, ship_map_x, wait_loading, wait_map_view
 from harness.sanitizers import SANITIZED_GAME, keep_ubsan_report, watched_for_reports
 from harness.x11 import IMPORT, Game, no_window_seen, run_scenario, window_titled
 
@@ -236,21 +235,9 @@ def scenario_no_display(args, folder, display):
 
 def scenario_map_option(args, folder, display):
     """--map plays the named file at start and after F2, with no map/0.map
-    in the folder; a missing one is reported by its name, as map/0.map is."""
-    fixture = make_fixture(folder, os.path.join("caves", "striped.map"))
-    game = Game(args.game, folder, display, args=["--map", "caves/striped.map"])
-    try:
-        game.window = game.find_window()
-        wait_loading(game)
-        print("--map: map view under camera", wait_map_view(game, fixture)[1])
-        game.x("xdotool", "windowfocus", game.window)
-        game.hold("F2", 0.15)
-        wait_loading(game, 15)
-        print("--map: after F2, map view under camera", wait_map_view(game, fixture)[1])
-        check("not found" not in game.stderr(), "a map was not found:\n" + game.stderr())
-        game.quit_with_esc()
-    finally:
-        game.stop()
+    in the folder (scenarios.map_option); a missing one is reported by its
+    name, as map/0.map is."""
+    scenarios.map_option(x11, args, folder, display, "striped.map", again_after_f2=True)
 
     game = Game(args.game, folder, display, args=["--map", "caves/none.map"])
     try:
@@ -262,56 +249,47 @@ def scenario_map_option(args, folder, display):
         game.stop()
 
 
-def scenario_record(args, folder, display):
-    """A game played with the keys while recording: the picture on the screen
-    while the game is stopped is one of vantor-replay's pictures of the
-    recording. Esc, a close request and SIGTERM each end the recording with
-    the file renamed into place; a killed game leaves the temporary file; a
-    target that is not a regular file is refused before any window opens."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display, args=["--record", "played.keys"])
+def stopped_picture(game, fixture):
+    """Comma, then Z with X, then period played; the picture of the game
+    stopped (SIGSTOP) then, which shows a map view, and its camera; X held
+    after it."""
+    game.hold("comma", 0.4)
+    game.x("xdotool", "keydown", "z", "keydown", "x")
+    time.sleep(0.3)
+    game.x("xdotool", "keyup", "x")
+    time.sleep(0.2)
+    game.x("xdotool", "keyup", "z")
+    game.hold("period", 0.15)
+    time.sleep(0.3)
+    os.kill(game.proc.pid, signal.SIGSTOP)
     try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        check(leftovers(folder, "played.keys") and not os.path.exists(os.path.join(folder, "played.keys")),
-              "no temporary file beside the recording while the game goes")
-        game.x("xdotool", "windowfocus", game.window)
-        game.hold("comma", 0.4)
-        game.x("xdotool", "keydown", "z", "keydown", "x")
-        time.sleep(0.3)
-        game.x("xdotool", "keyup", "x")
-        time.sleep(0.2)
-        game.x("xdotool", "keyup", "z")
-        game.hold("period", 0.15)
-        time.sleep(0.3)
-        os.kill(game.proc.pid, signal.SIGSTOP)
-        try:
-            # Once the X server has taken what the stopped game sent last,
-            # the window keeps that picture: two screenshots alike.
-            shots = [game.screenshot()]
+        # Once the X server has taken what the stopped game sent last,
+        # the window keeps that picture: two screenshots alike.
+        shots = [game.screenshot()]
 
-            def settled():
-                shots.append(game.screenshot())
-                return shots[-1] and shots[-2] and shots[-1].data == shots[-2].data and shots[-1]
-            shot = wait_for(settled, 20, 0.05, "the stopped game's picture to stay")
-        finally:
-            os.kill(game.proc.pid, signal.SIGCONT)
-        check(shot and (shot.width, shot.height) == (640, 480), "no picture of the stopped game")
-        camera = find_camera(shot, fixture)
-        check(camera is not None, "the stopped game's picture shows no map view")
-        game.hold("x", 0.2)
-        game.quit_with_esc()
+        def settled():
+            shots.append(game.screenshot())
+            return shots[-1] and shots[-2] and shots[-1].data == shots[-2].data and shots[-1]
+        shot = wait_for(settled, 20, 0.05, "the stopped game's picture to stay")
     finally:
-        game.stop()
+        os.kill(game.proc.pid, signal.SIGCONT)
+    check(shot and (shot.width, shot.height) == (640, 480), "no picture of the stopped game")
+    camera = find_camera(shot, fixture)
+    check(camera is not None, "the stopped game's picture shows no map view")
+    game.hold("x", 0.2)
+    return shot, camera
+
+
+def scenario_record(args, folder, display):
+    """A game played with the keys while recording (scenarios.record): the
+    picture on the screen while the game is stopped is one of vantor-replay's
+    pictures of the recording. Esc, a close request and SIGTERM each end the
+    recording with the file renamed into place; a killed game leaves the
+    temporary file; a target that is not a regular file is refused before
+    any window opens."""
+    fixture, (shot, camera), steps, trace = scenarios.record(x11, args, folder, display,
+                                                             ("z", "comma", "period", "x"), stopped_picture)
     keys = os.path.join(folder, "played.keys")
-    check(os.path.isfile(keys) and not leftovers(folder, "played.keys"), "after Esc: no recording, or a leftover")
-    with open(keys) as f:
-        text = f.read()
-    for key in ("z", "comma", "period", "x", "esc"):
-        check(re.search(r"^\d+ \d+ .*\b%s\b" % key, text, re.M), "the recording has no %s:\n%s" % (key, text))
-    steps = recorded_steps(keys)
-    trace = replay_trace(args, folder, "map/0.map", keys, steps)
-    check(len(trace) == steps, "the replay ran %d steps of %d" % (len(trace), steps))
     # A step draws the map under the camera the step before it left.
     candidates = sorted({n for t in trace if tuple(t["camera"]) == camera for n in (t["step"], t["step"] + 1)
                          if n <= steps})
@@ -515,45 +493,13 @@ def scenario_own_keys(args, folder, display):
 
 
 def scenario_best_time(args, folder, display):
-    """A game won (the probe takes every vantor and enemy base out of play)
-    keeps its time from the start in the data folder's best-times, by the
-    map's digest; F1 shows the keys in use, the pad, the game's time, what is
-    left and the best time, in the game's font; the next start shows the same
-    best time."""
-    fixture = make_fixture(folder)
+    """The shared best time (scenarios.best_time: F1 before the win, the
+    time kept, the next start showing it); then --record never names the
+    store, by any name, and a store that is a link to the map played keeps
+    no win and says why, the map untouched."""
+    fixture, store, kept = scenarios.best_time(x11, args, folder, display, panel_before=True, next_start=True)
     data = os.path.join(folder, "data")
-    store = os.path.join(data, "vantor", "best-times")
     env = {"XDG_DATA_HOME": data}
-    game = Game(args.probe, folder, display, env_extra=env)
-    try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        game.focus()
-        panel = controls_panel(game)
-        print("F1 before the win:\n  " + "\n  ".join(panel))
-        check(panel[1:10] == ["thrust      Z", "turn-left   ,", "turn-right  .", "fire        X",
-                              "new-game    F2", "quit        Esc", "pause       P", "mute        M",
-                              "controls    F1"], "the keys in the panel: %s" % panel[1:10])
-        check(panel[13] == "No best time on this map yet" and re.match(r"Time \d:\d\d, left 0 vantors and \d+ bases$",
-                                                                     panel[12]), "the panel's last lines: %s" % panel[10:])
-        won = win(game, 20)
-        kept = kept_best_time(store, won)
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    best = "%d:%02d" % (won // 3600, won // 60 % 60)
-    game = Game(args.game, folder, display, env_extra=env)
-    try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        game.focus()
-        panel = controls_panel(game)
-        check(panel[13] == "Best time on this map " + best, "the next start's panel: %s" % panel[13])
-        print("the next start: %r" % panel[13])
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    check(open(store).read() == kept, "a start without a win rewrote the best times")
 
     # --record never names the store, by any name: refused as the map is.
     for target in (store, os.path.join("data", "vantor", "..", "vantor", "best-times")):

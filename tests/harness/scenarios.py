@@ -10,15 +10,17 @@ scenario in each suite, with its arguments there.
     SCENARIO(driver, args, folder, display, ...)
 """
 import os
+import re
 import subprocess
 import time
 
 from harness.checks import check, wait_for
-from harness.fixtures import PLAYED, make_fixture, recorded_steps
+from harness.fixtures import PLAYED, leftovers, make_fixture, recorded_steps
 from harness.pictures import notice_box, read_frame, read_panel
 from harness.play import (FULL_H, FULL_W, check_paused, check_resize_keeps_picture, check_resumed,
-                          check_turn_fire_thrust, first_step, frozen_compare, geometry_is, hold_while_playing,
-                          playing, replay_frames, ticks, wait_loading, wait_loading_gone, wait_map_view)
+                          check_turn_fire_thrust, controls_panel, first_step, frozen_compare, geometry_is,
+                          hold_while_playing, kept_best_time, playing, replay_frames, replay_trace, ticks,
+                          wait_loading, wait_loading_gone, wait_map_view, win)
 
 
 def start(driver, args, folder, display, present=()):
@@ -234,6 +236,110 @@ def play(driver, args, folder, display, middle_step=None):
     driver.check_play_refusals(args, folder, display)
 
 
+def record(driver, args, folder, display, keys=("z", "comma"), play=None):
+    """--record: a game played (play(game, fixture), which gives what it
+    saw; by default Z and then comma held) is written as a key script beside
+    its temporary file while the game goes, renamed into place when Esc ends
+    it, each of keys in it and the Esc at a step of its own, and
+    vantor-replay runs it for as many steps as it says. (The fixture, what
+    play gave, the steps, the replay's trace.)"""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    fixture = make_fixture(folder)
+    game = playing(driver, args, folder, display, fixture, ("--record", "played.keys"))
+    try:
+        check(leftovers(folder, "played.keys") and not os.path.exists(os.path.join(folder, "played.keys")),
+              "no temporary file beside the recording while the game goes")
+        game.focus()
+        if play:
+            seen = play(game, fixture)
+        else:
+            seen = None
+            game.hold("z", 0.3)
+            game.hold("comma", 0.3)
+        driver.end_with_esc(game)
+    finally:
+        game.stop()
+    recording = os.path.join(folder, "played.keys")
+    check(os.path.isfile(recording) and not leftovers(folder, "played.keys"), "after Esc: no recording, or a leftover")
+    with open(recording) as f:
+        text = f.read()
+    for key in keys + ("esc",):
+        check(re.search(r"^\d+ \d+ .*\b%s\b" % key, text, re.M), "the recording has no %s:\n%s" % (key, text))
+    check(re.search(r"^(\d+) \1 esc$", text, re.M), "the recording's Esc is not a step of its own:\n" + text)
+    steps = recorded_steps(recording)
+    trace = replay_trace(args, folder, "map/0.map", recording, steps)
+    check(len(trace) == steps, "the replay ran %d steps of %d" % (len(trace), steps))
+    print("a recording of %d steps, replayed natively" % steps)
+    return fixture, seen, steps, trace
+
+
+def map_option(driver, args, folder, display, name, again_after_f2=False):
+    """--map FILE (name, in the game's own way of naming a file in a folder)
+    plays the fixture from another folder, where map/0.map is missing (with
+    again_after_f2, again after F2, no map said not found); Esc exits 0."""
+    fixture = make_fixture(folder, os.path.join("caves", name))
+    check(not os.path.exists(os.path.join(folder, "map", "0.map")), "a map/0.map in the folder")
+    named = driver.SEPARATOR.join(("caves", name))
+    game = driver.launch(args, folder, display, ("--map", named))
+    try:
+        wait_loading(game, driver.LOADING_WAIT)
+        print("--map %s: map view under camera %s" % (named, wait_map_view(game, fixture, driver.VIEW_WAIT)[1]))
+        if again_after_f2:
+            game.focus()
+            game.hold("F2", 0.15)
+            wait_loading(game, 15)
+            print("--map: after F2, map view under camera", wait_map_view(game, fixture)[1])
+            check("not found" not in game.stderr(), "a map was not found:\n" + game.stderr())
+        driver.end_with_esc(game)
+    finally:
+        game.stop()
+
+
+def best_time(driver, args, folder, display, panel_before=False, next_start=False):
+    """A game won (the probe takes every vantor and enemy base out of play)
+    keeps its time from the start in the best-times file of the game's data
+    folder (best_times_store), by the map's digest; F1 shows the keys and the
+    best time, in the game's font: after the win, or with next_start at the
+    next start, which keeps the file as it was. With panel_before, F1 before
+    the win shows the keys in use, the game's time, what is left and no best
+    time yet. (The fixture, the store, what it kept.)"""
+    fixture = make_fixture(folder)
+    env, store = driver.best_times_store(args, folder)
+    game = playing(driver, args, folder, display, fixture, exe=args.probe, env=env)
+    try:
+        game.focus()
+        if panel_before:
+            panel = controls_panel(game)
+            print("F1 before the win:\n  " + "\n  ".join(panel))
+            check(panel[1:10] == ["thrust      Z", "turn-left   ,", "turn-right  .", "fire        X",
+                                  "new-game    F2", "quit        Esc", "pause       P", "mute        M",
+                                  "controls    F1"], "the keys in the panel: %s" % panel[1:10])
+            check(panel[13] == "No best time on this map yet" and re.match(
+                r"Time \d:\d\d, left 0 vantors and \d+ bases$", panel[12]), "the panel's last lines: %s" % panel[10:])
+        won = win(game, driver.LOADING_WAIT)
+        kept = kept_best_time(store, won)
+        best = "Best time on this map %d:%02d" % (won // 3600, won // 60 % 60)
+        if not next_start:
+            panel = controls_panel(game)
+            print("won at step %d; F1 shows %r and %r" % (won, panel[1], panel[13]))
+            check(panel[1] == "thrust      Z" and panel[13] == best, "the panel: %s" % panel)
+        driver.end_with_esc(game)
+    finally:
+        game.stop()
+    if next_start:
+        game = playing(driver, args, folder, display, fixture, env=env)
+        try:
+            game.focus()
+            panel = controls_panel(game)
+            check(panel[13] == best, "the next start's panel: %s" % panel[13])
+            print("the next start: %r" % panel[13])
+            driver.end_with_esc(game)
+        finally:
+            game.stop()
+        check(open(store).read() == kept, "a start without a win rewrote the best times")
+    return fixture, store, kept
+
+
 # Each shared scenario by its name in the desktop suite (e2e.py) and in the
 # Windows suite (wine_e2e.py), None where the suite has no such scenario,
 # with the scenario's arguments in that suite: (scenario, {suite: (name, arguments)}).
@@ -249,6 +355,9 @@ TABLE = [
     (pause_key, {"desktop": ("pause", {"ticks_paused": (150, 200), "first_frame": True}),
                  "windows": ("pause_key", {})}),
     (play, {"desktop": ("play", {"middle_step": 55}), "windows": ("play", {})}),
+    (record, {"windows": ("record", {})}),
+    (map_option, {"windows": ("map_option", {"name": "fixture.map"})}),
+    (best_time, {"windows": ("best_time", {})}),
 ]
 
 

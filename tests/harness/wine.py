@@ -428,11 +428,30 @@ def registry_values(env, key):
     return values
 
 
+def use_appdata(args, folder):
+    """Points the private prefix's APPDATA at folder (through its registry's
+    shell folders, from which Wine sets it); returns the folder's Windows name."""
+    windows = "Z:" + folder.replace("/", "\\")
+    user = os.path.join(args.prefix, "user.reg")
+
+    def point():  # while no wineserver runs, which would write its own registry over the file
+        with open(user) as f:
+            text = f.read()
+        text = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"="%s"' % windows.replace("\\", "\\\\"), text,
+                      flags=re.M)
+        with open(user, "w") as f:
+            f.write(text)
+    restart_wineserver(args.env, point)
+    return windows
+
+
 # ------------------------------------------------ the driver of the shared scenarios (harness/scenarios.py)
 
 SUITE = "windows"
 # Under Wine a game's start takes longer than on the desktop: its waits allow a minute.
 LOADING_WAIT = VIEW_WAIT = WINE_WAIT
+# How a file in a folder is named on the command line.
+SEPARATOR = "\\"
 # The two ways the frame reaches the window: the one the game picks here (the
 # GDI copy, on this software renderer) and OpenGL's.
 PATHS = ((), ("--present", "gl"))
@@ -564,3 +583,12 @@ def check_play_refusals(args, folder, display):
         print("--play missing.keys: %r, exit 2" % texts[0])
     finally:
         game.stop()
+
+
+def best_times_store(args, folder):
+    """The best-times file in %APPDATA%\\Vantor, APPDATA pointed into folder;
+    (the environment the game needs besides, the file)."""
+    appdata = os.path.join(folder, "appdata")
+    os.makedirs(appdata)
+    use_appdata(args, appdata)
+    return {}, os.path.join(appdata, "Vantor", "best-times.txt")

@@ -215,6 +215,8 @@ SUITE = "desktop"
 LOADING_WAIT, VIEW_WAIT = 30, 40
 # The two ways the frame reaches the window, each named.
 PATHS = (("--present", "gl"), ("--present", "surface"))
+# How a file in a folder is named on the command line.
+SEPARATOR = "/"
 
 
 def launch(args, folder, display, options=(), exe=None, env=None):
@@ -301,3 +303,10 @@ def check_play_refusals(args, folder, display):
         check(result.returncode == 2 and words in err and no_window_seen(display),
               "--play %s: exit %s, %r" % (name, result.returncode, err))
         print("--play %s refused: %s" % (name, err.strip()))
+
+
+def best_times_store(args, folder):
+    """The best-times file in $XDG_DATA_HOME/vantor, XDG_DATA_HOME in folder;
+    (the environment the game needs besides, the file)."""
+    data = os.path.join(folder, "data")
+    return {"XDG_DATA_HOME": data}, os.path.join(data, "vantor", "best-times")

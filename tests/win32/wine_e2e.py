@@ -33,12 +33,12 @@ from harness.checks import check, wait_for
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
 from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
                               without_path_line)
-from harness.play import controls_panel, kept_best_time, wait_loading, wait_map_view, win
+from harness.play import wait_loading, wait_map_view
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
                            wait_steps)
 from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, dismiss_box, helper, private_prefix,
                           quit_with_esc_tap, registry_values, restart_wineserver, run_wine, unix_path, windows_path,
-                          wine_programs)
+                          use_appdata, wine_programs)
 from harness.x11 import run_scenario, send_close
 
 
@@ -184,21 +184,6 @@ def scenario_options(args, folder, display):
             game.stop()
 
 
-def scenario_map_option(args, folder, display):
-    """--map FILE: the game plays the fixture from another folder (named with
-    a backslash), where map\\0.map is missing; Esc exits 0."""
-    fixture = make_fixture(folder, os.path.join("caves", "fixture.map"))
-    check(not os.path.exists(os.path.join(folder, "map", "0.map")), "a map/0.map in the folder")
-    game = start_game(args, folder, display, fixture, present=("--map", "caves\\fixture.map"))
-    try:
-        print("--map caves\\fixture.map: the map view of the fixture")
-        game.focus()
-        game.x("xdotool", "key", "Escape")
-        check_exit_0(game, "Esc")
-    finally:
-        game.stop()
-
-
 def expected_loading_screen(args, folder):
     """The loading screen the Linux vantor-replay draws for the map in
     folder/map/0.map (or its absence), as a picture."""
@@ -304,23 +289,6 @@ def scenario_zip(args, folder, display):
         game.stop()
 
 
-def use_appdata(args, folder):
-    """Points the private prefix's APPDATA at folder (through its registry's
-    shell folders, from which Wine sets it); returns the folder's Windows name."""
-    windows = "Z:" + folder.replace("/", "\\")
-    user = os.path.join(args.prefix, "user.reg")
-
-    def point():  # while no wineserver runs, which would write its own registry over the file
-        with open(user) as f:
-            text = f.read()
-        text = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"="%s"' % windows.replace("\\", "\\\\"), text,
-                      flags=re.M)
-        with open(user, "w") as f:
-            f.write(text)
-    restart_wineserver(args.env, point)
-    return windows
-
-
 def scenario_own_keys(args, folder, display):
     """%APPDATA%\\Vantor\\keys.txt changes the keys: space thrusts, Z fires and
     X does nothing; a bad line is shown in a box with its line number before
@@ -360,62 +328,6 @@ def scenario_own_keys(args, folder, display):
         runs = re.findall(r"^\d+ \d+ (.*)$", f.read(), re.M)
     print("own keys: the box said %r; runs %s" % (texts[0], runs))
     check("z x" in runs and "x" not in runs, "space, z and then x recorded as %s" % runs)
-
-
-def scenario_best_time(args, folder, display):
-    """A won game (the probe takes the enemies out) keeps its time from the
-    start in %APPDATA%\\Vantor\\best-times.txt; F1 held shows it, with the keys."""
-    fixture = make_fixture(folder)
-    appdata = os.path.join(folder, "appdata")
-    os.makedirs(appdata)
-    use_appdata(args, appdata)
-    store = os.path.join(appdata, "Vantor", "best-times.txt")
-    game = start_game(args, folder, display, fixture, exe=args.probe)
-    try:
-        game.focus()
-        won = win(game, WINE_WAIT)
-        kept_best_time(store, won)
-        panel = controls_panel(game)
-        best = "Best time on this map %d:%02d" % (won // 3600, won // 60 % 60)
-        print("won at step %d; F1 shows %r and %r" % (won, panel[1], panel[13]))
-        check(panel[1] == "thrust      Z" and panel[13] == best, "the panel: %s" % panel)
-        game.quit_with_esc()
-    finally:
-        game.stop()
-
-
-def scenario_record(args, folder, display):
-    """--record: a game played under Wine is written as a key script, renamed
-    into place when Esc ends it, and the native vantor-replay runs it for as
-    many steps as it says, its Esc at the last."""
-    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture, present=("--record", "played.keys"))
-    try:
-        check(any(n.startswith(".played.keys.tmp-") for n in os.listdir(folder)),
-              "no temporary file beside the recording while the game goes")
-        game.focus()
-        game.hold("z", 0.3)
-        game.hold("comma", 0.3)
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    keys = os.path.join(folder, "played.keys")
-    check(os.path.isfile(keys) and not any(n.startswith(".played.keys.tmp-") for n in os.listdir(folder)),
-          "after Esc: no recording, or a leftover")
-    with open(keys) as f:
-        text = f.read()
-    m = re.search(r"^# (\d+) steps$", text, re.M)
-    check(m and re.search(r"^\d+ \d+ .*\bz\b", text, re.M) and re.search(r"^(\d+) \1 esc$", text, re.M),
-          "the recording:\n" + text)
-    steps = int(m.group(1))
-    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "played.keys", "--frames", str(steps),
-                             "--trace", "-"], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-    lines = result.stdout.decode().splitlines()
-    check(result.returncode == 0 and len(lines) == steps,
-          "the native replay: exit %s, %d steps of %d: %s" % (result.returncode, len(lines), steps,
-                                                              result.stderr.decode()))
-    print("a recording of %d steps, replayed natively" % steps)
 
 
 # The player's folders Windows programs are told of, by their names among the
@@ -771,14 +683,11 @@ SCENARIOS = {
     "end_session": scenario_end_session,
     "sound": scenario_sound,
     "frozen_sound": scenario_frozen_sound,
-    "record": scenario_record,
     "unheard": scenario_unheard,
     "close": scenario_close,
     "own_keys": scenario_own_keys,
-    "best_time": scenario_best_time,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
-    "map_option": scenario_map_option,
     "map_reports": scenario_map_reports,
     "zip": scenario_zip,
 }
