@@ -9,6 +9,8 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
 command_line, gamepad, layouts, pause, play, own_keys, best_time, long_map. Exit 0 on success.
+The scenarios the Windows game shares are harness/scenarios.py's, run with the
+X11 driver (harness/x11.py); the harness is found on PYTHONPATH (tests/).
 """
 import argparse
 import hashlib

@@ -341,8 +341,9 @@ def best_time(driver, args, folder, display, panel_before=False, next_start=Fals
 
 
 # Each shared scenario by its name in the desktop suite (e2e.py) and in the
-# Windows suite (wine_e2e.py), None where the suite has no such scenario,
-# with the scenario's arguments in that suite: (scenario, {suite: (name, arguments)}).
+# Windows suite (wine_e2e.py), with the scenario's arguments in that suite:
+# (scenario, {suite: (name, arguments)}). A suite that is not named has no
+# such scenario: it runs its own, which may use the shared one for a part.
 GL = ("--present", "gl")
 TABLE = [
     (start, {"desktop": ("start", {}), "windows": ("start", {})}),

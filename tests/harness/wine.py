@@ -245,8 +245,8 @@ def unix_running(pid):
 
 
 class Game(X11Game):
-    """A Windows program under Wine in a folder on a display: the desktop
-    game's Game started through wine with the prefix's environment, finding
+    """A Windows program under Wine in a folder on a display: the X11
+    driver's Game started through wine with the prefix's environment, finding
     its windows with xdotool's search and bringing them to the front with a
     click."""
 

@@ -24,8 +24,8 @@ IMPORT = "/usr/bin/import"
 
 class Game:
     """The game binary running in a fixture folder on a display; stdout lines
-    (the probe's) are collected as they come. The Windows game's tests under
-    Wine start theirs through a subclass that overrides what differs there."""
+    (the probe's) are collected as they come. The Wine driver starts the
+    Windows game through a subclass that overrides what differs there."""
 
     decode_errors = "strict"  # how the stdout lines are decoded
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows game under Wine: each scenario starts its
 own Xvfb, runs the real vantor.exe in a temporary folder holding the map
-fixture of the Linux e2e tests, drives it with xdotool as a player would and
+fixture (harness/fixtures.py), drives it with xdotool as a player would and
 reads the window back with ImageMagick. A Windows helper acts as another
 program on the same desktop (a window of its own, minimise and restore,
-reading a message box's controls).
+reading a message box's controls). The scenarios the desktop game shares
+are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
 
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY] [--fullscreen-wm NATIVE-FULLSCREEN-WM]
@@ -15,7 +16,7 @@ options, scale, fullscreen, record, record_picture, end_session, data_map, insta
 map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
-runs in a private prefix over it (wine_prefix.py), with a wineserver and a
+runs in a private prefix over it (harness/wine.py), with a wineserver and a
 desktop of its own.
 """
 import argparse

@@ -10,7 +10,7 @@ that leaves no temporary file.
 
 Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
-private prefix over it (wine_prefix.py). No display is needed.
+private prefix over it (harness/wine.py). No display is needed.
 """
 import argparse
 import hashlib
