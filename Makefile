@@ -164,7 +164,7 @@ bench:
 	@$(BENCH_DIR)/bench/vantor-bench $(BENCH_ARGS)
 	@if [ -z "$(BENCH_SHORT)" ]; then bench/cpu_use.sh $(BENCH_DIR); fi
 	@$(MAKE) web && $(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD),--target vantor-measure)
-	@$(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/measure --players-site $(WEB_BUILD)/site --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
+	@$(TESTS_PYTHONPATH) $(WEB_PYTHON) bench/web_bench.py --site $(WEB_BUILD)/measure --players-site $(WEB_BUILD)/site --bench-build $(BENCH_DIR) $(if $(BENCH_SHORT),--short)
 
 # The browser build with Debian's Emscripten, whose tools find Debian's
 # node-acorn only through NODE_PATH. The tests drive it in headless Chromium
@@ -172,6 +172,8 @@ bench:
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8000
 WEB_PYTHON ?= /usr/bin/python3
+# The Python tests' shared package, tests/harness, is found on this path.
+TESTS_PYTHONPATH = PYTHONPATH=$(CURDIR)/tests
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 web:
@@ -191,7 +193,7 @@ web-test-site: web
 	@$(EMSCRIPTEN_ENV) $(call compile,$(WEB_BUILD),--target vantor-test-page)
 
 browser-check: $(if $(BUILT),,build) web-test-site
-	@$(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --test-site $(WEB_BUILD)/test-site --build $(BUILD)
+	@$(TESTS_PYTHONPATH) $(WEB_PYTHON) tests/web/browser_test.py --site $(WEB_BUILD)/site --test-site $(WEB_BUILD)/test-site --build $(BUILD)
 
 # Every tree the commands build, the Windows one with its Wine prefix among
 # them; the map map/0.map is not a build tree and stays.
@@ -232,5 +234,5 @@ package:
 # BUILT=1 (make test): the package is made already.
 package-check: $(if $(BUILT),,package)
 	@scripts/deps.sh test
-	@/usr/bin/python3 -B tests/package/package_test.py $(PKG_BUILD)/vantor_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
+	@$(TESTS_PYTHONPATH) /usr/bin/python3 -B tests/package/package_test.py $(PKG_BUILD)/vantor_$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
 	    $(PKG_BUILD)/CMakeCache.txt)_$$(dpkg --print-architecture).deb

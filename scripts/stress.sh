@@ -47,7 +47,7 @@ for ((run = 1; run <= runs; run++)); do
     SUITE_LOG=stress.log scripts/suite.sh "wine suite" "$win" "$jobs" >"$out" 2>&1 || stop "$run" "wine suite"
     wine=$(counted)
     # SIGINT at the bound, so that the test closes its browser on the way out.
-    timeout -s INT -k 30 "$((minutes * 60))" "$python" tests/web/browser_test.py --site "$web/site" --test-site "$web/test-site" \
+    PYTHONPATH="$PWD/tests" timeout -s INT -k 30 "$((minutes * 60))" "$python" tests/web/browser_test.py --site "$web/site" --test-site "$web/test-site" \
         --build "$build" >"$out" 2>&1 || stop "$run" "browser tests"
     browser=$(tail -n 1 "$out" | sed -n 's/^browser tests: \(.*\) passed in .*/\1/p')
     echo "stress: run $run of $runs passed in $(duration $((SECONDS - begun))) (e2e $e2e, wine $wine, browser $browser)"

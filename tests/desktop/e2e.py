@@ -9,594 +9,30 @@ it with xdotool as a player would and reads the window back with ImageMagick.
 Scenarios: start, keys, esc_tap, esc_loading, gl_versions, present_exact,
 pause_resize, no_glx, no_display, map_option, scale, fullscreen, record,
 command_line, gamepad, layouts, pause, play, own_keys, best_time, long_map. Exit 0 on success.
+The scenarios the Windows game shares are harness/scenarios.py's, run with the
+X11 driver (harness/x11.py); the harness is found on PYTHONPATH (tests/).
 """
 import argparse
-import glob
 import hashlib
 import os
-import random
 import re
 import resource
-import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from xvfb import start_xvfb
-
-IMPORT = "/usr/bin/import"
-
-# A sanitized build's reports (--sanitized): every program a test starts
-# writes what AddressSanitizer and LeakSanitizer report to a file of a folder
-# of the test's own rather than to its stderr, which the scenarios read; the
-# test reads the folder at its end, and a report fails it whatever the
-# scenario saw, printed whole. UBSan, a runtime of its own beside GCC's
-# AddressSanitizer, writes to stderr whatever log_path says: the game's
-# stderr is read for its reports, which are kept in the folder too. The leak
-# checker passes over only blocks that system libraries keep to the end,
-# each named in lsan.supp.
-LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp")
-UBSAN_REPORT = re.compile(r"^\S+:\d+:\d+: runtime error: ", re.M)
-report_folder = None
-
-# What the sanitized game's own processes get besides: Mesa unloads its
-# OpenGL driver when SDL closes the display, before the leak check at exit,
-# and the blocks the driver holds in its static data then look leaked (from
-# frames of a module no longer there, which no suppression can name). The
-# driver preloaded stays to the end, and its blocks are reachable; the
-# sanitizer's runtime has to come first of the preloaded libraries.
-SANITIZED_GAME = {}
-
-
-def send_sanitizer_reports(folder, game):
-    """Has the programs started from now on write their sanitizer reports to
-    files in folder, the options already set kept, and fills SANITIZED_GAME
-    for the sanitized binary game."""
-    global report_folder
-    report_folder = folder
-
-    def add(name, options):
-        os.environ[name] = ":".join(o for o in (os.environ.get(name), options) if o)
-    add("ASAN_OPTIONS", "log_path=" + os.path.join(folder, "asan"))
-    add("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" % LSAN_SUPPRESSIONS)
-    linked = subprocess.run(["ldd", game], stdout=subprocess.PIPE, timeout=30).stdout.decode()
-    runtime = re.search(r"^\s*libasan\.so\S* => (\S+)", linked, re.M)
-    drivers = glob.glob("/usr/lib/*/dri/swrast_dri.so") + glob.glob("/usr/lib/dri/swrast_dri.so")
-    check(runtime is not None, "%s is not linked with AddressSanitizer's runtime" % game)
-    check(drivers != [], "no swrast_dri.so, Mesa's software OpenGL driver, to preload")
-    SANITIZED_GAME["LD_PRELOAD"] = "%s:%s" % (runtime.group(1), drivers[0])
-
-
-def watched_for_reports(game, run):
-    """run()'s exit status; with game, the binary of a sanitized build, 1 when
-    any program run started reported anything, the reports printed."""
-    if not game:
-        return run()
-    folder, status = tempfile.mkdtemp(prefix="vantor-e2e-reports-"), 1
-    try:
-        send_sanitizer_reports(folder, game)
-        status = run()
-    except Failure as failure:
-        print("FAIL:", failure)
-    finally:
-        # Printed before whatever else ends the test: a game that a fault
-        # ended can end a scenario in ways it does not check for.
-        found = sanitizer_reports(folder)
-        shutil.rmtree(folder, ignore_errors=True)
-        if found:
-            print("FAIL: the sanitizers reported:\n" + found, flush=True)
-            status = 1
-    return status
-
-
-def keep_ubsan_report(stderr_text, program):
-    """Keeps what a sanitized program's stderr_text has from UBSan's first
-    report on in the report folder, in a file named after program."""
-    found = UBSAN_REPORT.search(stderr_text)
-    if found:
-        with open(os.path.join(report_folder, "ubsan-%s.%d" % (program, time.monotonic_ns())), "w") as f:
-            f.write(stderr_text[found.start():])
-
-
-def sanitizer_reports(folder):
-    """The reports written to folder, one text, empty when there are none."""
-    texts = []
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), errors="replace") as f:
-            texts.append("%s:\n%s" % (name, f.read().strip()))
-    return "\n\n".join(texts)
-
-
-BLACK, WHITE, BLUE = (0, 0, 0), (255, 255, 255), (0, 0, 255)
-GREEN = (0, 255, 0)
-
-CREATION_TEXTS = {
-    "Failed To Register The Window Class.",
-    "Window Creation Error.",
-    "Can't Create A GL Device Context.",
-    "Can't Find A Suitable PixelFormat.",
-    "Can't Set The PixelFormat.",
-    "Can't Create A GL Rendering Context.",
-    "Can't Activate The GL Rendering Context.",
-    "Initialization Failed.",
-}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(predicate, timeout, interval=0.1, what="condition"):
-    """Polls predicate until it gives a true value, which is returned."""
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > end:
-            raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
-
-
-# ---------------------------------------------------------------- map fixture
-
-MAP_SIZE = 10000
-PATTERN_W, PATTERN_H = 400, 1200  # the striped block at the map's origin
-SHIPS_AT, FILE_BYTES = 100000000, 100080812
-
-
-def bands(rng, length):
-    """Irregular stripes: runs of 3 to 24 cells, alternately 0 and 1."""
-    out, value = [], rng.randint(0, 1)
-    while len(out) < length:
-        out += [value] * rng.randint(3, 24)
-        value ^= 1
-    return out[:length]
-
-
-def make_fixture(folder, name=os.path.join("map", "0.map")):
-    """Writes folder/name (map/0.map by default): rock where the row stripe XOR the column stripe
-    is 1 inside the block x < 400, y < 1200, open elsewhere; ship 1 as a reset
-    leaves it, no vantors, no bullets. Returns the stripes (rows, cols)."""
-    rng = random.Random(20261231)
-    rows, cols = bands(rng, PATTERN_H), bands(rng, PATTERN_W)
-    os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
-    with open(os.path.join(folder, name), "wb") as f:
-        for y in range(PATTERN_H):
-            f.seek(y * MAP_SIZE)
-            f.write(bytes(rows[y] ^ c for c in cols))
-        f.seek(SHIPS_AT + 40)  # ship 1: active, id 1, at (300, 300), hp 10 of 10
-        f.write(struct.pack("<ii3f3f2f", 1, 1, 300.0, 300.0, 0.0, 0.0, 0.0, 0.0, 10.0, 10.0))
-        f.seek(SHIPS_AT + 800)
-        f.write(struct.pack("<i", 1))
-        f.truncate(FILE_BYTES)
-    return rows, cols
-
-
-# ---------------------------------------------------------------- pictures
-
-class Picture:
-    """A screenshot read with y up from the bottom-left corner, as the game
-    draws: at(x, y) is one pixel, row(y) the bytes of the frame's 640 pixels."""
-
-    def __init__(self, width, height, data):
-        self.width, self.height, self.data = width, height, data
-
-    def at(self, x, y):
-        i = ((self.height - 1 - y) * self.width + x) * 3
-        return tuple(self.data[i:i + 3])
-
-    def row(self, y):
-        i = (self.height - 1 - y) * self.width * 3
-        return self.data[i:i + 640 * 3]
-
-    def whole_row(self, y):
-        i = (self.height - 1 - y) * self.width * 3
-        return self.data[i:i + self.width * 3]
-
-
-def read_ppm(blob):
-    fields, pos = [], 0
-    while len(fields) < 4:  # magic, width, height, maximum
-        while blob[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not blob[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(blob[start:pos])
-    check(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
-    width, height = int(fields[1]), int(fields[2])
-    data = blob[pos + 1:pos + 1 + width * height * 3]
-    return Picture(width, height, data) if len(data) == width * height * 3 else None
-
-
-def runs_of(row, colour):
-    """(start, length) of each run of one colour in a row's bytes."""
-    pixel, out, x = bytes(colour), [], 0
-    while True:
-        i = row.find(pixel, x * 3)
-        while i >= 0 and i % 3:
-            i = row.find(pixel, i + 1)
-        if i < 0:
-            return out
-        start = x = i // 3
-        while row[x * 3:x * 3 + 3] == pixel:
-            x += 1
-        out.append((start, x - start))
-
-
-ZERO_ROW = bytes(640 * 3)
-
-
-def text_box(y, length):
-    """Rows and columns a text line drawn at (100, y) can ink."""
-    return range(y - 12, y), range(100, 100 + 8 * length)
-
-
-def is_loading_screen(pic):
-    """Black with blue ink only in the banner line at 465 and the loading line
-    at 435, each spanning its text, in the 640 x 480 frame at bottom-left."""
-    boxes = [text_box(465, len("Vantor 1.0")), text_box(435, len("Loading Map ... (96MB)"))]
-    spans = [[640, -1], [640, -1]]
-    for y in range(480):
-        row = pic.row(y)
-        if row == ZERO_ROW:
-            continue
-        box = next((k for k, (rows, _) in enumerate(boxes) if y in rows), None)
-        if box is None:
-            return False
-        if any(pic.at(x, y) not in (BLACK, BLUE) for x in range(640)):
-            return False
-        ink = runs_of(row, BLUE)
-        cols = boxes[box][1]
-        for start, n in ink:
-            if start < cols[0] or start + n - 1 > cols[-1]:
-                return False
-            spans[box][0] = min(spans[box][0], start)
-            spans[box][1] = max(spans[box][1], start + n - 1)
-    return all(span[0] < 108 and span[1] >= cols[-1] - 8 for span, (_, cols) in zip(spans, boxes))
-
-
-MAP_REGION_W, MAP_REGION_H = 96, 370  # left of the text and below it, away from ship and bases
-
-
-def find_camera(pic, fixture, max_sx=300, max_sy=800):
-    """The one camera (sx, sy) under which the bottom-left region of the
-    picture shows exactly the fixture (rock white, open black, y up), or None
-    when none or several fit. The fixture is row stripes XOR column stripes,
-    so column 0 of the picture fixes sy and row 0 fixes sx."""
-    rows, cols = fixture
-
-    def white(x, y):
-        colour = pic.at(x, y)
-        return 1 if colour == WHITE else 0 if colour == BLACK else None
-
-    column = [white(0, y) for y in range(MAP_REGION_H)]
-    row = [white(x, 0) for x in range(MAP_REGION_W)]
-    if None in column or None in row:
-        return None
-    found = []
-    for sy in range(max_sy + 1):
-        flip = column[0] ^ rows[sy]  # the column stripe under screen column 0
-        if any(column[y] ^ rows[y + sy] != flip for y in range(MAP_REGION_H)):
-            continue
-        for sx in range(max_sx + 1):
-            if cols[sx] != flip or any(row[x] ^ cols[x + sx] != rows[sy] for x in range(MAP_REGION_W)):
-                continue
-            if all(white(x, y) == rows[y + sy] ^ cols[x + sx]
-                   for y in range(MAP_REGION_H) for x in range(MAP_REGION_W)):
-                found.append((sx, sy))
-    return found[0] if len(found) == 1 else None
-
-
-def find_ship(pic):
-    """Centre of the player's ship from its health bar: a run of exactly 21
-    green pixels 16 rows below the centre, the bar's left end 10 columns left
-    of it. None when no such run is in the frame."""
-    for y in range(480):
-        for start, n in runs_of(pic.row(y), GREEN):
-            if n == 21:
-                return start + 10, y + 16
-    return None
-
-
-def green_pixels(pic, skip_row):
-    return sum(n for y in range(480) if y != skip_row for _, n in runs_of(pic.row(y), GREEN))
-
-
-# ---------------------------------------------------------------- the game
-
-class Game:
-    """The game binary running in a fixture folder on a display; stdout lines
-    (the probe's) are collected as they come. The Windows game's tests under
-    Wine start theirs through a subclass that overrides what differs there."""
-
-    decode_errors = "strict"  # how the stdout lines are decoded
-
-    def __init__(self, binary, folder, display, env_extra=None, args=()):
-        env = dict(os.environ)
-        env.pop("WAYLAND_DISPLAY", None)
-        if display:
-            env["DISPLAY"] = display
-        else:
-            env.pop("DISPLAY", None)
-        env.update(env_extra or {})
-        self._start([binary, *args], folder, display, env, "stderr.txt")
-
-    def _start(self, command, folder, display, env, stderr_name):
-        """Runs command in folder with env (and SANITIZED_GAME, which the
-        programs run with self.env do not get), stderr into
-        folder/stderr_name, and starts collecting its stdout lines as (time,
-        words)."""
-        self.display, self.env, self.folder = display, env, folder
-        self.stderr_path = os.path.join(folder, stderr_name)
-        self.stderr_file = open(self.stderr_path, "w")
-        self.proc = subprocess.Popen(command, cwd=folder, env=dict(env, **SANITIZED_GAME),
-                                     stdout=subprocess.PIPE, stderr=self.stderr_file, stdin=subprocess.DEVNULL)
-        self.lines, self.lock = [], threading.Lock()
-        threading.Thread(target=self._read, daemon=True).start()
-        self.window = None
-
-    def _read(self):
-        for raw in self.proc.stdout:
-            parts = raw.decode(errors=self.decode_errors).split()
-            with self.lock:
-                self.lines.append((time.monotonic(), parts))
-
-    def probe(self):
-        with self.lock:
-            return list(self.lines)
-
-    def stderr(self):
-        with open(self.stderr_path) as f:
-            return f.read()
-
-    def x(self, *args, check_rc=True):
-        result = subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
-        if check_rc and result.returncode != 0:
-            raise Failure("%s failed: %s" % (" ".join(args), result.stderr.decode().strip()))
-        return result.stdout.decode()
-
-    def find_window(self, name="Vantor", timeout=30):
-        def search():
-            if self.proc.poll() is not None:
-                raise Failure("the game exited with %s before its window appeared:\n%s"
-                              % (self.proc.returncode, self.stderr()))
-            tree = self.x("xwininfo", "-root", "-children")
-            return next((m.group(1) for m in re.finditer(r'^\s*(0x[0-9a-f]+) "([^"]*)"', tree, re.M)
-                         if m.group(2) == name), None)
-        try:
-            return wait_for(search, timeout, what="the window %r" % name)
-        except Failure as failure:
-            raise Failure("%s; the game's stderr:\n%s" % (failure, self.stderr()))
-
-    def screenshot(self):
-        blob = subprocess.run([IMPORT, "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
-        return read_ppm(blob) if blob else None
-
-    def alive_until_exit(self, timeout=30):
-        """Polls the process until it exits; returns (exit code, the last
-        moment it was seen running)."""
-        alive, end = time.monotonic(), time.monotonic() + timeout
-        while self.proc.poll() is None:
-            alive = time.monotonic()
-            check(alive < end, "the game did not exit within %d s" % timeout)
-            time.sleep(0.02)
-        return self.proc.returncode, alive
-
-    def hold(self, key, seconds):
-        """Holds a key down long enough for several frame steps to see it."""
-        self.x("xdotool", "keydown", key)
-        time.sleep(seconds)
-        self.x("xdotool", "keyup", key)
-
-    def focus(self, window=None):
-        """Gives a window (the game's by default) the keyboard focus."""
-        self.x("xdotool", "windowfocus", window or self.window)
-
-    def quit_with_esc(self):
-        """Esc in the game's own window must end it with exit code 0."""
-        self.focus()
-        self.hold("Escape", 0.2)
-        rc = self.wait_exit()
-        check(rc == 0, "Esc: exit code %s" % rc)
-
-    def wait_exit(self, timeout=30):
-        try:
-            return self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the game did not exit within %d s" % timeout)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
-        self.stderr_file.close()
-        if report_folder:
-            with open(self.stderr_path, errors="replace") as f:
-                keep_ubsan_report(f.read(), os.path.basename(self.proc.args[0]))
-
-
-def wait_new_pictures(game, count, ended, timeout=30):
-    """Waits until the window has shown count pictures, each other than the
-    one before it: the game steps on. ended is the failure when it exits."""
-    state = {"last": game.screenshot(), "new": 0}
-
-    def next_picture():
-        check(game.proc.poll() is None, "%s (exit code %s)" % (ended, game.proc.returncode))
-        pic = game.screenshot()
-        if pic and state["last"] and pic.data != state["last"].data:
-            state["new"] += 1
-        state["last"] = pic or state["last"]
-        return state["new"] >= count
-    try:
-        wait_for(next_picture, timeout, 0.02, "%d new pictures of the game" % count)
-    except Failure as failure:
-        raise Failure("%s: %s" % (ended, failure))
-
-
-def hold_while_playing(game, key, ended):
-    """Holds key down while the game shows a few new pictures and lets it go;
-    the game must show a few more after it (ended is the failure otherwise)."""
-    game.x("xdotool", "keydown", key)
-    try:
-        wait_new_pictures(game, 3, ended)
-    finally:
-        game.x("xdotool", "keyup", key)
-    wait_new_pictures(game, 3, ended)
-
-
-def wait_loading(game, timeout=30):
-    return wait_for(lambda: (lambda p: p and is_loading_screen(p))(game.screenshot()), timeout, 0.05,
-                    "the loading screen")
-
-
-def wait_map_view(game, fixture, timeout=40):
-    """Waits for the map view of the running game; returns (picture, camera)."""
-    def attempt():
-        pic = game.screenshot()
-        camera = pic and find_camera(pic, fixture)
-        return camera and (pic, camera)
-    return wait_for(attempt, timeout, 0.2, "the map view of the fixture")
-
-
-def nose_sideways(pic, cx, cy):
-    """True when the barrel of the ship centred at (cx, cy) ends beyond the
-    left or right of its body (the body reaches 7 columns either side of the
-    centre, the barrel 10): the nose within about 25 degrees of sideways."""
-    return any(pic.at(x, y) == BLUE for y in range(max(cy - 5, 0), min(cy + 6, 480))
-               for x in (cx - 10, cx - 9, cx + 9, cx + 10) if 0 <= x < 640)
-
-
-def ship_map_x(game, fixture):
-    """The ship's x on the map (its x in the picture plus the camera's), or
-    None while the picture shows no ship or no map view."""
-    pic = game.screenshot()
-    camera = pic and find_camera(pic, fixture)
-    ship = camera and find_ship(pic)
-    return ship and ship[0] + camera[0]
-
-
-def check_turn_fire_thrust(game, fixture):
-    """Turns, fires and thrusts the ship of a running game (the desktop or the
-    Windows one) that shows the fixture's map view and has the keyboard:
-    comma turns the nose from straight down to sideways, X held draws a
-    shot, and Z held then moves the ship across the map. Each key is held
-    until the picture shows what it does, however slowly the game runs."""
-    def ship_seen():
-        # Right after the load the camera is still gliding up from (0, 0):
-        # the bar can be on screen while the body is above the top row or
-        # under the text lines. Wait until the whole ship is below them.
-        pic = game.screenshot()
-        ship = pic and find_ship(pic)
-        return ship and 20 <= ship[1] <= 400 and (pic, ship)
-
-    # Turn: comma tapped until the nose points sideways. A tap turns a step
-    # or two, and the ship turns no more after it, so however late the
-    # pictures come no tap carries the nose past that window.
-    pic, (cx, cy) = wait_for(ship_seen, 20, what="the ship")
-    check(pic.at(cx, cy - 10) == BLUE, "the nose does not point down at the start")
-    for _ in range(60):
-        if nose_sideways(pic, cx, cy):
-            break
-        game.x("xdotool", "key", "comma")
-        pic, (cx, cy) = wait_for(ship_seen, 10, what="the ship")
-    else:
-        raise Failure("comma did not turn the nose sideways")
-    check(pic.at(cx, cy - 8) == BLUE, "the ship's body is not where its bar says")
-    check(pic.at(cx, cy - 10) != BLUE and pic.at(cx, cy - 9) != BLUE, "comma did not turn the nose")
-
-    # Fire, now sideways: shots are single green pixels away from the bar.
-    def shots():
-        pic = game.screenshot()
-        ship = pic and find_ship(pic)
-        return ship and green_pixels(pic, ship[1] - 16)
-    game.x("xdotool", "keydown", "x")
-    try:
-        wait_for(shots, 20, what="a shot drawn with X held")
-    finally:
-        game.x("xdotool", "keyup", "x")
-
-    # Thrust: turned sideways, the ship now moves across the map.
-    before = wait_for(lambda: ship_map_x(game, fixture), 10, what="ship and camera")
-    game.x("xdotool", "keydown", "z")
-    try:
-        after = wait_for(lambda: (lambda x: x and abs(x - before) >= 5 and x)(ship_map_x(game, fixture)), 20,
-                         what="Z to move the ship across the map (from x %d)" % before)
-    finally:
-        game.x("xdotool", "keyup", "z")
-    print("ship map x before thrust %d, with Z held %d" % (before, after))
+from harness import sanitizers, scenarios, x11
+from harness.checks import Failure, check, wait_for
+from harness.fixtures import CREATION_TEXTS, leftovers, make_fixture, recorded_steps
+from harness.pictures import BLUE, find_camera, find_ship, green_pixels, read_ppm, text_box
+from harness.play import frozen_compare, replay_frames, replay_trace, ship_map_x, wait_loading, wait_map_view
+from harness.sanitizers import SANITIZED_GAME, keep_ubsan_report, watched_for_reports
+from harness.x11 import IMPORT, Game, no_window_seen, run_scenario, window_titled
 
 
 # ---------------------------------------------------------------- scenarios
-
-def scenario_start(args, folder, display):
-    """Window, loading screen, map view; Esc in another window is not seen,
-    Esc in the game's ends it with 0."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display)
-    try:
-        game.window = game.find_window()
-        check(game.x("xdotool", "getwindowname", game.window).strip() == "Vantor", "window title")
-        geometry = game.x("xdotool", "getwindowgeometry", game.window)
-        check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
-        wait_loading(game)
-        pic, camera = wait_map_view(game, fixture)
-        check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
-        print("map view found under camera", camera)
-
-        # Keys typed into another program are not the game's: with Esc held
-        # there, and after it, the game plays on.
-        other = subprocess.Popen(["xlogo"], env=game.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            # Found in the tree, it may not be mapped yet, and the focus of
-            # an unmapped window is refused (BadMatch).
-            xlogo = game.find_window("xlogo")
-            wait_for(lambda: "Map State: IsViewable" in game.x("xwininfo", "-id", xlogo), 30, 0.05,
-                     what="the xlogo window mapped")
-            game.x("xdotool", "windowfocus", xlogo)
-            hold_while_playing(game, "Escape", "Esc typed into another window ended the game")
-        finally:
-            other.kill()
-            other.wait()
-
-        game.quit_with_esc()
-    finally:
-        game.stop()
-
-
-def scenario_keys(args, folder, display):
-    """Fire, turn and thrust change the picture; F2 shows the loading screen
-    again; a window manager's close request ends the game with 0."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display)
-    try:
-        game.window = game.find_window()
-        wait_loading(game)
-        wait_map_view(game, fixture)
-
-        check_turn_fire_thrust(game, fixture)
-
-        # F2: a new game behind the loading screen, then the map view again.
-        game.hold("F2", 0.15)
-        wait_loading(game, 15)
-        wait_map_view(game, fixture)
-
-        subprocess.run([args.send_close, display, game.window], check=True, timeout=30)
-        rc = game.wait_exit()
-        check(rc == 0, "close request: exit code %s" % rc)
-    finally:
-        game.stop()
 
 
 def scenario_esc_tap(args, folder, display):
@@ -677,68 +113,6 @@ def scenario_gl_versions(args, folder, display):
             game.stop()
 
 
-def read_frame(path):
-    """The probe's dump of the frame buffer as a 640 x 480 Picture."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(len(data) == 640 * 480 * 3, "frame dump of %d bytes" % len(data))
-    rows = [data[y * 1920:(y + 1) * 1920] for y in range(480)]
-    return Picture(640, 480, b"".join(reversed(rows)))
-
-
-def differences(pic, frame, place=(1, 0, 0)):
-    """Pixels of the window that are not the frame at place (scale, x, y: each
-    frame pixel a scale x scale block, the picture's bottom-left corner x
-    columns right of and y rows above the window's) and black elsewhere:
-    (count, first one as (x, y, window, frame))."""
-    scale, px, py = place
-    wide = {}
-    wrong, first = 0, None
-    for y in range(pic.height):
-        fy = (y - py) // scale if y >= py else -1
-        if 0 <= fy < 480:
-            if fy not in wide:
-                row = frame.row(fy)
-                wide[fy] = b"".join(row[i:i + 3] * scale for i in range(0, 1920, 3))
-            want = bytes(3 * px) + wide[fy]
-        else:
-            want = b""
-        want = (want + bytes(3 * pic.width))[:3 * pic.width]
-        got = pic.whole_row(y)
-        if got != want:
-            bad = [x for x in range(pic.width) if got[x * 3:x * 3 + 3] != want[x * 3:x * 3 + 3]]
-            wrong += len(bad)
-            first = first or (bad[0], y, pic.at(bad[0], y), tuple(want[bad[0] * 3:bad[0] * 3 + 3]))
-    return wrong, first
-
-
-def frozen_compare(game, size, place=(1, 0, 0)):
-    """Holds the probe after a tick that stepped and compares the window with
-    the frame buffer it has just shown at place; lets the game go on after."""
-    freeze, dump = os.path.join(game.folder, "freeze"), os.path.join(game.folder, "frame.rgb")
-    if os.path.exists(dump):
-        os.remove(dump)
-    seen = len(game.probe())
-    open(freeze, "w").close()
-    try:
-        wait_for(lambda: any(p[0] == "frozen" for _, p in game.probe()[seen:]), 20, what="the probe to hold")
-        frame = read_frame(dump)
-        state = {}
-
-        def matches():
-            pic = game.screenshot()
-            if not pic or (pic.width, pic.height) != size:
-                return False
-            state["diff"] = differences(pic, frame, place)
-            return state["diff"][0] == 0
-        try:
-            wait_for(matches, 10, 0.3, "the window to show the frame buffer")
-        except Failure:
-            raise Failure("window %dx%d: %s pixels differ, first %s" % (size + state.get("diff", ("?", None))))
-    finally:
-        os.remove(freeze)
-
-
 def scenario_present_exact(args, folder, display):
     """On both presentation paths the window shows the frame buffer pixel for
     pixel at its bottom-left corner, black around it in a larger window. On
@@ -764,87 +138,6 @@ def scenario_present_exact(args, folder, display):
             game.quit_with_esc()
         finally:
             game.stop()
-
-
-def ticks(lines, since=0.0):
-    """The probe's tick lines since a time: (time, stepped, frame_count, ms)."""
-    return [(t, int(p[1]), int(p[2]), int(p[3])) for t, p in lines if p and p[0] == "tick" and t >= since]
-
-
-def check_pace(game, start, seconds, low, high):
-    """The frame steps from start over seconds of play, by the game's own
-    clock: between low and high a second, none skipped or repeated."""
-    steps = [(n, ms) for t, s, n, ms in ticks(game.probe(), start) if s and t < start + seconds]
-    span_ms = steps[-1][1] - steps[0][1]
-    rate = (len(steps) - 1) * 1000.0 / span_ms
-    print("pace: %d frame steps in %d ms = %.3f a second" % (len(steps) - 1, span_ms, rate))
-    check(low <= rate <= high, "frame steps a second: %.2f" % rate)
-    check(steps[-1][0] - steps[0][0] == len(steps) - 1, "frame_count skipped or repeated")
-
-
-def check_paused(game, seconds, what):
-    """Once a tick without a step shows (the window was just made inactive):
-    over seconds no frame step runs and the loop does not spin. Returns when
-    the pause began and the frame_count it stands at."""
-    paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
-                           what="a tick without a step")
-    time.sleep(seconds)
-    lines = [(t, p) for t, p in game.probe() if t >= paused_from]
-    paused = ticks(lines)
-    check(all(not s for _, s, _, _ in paused), "frame steps ran while " + what)
-    span = lines[-1][0] - paused_from
-    print("paused: %d ticks and %d waits in %.2f s" % (len(paused), len(lines) - len(paused), span))
-    check(len(lines) / span < 400, "the paused loop spins: %d passes in %.2f s" % (len(lines), span))
-    return paused_from, paused[-1][2]
-
-
-def check_resumed(game, paused_from, frozen_count):
-    """Play resumes where the pause left it: the next frame_count."""
-    resumed = wait_for(lambda: next((n for _, s, n, _ in ticks(game.probe(), paused_from) if s), None), 10,
-                       what="play to resume")
-    check(resumed == frozen_count + 1, "frame_count jumped over the pause: %d then %d" % (frozen_count, resumed))
-
-
-def check_resize_keeps_picture(game, fixture):
-    """An 800 x 600 window keeps the 640 x 480 picture at its bottom-left
-    corner, the rest black."""
-    game.x("xdotool", "windowsize", game.window, "800", "600")
-
-    def resized():
-        pic = game.screenshot()
-        return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
-    pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
-    check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
-          "no banner at its place above the bottom-left corner")
-    check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
-    check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
-
-
-def scenario_pause_resize(args, folder, display):
-    """The 60 Hz pace; unmapping pauses without spinning, mapping resumes;
-    a larger window keeps the picture at its bottom-left corner; Esc."""
-    fixture = make_fixture(folder)
-    game = Game(args.probe, folder, display)
-    try:
-        game.window = game.find_window()
-        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
-
-        # Pace: frame steps over three seconds of play, by the game's own clock.
-        time.sleep(0.5)
-        start = time.monotonic()
-        time.sleep(3.0)
-        check_pace(game, start, 3.0, 50, 61)
-
-        # Unmap: the window goes inactive, no frame step runs, the loop waits.
-        game.x("xdotool", "windowunmap", game.window)
-        paused_from, frozen_count = check_paused(game, 1.5, "unmapped")
-        game.x("xdotool", "windowmap", game.window)
-        check_resumed(game, paused_from, frozen_count)
-
-        check_resize_keeps_picture(game, fixture)
-        game.quit_with_esc()
-    finally:
-        game.stop()
 
 
 def expect_creation_failure(args, folder, display, options):
@@ -944,21 +237,9 @@ def scenario_no_display(args, folder, display):
 
 def scenario_map_option(args, folder, display):
     """--map plays the named file at start and after F2, with no map/0.map
-    in the folder; a missing one is reported by its name, as map/0.map is."""
-    fixture = make_fixture(folder, os.path.join("caves", "striped.map"))
-    game = Game(args.game, folder, display, args=["--map", "caves/striped.map"])
-    try:
-        game.window = game.find_window()
-        wait_loading(game)
-        print("--map: map view under camera", wait_map_view(game, fixture)[1])
-        game.x("xdotool", "windowfocus", game.window)
-        game.hold("F2", 0.15)
-        wait_loading(game, 15)
-        print("--map: after F2, map view under camera", wait_map_view(game, fixture)[1])
-        check("not found" not in game.stderr(), "a map was not found:\n" + game.stderr())
-        game.quit_with_esc()
-    finally:
-        game.stop()
+    in the folder (scenarios.map_option); a missing one is reported by its
+    name, as map/0.map is."""
+    scenarios.map_option(x11, args, folder, display, "striped.map", again_after_f2=True)
 
     game = Game(args.game, folder, display, args=["--map", "caves/none.map"])
     try:
@@ -970,177 +251,47 @@ def scenario_map_option(args, folder, display):
         game.stop()
 
 
-def scenario_scale(args, folder, display):
-    """--scale 2 opens a 1280 x 960 window showing the frame buffer as 2 x 2
-    blocks, on both presentation paths; a larger window keeps it bottom-left."""
-    fixture = make_fixture(folder)
-    for path in ("gl", "surface"):
-        game = Game(args.probe, folder, display, args=["--scale", "2", "--present", path])
-        try:
-            game.window = game.find_window()
-            geometry = game.x("xdotool", "getwindowgeometry", game.window)
-            check("Geometry: 1280x960" in geometry, "--scale 2: " + geometry)
-            wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), 30,
-                     what="the first frame step")
-            wait_loading_gone(game, fixture, (2, 0, 0))
-            frozen_compare(game, (1280, 960), (2, 0, 0))
-            game.x("xdotool", "windowsize", game.window, "1390", "1000")
-            wait_for(lambda: (lambda p: p and (p.width, p.height) == (1390, 1000))(game.screenshot()), 20, 0.2,
-                     "the larger window")
-            frozen_compare(game, (1390, 1000), (2, 0, 0))
-            print("--scale 2 on the %s path: 2 x 2 blocks of the frame buffer in 1280x960 and 1390x1000" % path)
-            game.quit_with_esc()
-        finally:
-            game.stop()
-
-
-def wait_loading_gone(game, fixture, place):
-    """Waits until the window shows the map view at place (the frame buffer's
-    bottom-left region read back from the scaled picture)."""
-    scale, px, py = place
-
-    def attempt():
-        pic = game.screenshot()
-        if not pic:
-            return None
-        data = bytearray()
-        for y in range(479, -1, -1):
-            row = pic.whole_row(py + y * scale)
-            data += b"".join(row[(px + x * scale) * 3:(px + x * scale) * 3 + 3] for x in range(640))
-        return find_camera(Picture(640, 480, bytes(data)), fixture)
-    return wait_for(attempt, 40, 0.2, "the map view at scale %d" % scale)
-
-
-FULL_W, FULL_H = 1400, 1050  # the screen of the scaling scenarios: scale 2 fits, centred at (60, 45)
-
-
-def scenario_fullscreen(args, folder, display):
-    """--fullscreen and F11 fill the screen with the largest whole scale,
-    centred on black, on both paths; F11 again gives the window back."""
-    fixture = make_fixture(folder)
-    full, centred = (FULL_W, FULL_H), (2, (FULL_W - 1280) // 2, (FULL_H - 960) // 2)
-    wm = subprocess.Popen([args.fullscreen_wm, display], stdout=subprocess.PIPE)
+def stopped_picture(game, fixture):
+    """Comma, then Z with X, then period played; the picture of the game
+    stopped (SIGSTOP) then, which shows a map view, and its camera; X held
+    after it."""
+    game.hold("comma", 0.4)
+    game.x("xdotool", "keydown", "z", "keydown", "x")
+    time.sleep(0.3)
+    game.x("xdotool", "keyup", "x")
+    time.sleep(0.2)
+    game.x("xdotool", "keyup", "z")
+    game.hold("period", 0.15)
+    time.sleep(0.3)
+    os.kill(game.proc.pid, signal.SIGSTOP)
     try:
-        check(wm.stdout.readline().strip() == b"ready", "the window manager did not start")
-        for path in ("gl", "surface"):
-            for start_full in (True, False):
-                options = ["--present", path] + (["--fullscreen"] if start_full else [])
-                game = Game(args.probe, folder, display, args=options)
-                try:
-                    game.window = game.find_window()
-                    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), 30,
-                             what="the first frame step")
-                    game.x("xdotool", "windowfocus", game.window)
-                    sizes = [full, (640, 480)] if start_full else [(640, 480), full]
-                    for k, size in enumerate(sizes + sizes[:1]):
-                        if k:
-                            game.x("xdotool", "windowfocus", game.window, "key", "F11")
-                        place = centred if size == full else (1, 0, 0)
-                        wait_for(lambda: "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry",
-                                                                            game.window), 20, 0.2,
-                                 "the window at %dx%d" % size)
-                        if k == 0:
-                            wait_loading_gone(game, fixture, place)
-                        frozen_compare(game, size, place)
-                    print("options %s: %s" % (" ".join(options), " then F11 ".join(
-                        "%dx%d" % s for s in sizes + sizes[:1])))
-                    game.quit_with_esc()
-                finally:
-                    game.stop()
+        # Once the X server has taken what the stopped game sent last,
+        # the window keeps that picture: two screenshots alike.
+        shots = [game.screenshot()]
+
+        def settled():
+            shots.append(game.screenshot())
+            return shots[-1] and shots[-2] and shots[-1].data == shots[-2].data and shots[-1]
+        shot = wait_for(settled, 20, 0.05, "the stopped game's picture to stay")
     finally:
-        wm.kill()
-        wm.wait()
-
-
-def replay_frames(args, folder, map_path, keys, steps, frames):
-    """The pictures vantor-replay makes of the recording after the steps in
-    frames: {step: Picture}."""
-    outputs, wanted = [], {}
-    for n in frames:
-        wanted[n] = os.path.join(folder, "replay-%d.png" % n)
-        outputs += ["--frame", "%d:%s" % (n, wanted[n])]
-    result = subprocess.run([args.replay, "--map", map_path, "--keys", keys, "--frames", str(steps), *outputs],
-                            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-    check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
-    out = {}
-    for n, png in wanted.items():
-        blob = subprocess.run(["convert", png, "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, timeout=60).stdout
-        out[n] = read_ppm(blob)
-    return out
-
-
-def replay_trace(args, folder, map_path, keys, steps):
-    """vantor-replay's trace of the recording: one dict a step."""
-    import json
-    result = subprocess.run([args.replay, "--map", map_path, "--keys", keys, "--frames", str(steps), "--trace", "-"],
-                            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-    check(result.returncode == 0, "vantor-replay: %s" % result.stderr.decode())
-    return [json.loads(line) for line in result.stdout.decode().splitlines()]
-
-
-def recorded_steps(path):
-    """The steps of a recording, from its last line."""
-    with open(path) as f:
-        last = f.read().splitlines()[-1]
-    m = re.match(r"# (\d+) steps$", last)
-    check(m is not None, "the recording's last line: %r" % last)
-    return int(m.group(1))
-
-
-def leftovers(folder, name):
-    return [n for n in os.listdir(folder) if n.startswith("." + name + ".tmp-")]
+        os.kill(game.proc.pid, signal.SIGCONT)
+    check(shot and (shot.width, shot.height) == (640, 480), "no picture of the stopped game")
+    camera = find_camera(shot, fixture)
+    check(camera is not None, "the stopped game's picture shows no map view")
+    game.hold("x", 0.2)
+    return shot, camera
 
 
 def scenario_record(args, folder, display):
-    """A game played with the keys while recording: the picture on the screen
-    while the game is stopped is one of vantor-replay's pictures of the
-    recording. Esc, a close request and SIGTERM each end the recording with
-    the file renamed into place; a killed game leaves the temporary file; a
-    target that is not a regular file is refused before any window opens."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display, args=["--record", "played.keys"])
-    try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        check(leftovers(folder, "played.keys") and not os.path.exists(os.path.join(folder, "played.keys")),
-              "no temporary file beside the recording while the game goes")
-        game.x("xdotool", "windowfocus", game.window)
-        game.hold("comma", 0.4)
-        game.x("xdotool", "keydown", "z", "keydown", "x")
-        time.sleep(0.3)
-        game.x("xdotool", "keyup", "x")
-        time.sleep(0.2)
-        game.x("xdotool", "keyup", "z")
-        game.hold("period", 0.15)
-        time.sleep(0.3)
-        os.kill(game.proc.pid, signal.SIGSTOP)
-        try:
-            # Once the X server has taken what the stopped game sent last,
-            # the window keeps that picture: two screenshots alike.
-            shots = [game.screenshot()]
-
-            def settled():
-                shots.append(game.screenshot())
-                return shots[-1] and shots[-2] and shots[-1].data == shots[-2].data and shots[-1]
-            shot = wait_for(settled, 20, 0.05, "the stopped game's picture to stay")
-        finally:
-            os.kill(game.proc.pid, signal.SIGCONT)
-        check(shot and (shot.width, shot.height) == (640, 480), "no picture of the stopped game")
-        camera = find_camera(shot, fixture)
-        check(camera is not None, "the stopped game's picture shows no map view")
-        game.hold("x", 0.2)
-        game.quit_with_esc()
-    finally:
-        game.stop()
+    """A game played with the keys while recording (scenarios.record): the
+    picture on the screen while the game is stopped is one of vantor-replay's
+    pictures of the recording. Esc, a close request and SIGTERM each end the
+    recording with the file renamed into place; a killed game leaves the
+    temporary file; a target that is not a regular file is refused before
+    any window opens."""
+    fixture, (shot, camera), steps, trace = scenarios.record(x11, args, folder, display,
+                                                             ("z", "comma", "period", "x"), stopped_picture)
     keys = os.path.join(folder, "played.keys")
-    check(os.path.isfile(keys) and not leftovers(folder, "played.keys"), "after Esc: no recording, or a leftover")
-    with open(keys) as f:
-        text = f.read()
-    for key in ("z", "comma", "period", "x", "esc"):
-        check(re.search(r"^\d+ \d+ .*\b%s\b" % key, text, re.M), "the recording has no %s:\n%s" % (key, text))
-    steps = recorded_steps(keys)
-    trace = replay_trace(args, folder, "map/0.map", keys, steps)
-    check(len(trace) == steps, "the replay ran %d steps of %d" % (len(trace), steps))
     # A step draws the map under the camera the step before it left.
     candidates = sorted({n for t in trace if tuple(t["camera"]) == camera for n in (t["step"], t["step"] + 1)
                          if n <= steps})
@@ -1290,119 +441,6 @@ def scenario_layouts(args, folder, display):
         game.stop()
 
 
-def notice_box(pic, frame, text):
-    """The pixels where the window differs from the frame, those of them
-    outside the panel of the one-line notice text over the middle of the
-    picture, and the notice read back from the picture."""
-    left = (640 - (len(text) * 8 + 16)) // 2
-    bad = [(x, y) for y in range(480) for x in range(640) if pic.at(x, y) != frame.at(x, y)]
-    outside = [(x, y) for x, y in bad if not (left <= x < 640 - left and 228 <= y < 252)]
-    return bad, outside, read_panel(pic, 1)[0]
-
-
-def scenario_pause(args, folder, display):
-    """P pauses and resumes: no frame step runs for the three seconds of the
-    pause (about 180 fewer than without it), the picture is the last frame
-    with "Paused" over its middle, and the first frame after it is the
-    replay's frame of that step of the recording."""
-    fixture = make_fixture(folder)
-    game = Game(args.probe, folder, display, args=["--record", "paused.keys"])
-    try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        game.focus()
-        game.hold("z", 0.3)
-        game.hold("p", 0.05)
-        paused_from = wait_for(lambda: next((t for t, s, _, _ in ticks(game.probe()) if not s), None), 10,
-                               what="a tick without a step")
-        time.sleep(3.0)
-        pause_ticks = ticks(game.probe(), paused_from)
-        check(all(not s for _, s, _, _ in pause_ticks), "frame steps ran while paused")
-        print("paused: %d ticks without a step in 3 s" % len(pause_ticks))
-        check(150 <= len(pause_ticks) <= 200, "%d ticks in a pause of 3 s" % len(pause_ticks))
-        frozen_count = max(n for _, s, n, _ in ticks(game.probe()) if s)
-        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
-                        "a picture of the paused game with its notice")
-        open(os.path.join(folder, "freeze"), "w").close()
-        game.hold("p", 0.05)
-        frozen = wait_for(lambda: next((int(p[1]) for _, p in game.probe() if p[0] == "frozen"), None), 20,
-                          what="the first step after the pause")
-        after = read_frame(os.path.join(folder, "frame.rgb"))
-        os.remove(os.path.join(folder, "freeze"))
-        check(frozen == frozen_count + 1, "the step after the pause is %d, the pause held at %d" % (frozen, frozen_count))
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    keys = os.path.join(folder, "paused.keys")
-    steps = recorded_steps(keys)
-    pictures = replay_frames(args, folder, "map/0.map", keys, steps, [frozen_count, frozen])
-    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
-    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
-          % (len(bad), frozen_count, len(outside), notice))
-    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
-    check(after.data == pictures[frozen].data, "the first frame after the pause is not the replay's step %d" % frozen)
-
-
-def no_window_seen(display):
-    tree = subprocess.run(["xwininfo", "-root", "-children"], env=dict(os.environ, DISPLAY=display),
-                          stdout=subprocess.PIPE, timeout=30).stdout.decode()
-    return '"Vantor"' not in tree
-
-
-PLAYED = ("# vantor 1.0.0: the keys of each frame step of a game on map/0.map\n"
-          "1 40 z\n41 70 comma x\n71 100 z period\n# 150 steps\n")
-
-
-def scenario_play(args, folder, display):
-    """--play shows a recording in real time: the very frames vantor-replay
-    makes of it, whatever keys the player holds meanwhile; after its last step
-    it shows that frame with "End of the recording" and steps no more; Esc
-    quits. A recording that is missing, names no map or a missing one is
-    refused with exit code 2 before any window opens."""
-    fixture = make_fixture(folder)
-    with open(os.path.join(folder, "played.keys"), "w") as f:
-        f.write(PLAYED)
-    game = Game(args.probe, folder, display, args=["--play", "played.keys"])
-    try:
-        game.window = game.find_window()
-        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
-        game.focus()
-        game.x("xdotool", "keydown", "z", "keydown", "comma")  # the player's keys count for nothing
-        wait_for(lambda: any(s and n >= 55 for _, s, n, _ in ticks(game.probe())), 30, what="step 55")
-        frozen_compare(game, (640, 480))
-        middle = next(int(p[1]) for _, p in game.probe() if p[0] == "frozen")
-        shown = read_frame(os.path.join(folder, "frame.rgb"))
-        game.x("xdotool", "keyup", "z", "keyup", "comma")
-        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None), 30,
-                         what="the ticks after the last step")
-        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
-            game.screenshot()), 10, 0.1, "the end's notice")
-        later = [n for t, s, n, _ in ticks(game.probe(), ended) if s]
-        check(not later and max(n for _, _, n, _ in ticks(game.probe())) == 150, "steps past the recording's end")
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    pictures = replay_frames(args, folder, "map/0.map", "played.keys", 150, [middle, 150])
-    check(shown.data == pictures[middle].data, "--play's frame of step %d is not vantor-replay's" % middle)
-    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
-    print("--play: step %d as vantor-replay draws it; at the end %d pixels differ from step 150, "
-          "%d outside the notice %r" % (middle, len(bad), len(outside), notice))
-    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
-
-    with open(os.path.join(folder, "no-map.keys"), "w") as f:
-        f.write("1 10 z\n")
-    with open(os.path.join(folder, "gone-map.keys"), "w") as f:
-        f.write(PLAYED.replace("map/0.map", "map/gone.map"))
-    for name, words in (("missing.keys", "missing.keys"), ("no-map.keys", "names no map"),
-                        ("gone-map.keys", "map/gone.map is missing")):
-        result = subprocess.run([args.game, "--play", name], cwd=folder, env=dict(os.environ, DISPLAY=display),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
-        err = result.stderr.decode()
-        check(result.returncode == 2 and words in err and no_window_seen(display),
-              "--play %s: exit %s, %r" % (name, result.returncode, err))
-        print("--play %s refused: %s" % (name, err.strip()))
-
-
 def press_recorded(game, keys, folder, name):
     """Holds keys together for a while, lets them go, then taps period (turn
     right) alone; the keys of the recording's runs between, as the keys went
@@ -1456,97 +494,14 @@ def scenario_own_keys(args, folder, display):
           "--help does not name the keys file, the actions and the keys")
 
 
-def glyphs():
-    """The game's font from its source: {12 rows of 8 bits: character}."""
-    source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "raster", "glyphs.cpp")
-    with open(source) as f:
-        rows = re.findall(r"^\s*\{((?:0x[0-9A-Fa-f]{2},?\s*){12})\}", f.read(), re.M)
-    check(len(rows) == 95, "the font has %d glyphs" % len(rows))
-    return {tuple(int(v, 16) for v in re.findall(r"0x[0-9A-Fa-f]{2}", r)): chr(32 + i) for i, r in enumerate(rows)}
-
-
-def read_panel(pic, count):
-    """The count lines of a notice panel over the middle of the picture, read
-    back cell by cell in the game's font (white ink), each line centred (its
-    trailing blanks left out)."""
-    font = glyphs()
-    height = count * 15 + 9
-    bottom = (480 - height) // 2
-    lines = []
-    for i in range(count):
-        top = bottom + height - 4 - 15 * i
-
-        def cell(x):
-            bits = tuple(sum(0x80 >> j for j in range(8) if pic.at(x + j, top - r) == WHITE)
-                         for r in range(1, 13))
-            return font.get(bits)
-        found = ""
-        for length in range(1, 76):
-            text = [cell(320 - 4 * length + 8 * k) for k in range(length)]
-            if None not in text and text[0] != " ":
-                found = "".join(text).rstrip()
-        lines.append(found)
-    return lines
-
-
 def scenario_best_time(args, folder, display):
-    """A game won (the probe takes every vantor and enemy base out of play)
-    keeps its time from the start in the data folder's best-times, by the
-    map's digest; F1 shows the keys in use, the pad, the game's time, what is
-    left and the best time, in the game's font; the next start shows the same
-    best time."""
-    fixture = make_fixture(folder)
+    """The shared best time (scenarios.best_time: F1 before the win, the
+    time kept, the next start showing it); then --record never names the
+    store, by any name, and a store that is a link to the map played keeps
+    no win and says why, the map untouched."""
+    fixture, store, kept = scenarios.best_time(x11, args, folder, display, panel_before=True, next_start=True)
     data = os.path.join(folder, "data")
-    store = os.path.join(data, "vantor", "best-times")
     env = {"XDG_DATA_HOME": data}
-    game = Game(args.probe, folder, display, env_extra=env)
-    try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        game.focus()
-        game.x("xdotool", "keydown", "F1")
-        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
-            game.screenshot()), 20, 0.1, "the controls' panel")
-        game.x("xdotool", "keyup", "F1")
-        print("F1 before the win:\n  " + "\n  ".join(panel))
-        check(panel[1:10] == ["thrust      Z", "turn-left   ,", "turn-right  .", "fire        X",
-                              "new-game    F2", "quit        Esc", "pause       P", "mute        M",
-                              "controls    F1"], "the keys in the panel: %s" % panel[1:10])
-        check(panel[13] == "No best time on this map yet" and re.match(r"Time \d:\d\d, left 0 vantors and \d+ bases$",
-                                                                     panel[12]), "the panel's last lines: %s" % panel[10:])
-        seen = len(game.probe())
-        open(os.path.join(folder, "destroy"), "w").close()
-        def win_step():
-            lines = [p for _, p in game.probe()[seen:]]
-            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
-            # The tick line after "destroyed" is of the step that ran before it.
-            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
-            return after and after[0]
-        won = wait_for(win_step, 20, what="a step after the probe took the enemies out")
-        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
-        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
-        print("best-times after the win at frame %d:\n%s" % (won, kept))
-        check(len(entries) == 1 and int(entries[0][1]) == won,
-              "the best time is not the %d steps from the start: %r" % (won, kept))
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    best = "%d:%02d" % (won // 3600, won // 60 % 60)
-    game = Game(args.game, folder, display, env_extra=env)
-    try:
-        game.window = game.find_window()
-        wait_map_view(game, fixture)
-        game.focus()
-        game.x("xdotool", "keydown", "F1")
-        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
-            game.screenshot()), 20, 0.1, "the controls' panel")
-        game.x("xdotool", "keyup", "F1")
-        check(panel[13] == "Best time on this map " + best, "the next start's panel: %s" % panel[13])
-        print("the next start: %r" % panel[13])
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    check(open(store).read() == kept, "a start without a win rewrote the best times")
 
     # --record never names the store, by any name: refused as the map is.
     for target in (store, os.path.join("data", "vantor", "..", "vantor", "best-times")):
@@ -1843,14 +798,6 @@ def scenario_gamepad(args, folder, display):
         game.stop()
 
 
-def window_titled(display, title):
-    """The id of a window titled title, or None."""
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=dict(os.environ, DISPLAY=display),
-                          stdout=subprocess.PIPE, timeout=30).stdout.decode()
-    m = re.search(r'^\s*(0x[0-9a-f]+) "%s"' % re.escape(title), tree, re.M)
-    return m.group(1) if m else None
-
-
 def reported_on_loading_screen(display, window):
     """True once the window's picture has the loader's report line (drawn after
     the report went to stderr)."""
@@ -1922,7 +869,7 @@ def scenario_ends(args, folder, display):
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
-            if report_folder:
+            if sanitizers.report_folder:
                 stderr.seek(0)
                 keep_ubsan_report(stderr.read().decode(errors="replace"), "vantor")
             stderr.close()
@@ -1993,32 +940,24 @@ def scenario_ends(args, folder, display):
 
 
 SCENARIOS = {
-    "start": scenario_start,
+    **scenarios.for_driver(x11),
     "layouts": scenario_layouts,
-    "pause": scenario_pause,
-    "play": scenario_play,
     "own_keys": scenario_own_keys,
     "best_time": scenario_best_time,
     "long_map": scenario_long_map,
     "ends": scenario_ends,
-    "keys": scenario_keys,
     "esc_tap": scenario_esc_tap,
     "esc_loading": scenario_esc_loading,
     "gl_versions": scenario_gl_versions,
     "present_exact": scenario_present_exact,
-    "pause_resize": scenario_pause_resize,
     "no_glx": scenario_no_glx,
     "no_display": scenario_no_display,
     "map_option": scenario_map_option,
-    "scale": scenario_scale,
-    "fullscreen": scenario_fullscreen,
     "record": scenario_record,
     "command_line": scenario_command_line,
     "gamepad": scenario_gamepad,
 }
 
-# The scenarios that need a screen larger than 1280 x 960.
-LARGE_SCREEN = {"scale", "fullscreen"}
 
 
 def main():
@@ -2041,22 +980,8 @@ def main():
 
 def run(args):
     """The scenario on a display of its own: 0 when it passed, else 1."""
-    folder = tempfile.mkdtemp(prefix="vantor-e2e-")
-    xvfb, display = None, None
-    try:
-        if args.scenario != "no_display":
-            screen = "%dx%dx24" % (FULL_W, FULL_H) if args.scenario in LARGE_SCREEN else "1024x768x24"
-            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [], screen)
-        SCENARIOS[args.scenario](args, folder, display)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        if xvfb:
-            xvfb.kill()
-            xvfb.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-    return 0
+    return run_scenario(args.scenario, "vantor-e2e-", lambda folder, display, xvfb:
+                        SCENARIOS[args.scenario](args, folder, display), args.scenario != "no_display")
 
 
 if __name__ == "__main__":

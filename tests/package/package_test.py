@@ -20,9 +20,11 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import BLACK, WHITE, BLUE, Failure, Game, check, runs_of, wait_for  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from harness.checks import Failure, check, wait_for
+from harness.fixtures import FILE_BYTES, MAP_SIZE
+from harness.pictures import BLACK, BLUE, WHITE, runs_of
+from harness.x11 import Game
+from harness.xvfb import start_xvfb
 
 # The lintian warnings kept, each with the reason; any other warning or any
 # error fails the test.
@@ -32,7 +34,6 @@ KEPT_WARNINGS = {
         "so they go to /usr/bin while the game itself is in /usr/games",
 }
 
-MAP_SIZE, MAP_BYTES = 10000, 100080812
 APT_LOCK = ["-o", "DPkg::Lock::Timeout=300"]
 
 
@@ -186,7 +187,7 @@ def play_installed(entry):
         map_path = os.path.join(home, ".local", "share", "vantor", "map", "0.map")
         seen_notice = False
         end = time.monotonic() + 60
-        while not (os.path.isfile(map_path) and os.path.getsize(map_path) == MAP_BYTES):
+        while not (os.path.isfile(map_path) and os.path.getsize(map_path) == FILE_BYTES):
             check(time.monotonic() < end, "no default map at %s after 60 s; stderr:\n%s" % (map_path, game.stderr()))
             check(game.proc.poll() is None, "the game exited with %s; stderr:\n%s" % (game.proc.returncode,
                                                                                        game.stderr()))

@@ -5,12 +5,9 @@ panel at the next visit; the page players download has no such call."""
 import os
 import re
 import struct
-import sys
 
 from cdp import Browser, Site
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import Picture, glyphs, read_panel  # noqa: E402  (the game's font read back)
+from harness.pictures import Picture, glyphs, read_panel  # the game's font read back
 
 HOOK = "page_test_destroy_enemies"
 BLUE = (0, 0, 255)
@@ -87,15 +84,15 @@ def line_at(shown, x, y, ink, length):
     return "".join(cell(x + 8 * k) for k in range(length))
 
 
-def run(site_folder, test_folder, default_map, work, check, after_steps):
+def run(site_folder, test_folder, default_map, work, expect, after_steps):
     """A game won on the default map in the tests' build, the best time in
     storage, then in the controls' panel of a later visit of the same profile."""
     real, real_unnamed = page_exports(site_folder)
     test, test_unnamed = page_exports(test_folder)
-    check("_page_show_controls" in real and "_" + HOOK not in real and not real_unnamed,
+    expect("_page_show_controls" in real and "_" + HOOK not in real and not real_unnamed,
           "the players' page exports the tests' call, or a function its JavaScript names none: %s %s"
           % (sorted(real), real_unnamed))
-    check(test - real == {"_" + HOOK}, "the tests' build adds more or less than its call: %s" % sorted(test - real))
+    expect(test - real == {"_" + HOOK}, "the tests' build adds more or less than its call: %s" % sorted(test - real))
     digest = map_digest(default_map)
     profile = os.path.join(work, "best-time-profile")
     with Site(test_folder) as site:
@@ -103,7 +100,7 @@ def run(site_folder, test_folder, default_map, work, check, after_steps):
             page = browser.open(site.url + "index.html")
             page.wait_for("vantor.state === 'playing'", 120, "the default map in the tests' page")
             page.eval(after_steps)
-            check(page.eval("localStorage.getItem('vantor.best-times')") is None,
+            expect(page.eval("localStorage.getItem('vantor.best-times')") is None,
                   "a new profile's page holds best times")
             # Long enough a game for a time of a few seconds.
             page.wait_for("vantor.steps > 150", 20, "the tests' page's steps")
@@ -113,10 +110,10 @@ def run(site_folder, test_folder, default_map, work, check, after_steps):
             words = ((405, "Congratulations"), (390, "all vantors and bases"), (375, "have been destroyed!"))
             won_picture = picture(page)
             shown = [line_at(won_picture, 100, y, BLUE, len(text)) for y, text in words]
-            check(shown == [text for _, text in words], "the win's words: %s" % shown)
+            expect(shown == [text for _, text in words], "the win's words: %s" % shown)
             kept = page.eval("localStorage.getItem('vantor.best-times')")
             won = before + 1  # the step after the call is the game's last
-            check(re.findall(r"^([0-9a-f]{16}) (\d+)$", kept or "", re.M) == [(digest, str(won))],
+            expect(re.findall(r"^([0-9a-f]{16}) (\d+)$", kept or "", re.M) == [(digest, str(won))],
                   "the stored best times are not the default map's %s with the %d steps of the win: %r"
                   % (digest, won, kept))
         with Browser(profile=profile) as browser:
@@ -127,9 +124,9 @@ def run(site_folder, test_folder, default_map, work, check, after_steps):
             page.eval("afterSteps(2)")
             shown = read_panel(picture(page), 14)
             best = "%d:%02d" % (won // 3600, won // 60 % 60)
-            check(shown[0] == "Keys" and shown[13] == "Best time on this map " + best,
+            expect(shown[0] == "Keys" and shown[13] == "Best time on this map " + best,
                   "the next visit's controls' panel for a best time of %s: %s" % (best, shown[12:]))
-            check(page.eval("localStorage.getItem('vantor.best-times')") == kept,
+            expect(page.eval("localStorage.getItem('vantor.best-times')") == kept,
                   "the next visit rewrote the best times")
 
 
@@ -151,7 +148,7 @@ def stored_times(page):
     return [int(t) for t in re.findall(r"^[0-9a-f]{16} (\d+)$", page.eval(KEPT) or "", re.M)]
 
 
-def tabs_and_storage(test_folder, check, after_steps):
+def tabs_and_storage(test_folder, expect, after_steps):
     """Two tabs of one profile winning at different times keep the faster,
     whichever wins first; a best time the storage cannot keep (full, blocked)
     is said on the page and the console, as the desktop game says it."""
@@ -177,7 +174,7 @@ def tabs_and_storage(test_folder, check, after_steps):
             second.eval("afterSteps(2)")
             times[order[1]] = win(second, second.eval("vantor.steps") + (40 if order[1] == 0 else 200))
             fast, slow = times[0][1], times[1][1]
-            check(times[0][0] == times[1][0] == "" and fast < slow and
+            expect(times[0][0] == times[1][0] == "" and fast < slow and
                   stored_times(tabs[0]) == stored_times(tabs[1]) == [fast],
                   "two tabs winning in %s (%s and %s steps) keep the faster: %s" % (what, fast, slow,
                                                                                    stored_times(tabs[0])))
@@ -191,7 +188,7 @@ def tabs_and_storage(test_folder, check, after_steps):
         page.events.clear()
         why, own = win(page, page.eval("vantor.steps") + 30)
         full = "the browser's storage for this page is full"
-        told(page, check, why, own, full, "a full storage")
+        told(page, expect, why, own, full, "a full storage")
         page.eval("localStorage.clear(), 0")
         # A watched recording's win is not the player's: none kept, as with --play.
         link = page.eval("vantor.shareLink('1 600 z\\n')")
@@ -201,7 +198,7 @@ def tabs_and_storage(test_folder, check, after_steps):
         page.eval(after_steps)
         page.eval("vantor.bestTimes = null, Module._%s(), afterSteps(5)" % HOOK)
         own = page.eval("FS.readFile('/best-times', {encoding: 'utf8'})")
-        check(re.search(r"^[0-9a-f]{16} \d+$", own, re.M) and page.eval(KEPT) is None and
+        expect(re.search(r"^[0-9a-f]{16} \d+$", own, re.M) and page.eval(KEPT) is None and
               page.eval("vantor.bestTimes") is None,
               "a watched recording's win keeps no best time: %r" % page.eval(KEPT))
         # Storage blocked: localStorage throws at every use, as with the site's data blocked.
@@ -211,14 +208,14 @@ def tabs_and_storage(test_folder, check, after_steps):
         blocked.eval(after_steps)
         blocked.events.clear()
         why, own = win(blocked, blocked.eval("vantor.steps") + 30)
-        told(blocked, check, why, own, "the browser keeps nothing for this page (Access is denied", "a blocked storage")
+        told(blocked, expect, why, own, "the browser keeps nothing for this page (Access is denied", "a blocked storage")
 
 
-def told(page, check, why, own, words, what):
+def told(page, expect, why, own, words, what):
     """The best time own not kept, said as words on the page and the console."""
     note = page.eval("(() => { const n = document.getElementById('best-note'); return n.hidden ? '' : n.textContent; })()")
     console = [str(a.get("value")) for e in page.events if e.get("method") == "Runtime.consoleAPICalled"
                for a in e["params"]["args"]]
-    check(own and words in (why or "") and note.startswith("The best time was not kept: " + words) and
+    expect(own and words in (why or "") and note.startswith("The best time was not kept: " + words) and
           any(t.startswith("vantor: the best time was not kept: " + words) for t in console),
           "%s: the best time of %s steps is said not kept, on the page (%r) and the console" % (what, own, note))

@@ -25,16 +25,14 @@ import urllib.request
 import time
 import zlib
 
-from cdp import Browser, Failure, Site
 import best_time_tests
 import device_tests
 import outside_input_tests
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import Picture, read_panel  # noqa: E402  (the game's font read back, as the desktop tests read it)
+from cdp import Browser, Site
+from harness.checks import Failure, wait_for
+from harness.pictures import Picture, read_panel  # the game's font read back, as the desktop tests read it
 
 FRAME_BYTES = 640 * 480 * 3
-MAP_FILE_BYTES = 100080812
 KEYS = {"z": ("KeyZ", "z", 90), "x": ("KeyX", "x", 88), "comma": ("Comma", ",", 188),
         "period": ("Period", ".", 190), "f2": ("F2", "F2", 113), "esc": ("Escape", "Escape", 27), "m": ("KeyM", "m", 77)}
 
@@ -50,7 +48,7 @@ checks = 0
 verbose = False
 
 
-def check(condition, what):
+def expect(condition, what):
     """Counts one check; a failure is printed at once, a pass only with --verbose."""
     global checks
     checks += 1
@@ -220,14 +218,7 @@ def hold_until(page, name, done, timeout, what):
     code, key, vk = KEYS[name]
     page.key(code, key, vk, True)
     try:
-        end = time.monotonic() + timeout
-        while True:
-            value = done()
-            if value:
-                return value
-            if time.monotonic() > end:
-                raise Failure("timed out after %d s waiting for %s" % (timeout, what))
-            time.sleep(0.05)
+        return wait_for(done, timeout, 0.05, what)
     finally:
         page.key(code, key, vk, False)
 
@@ -246,41 +237,41 @@ def same_game_tests(page, tools, work, fixture_url, fixture_path, default_map):
         for map_name, map_path, url in (("default map", default_map, None), ("fixture map", fixture_path, fixture_url)):
             want_frame, want_tables, want_sound = native_replay(tools["replay"], work, name, keys, frames, map_path, True)
             frame, tables, sound = page_replay(page, keys, frames, url, True)
-            check(len(frame) == FRAME_BYTES and frame == want_frame,
+            expect(len(frame) == FRAME_BYTES and frame == want_frame,
                   "replay %s on the %s: the frame is vantor-replay's, byte for byte" % (name, map_name))
-            check(tables == want_tables, "replay %s on the %s: the tables are vantor-replay's" % (name, map_name))
-            check(len(sound) == frames * 3200 and sound == want_sound and sound.strip(b"\0"),
+            expect(tables == want_tables, "replay %s on the %s: the tables are vantor-replay's" % (name, map_name))
+            expect(len(sound) == frames * 3200 and sound == want_sound and sound.strip(b"\0"),
                   "replay %s on the %s: the sound is vantor-replay --wav's, byte for byte" % (name, map_name))
     # Step 0 is the state right after start-up: the loading screen.
     want0, _ = native_replay(tools["replay"], work, "none", "", 0, default_map)
     frame0, _ = page_replay(page, "", 0)
-    check(frame0 == want0, "replay of 0 steps: the loading screen as vantor-replay leaves it")
+    expect(frame0 == want0, "replay of 0 steps: the loading screen as vantor-replay leaves it")
     # Esc ends a replay after its step, before the frames asked for, as in vantor-replay.
     native = subprocess.run([tools["replay"], "--map", default_map, "--keys", os.path.join(work, "esc.keys"),
                              "--frames", "20", "--frame", "20:" + os.path.join(work, "esc.png")],
                             capture_output=True, text=True)
     try:
         page.eval("vantor.replay({keys: '5 5 esc\\n', frames: 20})")
-        check(False, "Esc ends a replay early")
+        expect(False, "Esc ends a replay early")
     except Failure as e:
         said = "the run ended (Esc) at step 5 before step 20"
-        check(native.returncode != 0 and said in native.stderr and said in str(e),
+        expect(native.returncode != 0 and said in native.stderr and said in str(e),
               "Esc ends a replay after its step, as vantor-replay's run ends")
     try:
         page.eval("vantor.replay({keys: '1 2 jump\\n', frames: 5})")
-        check(False, "a key script with an unknown key is refused")
+        expect(False, "a key script with an unknown key is refused")
     except Failure as e:
-        check("unknown key 'jump'" in str(e), "a key script with an unknown key is refused as vantor-replay refuses it")
+        expect("unknown key 'jump'" in str(e), "a key script with an unknown key is refused as vantor-replay refuses it")
     # A map whose buffer was handed elsewhere (detached) is refused, and the game goes on.
     try:
         page.eval("(() => { const b = new ArrayBuffer(1000); structuredClone(b, {transfer: [b]});"
                   "return Promise.race([vantor.replay({keys: '', frames: 5, map: b}),"
                   "new Promise((_, no) => setTimeout(() => no(new Error('no answer in 20 s')), 20000))]); })()")
-        check(False, "a replay of a detached map buffer is refused")
+        expect(False, "a replay of a detached map buffer is refused")
     except Failure as e:
-        check("map" in str(e), "a replay of a detached map buffer is refused: %s" % e)
+        expect("map" in str(e), "a replay of a detached map buffer is refused: %s" % e)
     frame0_again, _ = page_replay(page, "", 0)
-    check(frame0_again == want0, "after a refused replay the next one runs")
+    expect(frame0_again == want0, "after a refused replay the next one runs")
 
 
 def edit_storage(page, body):
@@ -299,7 +290,7 @@ GENERATED = ["starting", "caves", "passages", "vantors", "done"]
 def stored_map_tests(page, url, digest, tools, work, default_map):
     """The stored map is played only while its bytes match the digest stored
     beside them; else the page makes the map anew and stores it again."""
-    check(edit_storage(page, "const g = store.get('default.sha256'); g.onsuccess = () => { out = g.result; }") == digest,
+    expect(edit_storage(page, "const g = store.get('default.sha256'); g.onsuccess = () => { out = g.result; }") == digest,
           "the digest stored beside the map is the SHA-256 of vantor-map generate's map")
     damages = (
         ("one byte of the player's ship record changed", "do not match the digest",
@@ -313,24 +304,24 @@ def stored_map_tests(page, url, digest, tools, work, default_map):
         page.navigate(url)
         page.wait_for("vantor.state === 'playing'", 120, "the map made anew")
         refused = page.eval("vantor.storedMapRefused") or ""
-        check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "stored" and
+        expect(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "stored" and
               reason in refused and "failed its check" in page.eval("document.getElementById('storage').textContent"),
               "%s: the page refuses the stored map (%r), makes it anew and stores it" % (what, refused))
         status = page.eval("document.getElementById('status').textContent")
-        check("the stored map was damaged: made again" in status, "%s: the status line says so: %r" % (what, status))
-        check(page.eval("vantor.mapDigest()") == digest, "%s: the game plays vantor-map generate's map" % what)
+        expect("the stored map was damaged: made again" in status, "%s: the status line says so: %r" % (what, status))
+        expect(page.eval("vantor.mapDigest()") == digest, "%s: the game plays vantor-map generate's map" % what)
     # Without crypto.subtle (a page not in a secure context) no stored map can
     # be checked: none is trusted, and the one stored stays for later visits.
     added = page.call("Page.addScriptToEvaluateOnNewDocument",
                       source="Object.defineProperty(crypto, 'subtle', {value: undefined});")
     page.navigate(url)
     page.wait_for("vantor.state === 'playing'", 120, "the map without crypto.subtle")
-    check(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "unchecked" and
+    expect(page.eval("vantor.mapStages") == GENERATED and page.eval("vantor.storage") == "unchecked" and
           "not in a secure context" in page.eval("document.getElementById('storage').textContent"),
           "without crypto.subtle the page makes the map anew rather than play a stored one unchecked, and says so")
     keys, frames = SCRIPTS["thrust_and_turns"]
     want = native_replay(tools["replay"], work, "unchecked", keys, frames, default_map)
-    check(page_replay(page, keys, frames) == want, "without crypto.subtle the game plays vantor-map generate's map")
+    expect(page_replay(page, keys, frames) == want, "without crypto.subtle the game plays vantor-map generate's map")
     page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=added["identifier"])
 
 
@@ -364,9 +355,9 @@ def replay_argument_tests(page):
             got = page.eval("vantor.replay(%s).then(() => 'taken', (e) => (e.constructor === Error ? '' :"
                             "e.constructor.name + ': ') + e.message)" % arg, timeout=30)
         except Failure as e:
-            check(False, "vantor.replay(%s) is refused: %s" % (arg, e))
+            expect(False, "vantor.replay(%s) is refused: %s" % (arg, e))
             return False
-        check(said in got,
+        expect(said in got,
               "vantor.replay(%s) is refused with an Error naming the argument: %r" % (arg, got))
     return True
 
@@ -379,25 +370,25 @@ def long_replay_tests(page, tools, work, default_map):
               "signal: longRun.signal}).then(() => 'finished', (e) => e.name + ': ' + e.message), 0")
     first = page.wait_for("vantor.replayProgress && vantor.replayProgress.step", 60, "the long replay's first pause")
     at_frame = page.eval("new Promise((r) => requestAnimationFrame(() => r(vantor.replayProgress)))", timeout=30)
-    check(page.eval("1 + 1", timeout=30) == 2 and at_frame and at_frame["frames"] == 2147483647 and
+    expect(page.eval("1 + 1", timeout=30) == 2 and at_frame and at_frame["frames"] == 2147483647 and
           "Replaying: step" in page.eval("document.getElementById('status').textContent"),
           "the page answers and animation frames run while a replay of 2147483647 steps runs")
     page.wait_for("vantor.replayProgress.step > %d" % first, 30, "the long replay going on")
     page.eval("window.queued = new AbortController(); window.queuedResult = vantor.replay({frames: 5, signal:"
               "queued.signal}).then(() => 'finished', (e) => e.name), 0")
     page.wait_for("requests.length === 1", 30, "the replay queued behind the long one")
-    check(page.eval("queued.abort(), queuedResult", timeout=30) == "AbortError" and
+    expect(page.eval("queued.abort(), queuedResult", timeout=30) == "AbortError" and
           page.eval("requests.length") == 0 and page.eval("vantor.replayProgress !== null"),
           "a replay queued behind a long one is dropped at once when abandoned")
     keys, frames = SCRIPTS["fire_held"]
     page.eval("window.lastReplay = vantor.replay({keys: %r, frames: %d}), 0" % (keys, frames))
     page.wait_for("requests.length === 1", 30, "the replay queued behind the long one")
     result = page.eval("longRun.abort(), longResult", timeout=30)
-    check(result.startswith("AbortError"), "the long replay is abandoned through its signal: %r" % result)
+    expect(result.startswith("AbortError"), "the long replay is abandoned through its signal: %r" % result)
     want = native_replay(tools["replay"], work, "after-abandoned", keys, frames, default_map)
     got = (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"))
     status = page.eval("document.getElementById('status').textContent")
-    check(got == want and status in ("Playing", "Loading the map"),
+    expect(got == want and status in ("Playing", "Loading the map"),
           "the replay queued behind the abandoned one is vantor-replay's, the status back to the game (%r)" % status)
     # Many slices, and the page's turns between them seen mid-way.
     keys, frames = "1 3000 z\n100 400 comma\n500 2900 x\n1200 1300 period\n", 3000
@@ -408,7 +399,7 @@ def long_replay_tests(page, tools, work, default_map):
               "if (!sliceOver) requestAnimationFrame(look); })(), 0" % (keys, frames))
     got = (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"))
     seen = page.eval("seenStep")
-    check(got == want and 0 < seen < frames,
+    expect(got == want and 0 < seen < frames,
           "a replay of %d steps, the page's animation frames between its slices (one at step %d), is vantor-replay's"
           % (frames, seen))
 
@@ -450,7 +441,7 @@ def layout_tests(page):
     ]
     for what, down, up, want in cases:
         got = press_with_fire(page, down, up)
-        check(got == want, "%s: key %r at %s with x recorded as %s, not %s" % (what, down[1], down[0], got, want))
+        expect(got == want, "%s: key %r at %s with x recorded as %s, not %s" % (what, down[1], down[0], got, want))
 
 
 def pause_tests(page, work, tools, default_map):
@@ -461,7 +452,7 @@ def pause_tests(page, work, tools, default_map):
     s0 = page.eval("vantor.steps")  # the key's handler has paused the game by now
     time.sleep(3.0)
     s1 = page.eval("vantor.steps")
-    check(s1 == s0, "paused, the page stepped %d times in 3 s" % (s1 - s0))
+    expect(s1 == s0, "paused, the page stepped %d times in 3 s" % (s1 - s0))
     recording = page.eval("vantor.recording()")
     n = int(re.search(r"^# (\d+) steps$", recording, re.M).group(1))
     frame, _ = native_replay(tools["replay"], work, "paused", recording, n, default_map)
@@ -470,7 +461,7 @@ def pause_tests(page, work, tools, default_map):
     differ = [i // 3 for i in range(0, FRAME_BYTES, 3) if shown[i:i + 3] != frame[i:i + 3]]
     outside = [i for i in differ if not (288 <= i % 640 < 352 and 228 <= i // 640 < 252)]
     notice = read_panel(Picture(640, 480, canvas), 1)
-    check(not outside and notice == ["Paused"], "the paused canvas is not step %d with the notice: %d pixels differ, "
+    expect(not outside and notice == ["Paused"], "the paused canvas is not step %d with the notice: %d pixels differ, "
           "%d outside it, the notice %s" % (n, len(differ), len(outside), notice))
     page.key("KeyP", "p", 80, True)
     page.key("KeyP", "p", 80, False)
@@ -486,17 +477,17 @@ def own_keys_tests(page):
                   "document.getElementById('keys-apply').click(), 0" % text)
         return page.eval("document.getElementById('keys-problems').textContent")
     problems = apply("thrust = space\nfire = z\nturn-left = q quickly\n")
-    check(problems == 'keys:3: unknown key "q quickly"\n', "the panel shows %r" % problems)
-    check(page.eval("localStorage.getItem('vantor.keys')") == "thrust = space\nfire = z\nturn-left = q quickly\n",
+    expect(problems == 'keys:3: unknown key "q quickly"\n', "the panel shows %r" % problems)
+    expect(page.eval("localStorage.getItem('vantor.keys')") == "thrust = space\nfire = z\nturn-left = q quickly\n",
           "the keys file is not in the page's storage")
     page.eval("document.querySelector('canvas').focus(), 0")
     got = press_with_fire(page, ("Space", " "), ("Space", " "))
-    check(got == ["z"], "space and x recorded as %s, not thrust alone" % got)
+    expect(got == ["z"], "space and x recorded as %s, not thrust alone" % got)
     got = press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z"))
-    check(got == ["x"], "z and x recorded as %s, not fire alone" % got)
-    check(apply("") == "", "an empty keys file has problems")
+    expect(got == ["x"], "z and x recorded as %s, not fire alone" % got)
+    expect(apply("") == "", "an empty keys file has problems")
     page.eval("document.querySelector('canvas').focus(), 0")
-    check(press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z")) == ["z", "x"], "the game's own keys are not back")
+    expect(press_with_fire(page, ("KeyZ", "z"), ("KeyZ", "z")) == ["z", "x"], "the game's own keys are not back")
 
 
 def controls_tests(page):
@@ -507,44 +498,44 @@ def controls_tests(page):
     page.eval("document.getElementById('controls').click(), 0")
     page.eval("afterSteps(2)")
     shown = panel()
-    check(shown[0] == "Keys" and shown[1] == "thrust      Z" and shown[13] == "No best time on this map yet"
+    expect(shown[0] == "Keys" and shown[1] == "thrust      Z" and shown[13] == "No best time on this map yet"
           and re.match(r"Time \d+:\d\d, left \d+ vantors and \d+ bases$", shown[12]),
           "the Controls button's panel: %s" % shown)
     page.eval("document.getElementById('controls').click(), 0")
     page.eval("afterSteps(2)")
-    check(panel()[0] != "Keys", "the panel stays after the button is pressed again")
+    expect(panel()[0] != "Keys", "the panel stays after the button is pressed again")
     page.eval("document.querySelector('canvas').focus(), 0")
     page.key("F1", "F1", 112, True)
     page.eval("afterSteps(2)")
     held = panel()
     page.key("F1", "F1", 112, False)
     page.eval("afterSteps(2)")
-    check(held[0] == "Keys" and panel()[0] != "Keys", "F1 held: %s" % held[:2])
+    expect(held[0] == "Keys" and panel()[0] != "Keys", "F1 held: %s" % held[:2])
 
 
 def players_game(page, work, loading_default, loading_short, loading_fixture, fixture_name, tools, default_map):
-    check(wait_canvas(page, loading_default, 20, "loading screen"),
+    expect(wait_canvas(page, loading_default, 20, "loading screen"),
           "the loading screen's lines, exactly as the desktop game draws them")
     page.wait_for("vantor.steps > 30", 20, "the first steps")
-    check(page.eval("vantor.sound.state") == "none" and page.eval("vantor.sound.sent") == 0,
+    expect(page.eval("vantor.sound.state") == "none" and page.eval("vantor.sound.sent") == 0,
           "no AudioContext before the player's first key press")
     view = page.canvas_rgba()
     white = colour_count(view, (255, 255, 255), range(60, 480))
-    check(white > 1000 and rgba_to_rgb(view) != loading_default, "the map view follows the loading screen")
+    expect(white > 1000 and rgba_to_rgb(view) != loading_default, "the map view follows the loading screen")
     page.eval("document.querySelector('canvas').focus(), 0")
     page.eval(AFTER_STEPS)
     green_before = colour_count(page.canvas_rgba(), (0, 255, 0))
     green_firing = hold_until(page, "x", lambda: (lambda n: n > green_before and n)(
         colour_count(page.canvas_rgba(), (0, 255, 0))), 20, "green shots with X held")
-    check(green_firing > green_before, "fire draws green shots (%d green pixels, %d before)" % (green_firing, green_before))
+    expect(green_firing > green_before, "fire draws green shots (%d green pixels, %d before)" % (green_firing, green_before))
     page.wait_for("vantor.sound.state === 'running' && vantor.sound.received.length > 0", 20, "the sound to start")
-    check(page.eval("vantor.sound.kind") == "worklet", "the first key press starts an AudioContext, its samples "
+    expect(page.eval("vantor.sound.kind") == "worklet", "the first key press starts an AudioContext, its samples "
           "through an AudioWorklet (%s)" % page.eval("vantor.sound.kind"))
     sent_unmuted = page.eval("vantor.sound.sent")
     hold(page, "m", 0.05)
-    check(page.eval("vantor.sound.muted"), "M mutes")
+    expect(page.eval("vantor.sound.muted"), "M mutes")
     hold(page, "m", 0.05)
-    check(not page.eval("vantor.sound.muted"), "M again unmutes")
+    expect(not page.eval("vantor.sound.muted"), "M again unmutes")
     muted_steps = page.eval("vantor.sound.sent") - sent_unmuted
     before = page.canvas_rgba()
 
@@ -552,14 +543,14 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
         after = page.canvas_rgba()
         return (lambda n: n > 2000 and n)(sum(1 for i in range(60 * 2560, 480 * 2560, 4) if before[i] != after[i]))
     moved = hold_until(page, "z", view_moved, 20, "the view to move with Z held")
-    check(moved > 2000, "thrust moves the view (%d pixels changed)" % moved)
+    expect(moved > 2000, "thrust moves the view (%d pixels changed)" % moved)
     # A tap shorter than a step still counts: a keyDown and keyUp within one task.
     taps = page.eval("(() => { const c = document.querySelector('canvas'); let seen = 0;"
                      "const f = vantorPage.keyDown; vantorPage.keyDown = (vk) => { const d = f(vk); if (vk === 0x58 && d) ++seen; return d; };"
                      "c.dispatchEvent(new KeyboardEvent('keydown', {code: 'KeyX', bubbles: true}));"
                      "c.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyX', bubbles: true}));"
                      "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => seen); })()")
-    check(taps > 0, "a key pressed and released between two steps counts for the next step")
+    expect(taps > 0, "a key pressed and released between two steps counts for the next step")
 
     layout_tests(page)
     pause_tests(page, work, tools, default_map)
@@ -573,10 +564,10 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     page.eval("document.getElementById('load').focus(), 0")
     page.eval(counting)
     hold_until(page, "comma", lambda: page.eval("afterSteps(10).then(() => true)"), 30, "10 frame steps")
-    check(page.eval("window.seenDown") == 0, "keys pressed while the canvas has no focus do not reach the game")
+    expect(page.eval("window.seenDown") == 0, "keys pressed while the canvas has no focus do not reach the game")
     page.eval("document.querySelector('canvas').focus(), 0")
     hold_until(page, "comma", lambda: page.eval("window.seenDown") > 0, 20, "comma seen by the game")
-    check(page.eval("window.seenDown") > 0, "the same key with the canvas focused does")
+    expect(page.eval("window.seenDown") > 0, "the same key with the canvas focused does")
     page.eval("vantorPage.keyDown = window.plainKeyDown, 0")
     # (The game does not read this F2 while it is checked, so no new game
     # starts in the middle of what follows.)
@@ -585,7 +576,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
                          "for (const type of ['keydown', 'keyup']) { const e = new KeyboardEvent(type, {code: 'F2', key: 'F2', cancelable: true});"
                          "c.dispatchEvent(e); all = all && e.defaultPrevented; }"
                          "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => all); })()")
-    check(scrolled, "the game's keys have the browser's default action suppressed")
+    expect(scrolled, "the game's keys have the browser's default action suppressed")
 
     # Hidden: the page's visibility is overridden (headless Chromium never
     # hides a page by itself) and visibilitychange is dispatched, as a browser does.
@@ -594,36 +585,36 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     s0 = page.eval("vantor.steps")
     time.sleep(1.0)
     s1 = page.eval("vantor.steps")
-    check(s1 == s0, "a hidden page stops stepping (%d steps in 1 s)" % (s1 - s0))
-    check("hidden" in page.eval("document.getElementById('status').textContent"), "the page says it is paused")
+    expect(s1 == s0, "a hidden page stops stepping (%d steps in 1 s)" % (s1 - s0))
+    expect("hidden" in page.eval("document.getElementById('status').textContent"), "the page says it is paused")
     page.eval("delete document.visibilityState; document.dispatchEvent(new Event('visibilitychange')), 0")
     page.wait_for("vantor.steps > %d" % s1, 20, "steps once the page is shown again")
-    check(page.eval("vantor.steps") > s1, "shown again, the page steps again")
+    expect(page.eval("vantor.steps") > s1, "shown again, the page steps again")
 
     # Pace over 5 s of real time.
     s0, t0 = page.eval("vantor.steps"), time.monotonic()
     time.sleep(5.0)
     s1, t1 = page.eval("vantor.steps"), time.monotonic()
     rate = (s1 - s0) / (t1 - t0)
-    check(54 <= rate <= 66, "pace: %.1f steps a second over 5 s (60 +- 6)" % rate)
+    expect(54 <= rate <= 66, "pace: %.1f steps a second over 5 s (60 +- 6)" % rate)
 
     # Esc ends the run; the page says so and offers to start again.
     hold(page, "esc", 0.1)
     page.wait_for("vantor.state === 'ended'", 20, "the end of the run")
     s0 = page.eval("vantor.steps")
     time.sleep(0.5)
-    check(page.eval("vantor.steps") == s0, "after Esc the loop has stopped")
-    check(page.eval("document.getElementById('status').textContent") == "The game has ended." and
+    expect(page.eval("vantor.steps") == s0, "after Esc the loop has stopped")
+    expect(page.eval("document.getElementById('status').textContent") == "The game has ended." and
           page.eval("!document.getElementById('again').hidden"), "the page says the game has ended and offers another")
     # The page kept the recording of the game: vantor-replay plays it to the
     # picture the page shows now, its Esc at the last step.
     recording = page.eval("vantor.recording()")
     steps = re.search(r"^# (\d+) steps$", recording, re.M)
-    check(steps and re.search(r"^(\d+) \1 esc$", recording, re.M) and re.search(r"^\d+ \d+ .*\bz\b", recording, re.M),
+    expect(steps and re.search(r"^(\d+) \1 esc$", recording, re.M) and re.search(r"^\d+ \d+ .*\bz\b", recording, re.M),
           "the page's recording of the game names its keys and its steps:\n" + recording[-400:])
     n = int(steps.group(1))
     frame, _, sound = native_replay(tools["replay"], work, "recorded", recording, n, default_map, True)
-    check(frame == bottom_up(rgba_to_rgb(page.canvas_rgba())),
+    expect(frame == bottom_up(rgba_to_rgb(page.canvas_rgba())),
           "the recording of %d steps replays to the picture the page shows at its end" % n)
     # Every step the worklet took, from the first key press on, is the
     # replay's step, in order (two mute presses gave silent steps).
@@ -631,15 +622,15 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     received, want = page.eval("vantor.sound.received"), step_sums(sound)
     tail = want[len(want) - len(received):]
     differing = [k for k in range(len(received)) if received[k] != tail[k]]
-    check(len(received) > 100 and sum(1 for v in received if v) > 10 and len(differing) <= muted_steps,
+    expect(len(received) > 100 and sum(1 for v in received if v) > 10 and len(differing) <= muted_steps,
           "the %d steps the worklet took are the replay's (%d differ, of %d steps while muted)"
           % (len(received), len(differing), muted_steps))
     # An Esc pressed while the game is over is not carried into the next game.
     hold(page, "esc", 0.1)
     page.eval("document.getElementById('again').click(), 0")
-    check(wait_canvas(page, loading_default, 5, "loading"), "Play again starts a fresh game at its loading screen")
+    expect(wait_canvas(page, loading_default, 5, "loading"), "Play again starts a fresh game at its loading screen")
     page.wait_for("vantor.steps > %d" % (s0 + 30), 20, "steps of the new game")
-    check(page.eval("vantor.state") == "playing", "a key pressed after the end does not end the next game")
+    expect(page.eval("vantor.state") == "playing", "a key pressed after the end does not end the next game")
     # A replay asked for while the game is over and taken back before it is
     # served: a new game starts all the same, recorded from its start.
     hold(page, "esc", 0.1)
@@ -647,18 +638,18 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     taken_back = page.eval("(() => { const c = new AbortController();"
                            "const r = vantor.replay({keys: '', frames: 1, signal: c.signal}).then(() => 'done', (e) => e.name);"
                            "Promise.resolve().then(() => c.abort()); return r; })()", timeout=30)
-    check(taken_back == "AbortError" and wait_canvas(page, loading_default, 5, "loading"),
+    expect(taken_back == "AbortError" and wait_canvas(page, loading_default, 5, "loading"),
           "a replay taken back after the end still starts a fresh game at its loading screen (%s)" % taken_back)
     recorded = []
     for _ in range(2):
         page.wait_for("vantor.steps > %d" % (page.eval("vantor.steps") + 10), 20, "steps of the game after the replay")
         recorded.append(int(re.search(r"^# (\d+) steps$", page.eval("vantor.recording()"), re.M).group(1)))
-    check(0 < recorded[0] < recorded[1], "the game after a replay taken back is recorded as it goes (%s steps)" % recorded)
+    expect(0 < recorded[0] < recorded[1], "the game after a replay taken back is recorded as it goes (%s steps)" % recorded)
 
     # A dropped short file: the loader's report on the loading screen.
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
               "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
-    check(wait_canvas(page, loading_short, 10, "short", own_path=True),
+    expect(wait_canvas(page, loading_short, 10, "short", own_path=True),
           "a dropped short map file is reported on the loading screen as the desktop game reports it")
     # A file the browser cannot read: the game is told it cannot open it, as
     # the desktop game is told of a file without read permission.
@@ -672,7 +663,7 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
         said = [str(a.get("value")) for e in page.events if e.get("method") == "Runtime.consoleAPICalled"
                 for a in e["params"]["args"]]
         time.sleep(0.1)
-    check(any("map /loaded.map: cannot open: permission denied" in t for t in said),
+    expect(any("map /loaded.map: cannot open: permission denied" in t for t in said),
           "a map file the browser cannot read is reported by the loader as unreadable")
     # Load map: the file chooser given the fixture through DOM.setFileInputFiles.
     doc = page.call("DOM.getDocument")
@@ -686,31 +677,31 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
     page.eval("(() => { const t = new DataTransfer(); t.items.add(new File([new Uint8Array(1000)], 'short.map'));"
               "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: t, bubbles: true, cancelable: true})); })(), 0")
-    check(wait_canvas(page, loading_short, 10, "short", own_path=True),
+    expect(wait_canvas(page, loading_short, 10, "short", own_path=True),
           "of two maps chosen in quick succession the last one plays")
     page.wait_for("window.filesRead >= 2", 30, "both files read")
     page.eval("Blob.prototype.arrayBuffer = window.plainRead, 0")
-    check(page.eval("FS.stat('/loaded.map').size") == 1000 and page.eval("vantor.loadedMap") == "short.map",
+    expect(page.eval("FS.stat('/loaded.map').size") == 1000 and page.eval("vantor.loadedMap") == "short.map",
           "the map chosen first does not replace the last one when its reading ends later")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[fixture_name])
-    check(wait_canvas(page, loading_fixture, 15, "fixture", own_path=True),
+    expect(wait_canvas(page, loading_fixture, 15, "fixture", own_path=True),
           "Load map plays the chosen file through the same loader")
-    check(page.eval("document.activeElement === document.querySelector('canvas')"),
+    expect(page.eval("document.activeElement === document.querySelector('canvas')"),
           "after Load map the picture has the focus again")
     page.wait_for("vantor.steps > 0", 10)
-    check(page.eval("document.getElementById('storage').textContent").startswith("Playing fixture.map"),
+    expect(page.eval("document.getElementById('storage').textContent").startswith("Playing fixture.map"),
           "the page names the map being played")
 
 
 def outside_inputs(page, url, tools, work, default_map, loading_default):
     """What strangers give the page (outside_input_tests.py), on the page at url."""
-    outside_input_tests.keys_limit_tests(page, url, check)
-    outside_input_tests.steps_line_tests(page, url, check)
-    outside_input_tests.large_file_tests(page, url, work, check, default_map,
+    outside_input_tests.keys_limit_tests(page, url, expect)
+    outside_input_tests.steps_line_tests(page, url, expect)
+    outside_input_tests.large_file_tests(page, url, work, expect, default_map,
                                          lambda: wait_canvas(page, loading_default, 15, "the large map"))
-    outside_input_tests.replay_files_tests(page, check)
+    outside_input_tests.replay_files_tests(page, expect)
     outside_input_tests.link_fuzz_tests(
-        page, tools, work, check, default_map, lambda keys, frames: page_replay(page, keys, frames)[0],
+        page, tools, work, expect, default_map, lambda keys, frames: page_replay(page, keys, frames)[0],
         lambda keys, frames: native_replay(tools["replay"], work, "fuzzed", keys, frames, default_map)[0])
 
 
@@ -743,29 +734,29 @@ def main():
         with Site(args.site, {"fixture.map": fixture}) as site:
             licence = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
             with urllib.request.urlopen(site.url + "LICENSE.txt", timeout=30) as served, open(licence, "rb") as f:
-                check(served.read() == f.read(), "the site serves the licence as LICENSE.txt")
+                expect(served.read() == f.read(), "the site serves the licence as LICENSE.txt")
             # A window with room for the picture at a whole scale.
             with Browser(["--window-size=1280,1024"]) as browser:
                 page = browser.open(site.url + "index.html", before_load=device_tests.WATCH_STATUS)
                 page.wait_for("vantor.state === 'playing'", 120, "the default map")
-                device_tests.first_moments(page, check, key)
-                check(page.eval("vantor.mapStages").__eq__(["starting", "caves", "passages", "vantors", "done"]),
+                device_tests.first_moments(page, expect, key)
+                expect(page.eval("vantor.mapStages").__eq__(["starting", "caves", "passages", "vantors", "done"]),
                       "the first visit generates the map behind a progress bar, stage by stage")
-                check(page.eval("vantor.storage") == "stored", "the generated map is kept in the browser's storage")
-                check(page.eval("vantor.mapDigest()") == digest, "the page's map is vantor-map generate's, byte for byte")
-                check(page.eval("document.title") == "Vantor", "the page's title")
-                check(page.eval("typeof Module._page_show_controls + ' ' + typeof Module._%s" % best_time_tests.HOOK)
+                expect(page.eval("vantor.storage") == "stored", "the generated map is kept in the browser's storage")
+                expect(page.eval("vantor.mapDigest()") == digest, "the page's map is vantor-map generate's, byte for byte")
+                expect(page.eval("document.title") == "Vantor", "the page's title")
+                expect(page.eval("typeof Module._page_show_controls + ' ' + typeof Module._%s" % best_time_tests.HOOK)
                       == "function undefined", "the players' page has the tests' call to win")
-                check(page.eval("getComputedStyle(document.querySelector('canvas')).imageRendering") == "pixelated",
+                expect(page.eval("getComputedStyle(document.querySelector('canvas')).imageRendering") == "pixelated",
                       "the picture is scaled without smoothing")
                 same_game_tests(page, tools, work, site.url + "fixture.map", fixture, default_map)
-                check(wait_canvas(page, loading_top["default"], 10, "new game"),
+                expect(wait_canvas(page, loading_top["default"], 10, "new game"),
                       "after a replay the real-time game starts a new game by itself")
                 stored_map_tests(page, site.url + "index.html", digest, tools, work, default_map)
                 # The second visit: the map from storage, at once.
                 page.navigate(site.url + "index.html")
                 page.wait_for("vantor.state === 'playing'", 20, "the stored map")
-                check(page.eval("vantor.storage") == "kept" and page.eval("vantor.mapStages.length") == 0,
+                expect(page.eval("vantor.storage") == "kept" and page.eval("vantor.mapStages.length") == 0,
                       "a later visit takes the map from storage without generating it")
                 players_game(page, work, loading_top["default"], loading_top["short"], loading_top["fixture"], fixture,
                              tools, default_map)
@@ -773,16 +764,16 @@ def main():
                 def native(recording, steps):
                     frame, _ = native_replay(tools["replay"], work, "device", recording, steps, default_map)
                     return frame, bottom_up(rgba_to_rgb(page.canvas_rgba()))
-                device_tests.touch_tests(page, site.url + "index.html", check, native, lambda p, name: hold(p, name, 0.1))
-                device_tests.pad_tests(page, site.url + "index.html", check, native)
-                device_tests.share_tests(page, site.url + "index.html", work, check, native, key)
+                device_tests.touch_tests(page, site.url + "index.html", expect, native, lambda p, name: hold(p, name, 0.1))
+                device_tests.pad_tests(page, site.url + "index.html", expect, native)
+                device_tests.share_tests(page, site.url + "index.html", work, expect, native, key)
                 outside_inputs(page, site.url + "index.html", tools, work, default_map, loading_top["default"])
 
             with Browser() as browser:
                 page = browser.open(site.url + "index.html",
                                     before_load="Object.defineProperty(window, 'indexedDB', {value: undefined});")
                 page.wait_for("vantor.state === 'playing'", 120, "the map without storage")
-                check(page.eval("vantor.storage") == "unavailable" and
+                expect(page.eval("vantor.storage") == "unavailable" and
                       "Storage unavailable" in page.eval("document.getElementById('storage').textContent"),
                       "without storage the page still plays and says the map is generated at every visit")
                 page.wait_for("vantor.steps > 10", 20, "steps without storage")
@@ -792,16 +783,16 @@ def main():
                 hold(page, "period", 0.05)
                 page.wait_for("vantor.sound.state === 'running' && vantor.sound.received.length > 10", 20,
                               "the fallback's steps")
-                check(page.eval("vantor.sound.kind") == "script",
+                expect(page.eval("vantor.sound.kind") == "script",
                       "without AudioWorklet the sound goes through a ScriptProcessorNode")
                 # The replay's bounds and slices, on this page as on any other.
                 if replay_argument_tests(page):
                     long_replay_tests(page, tools, work, default_map)
 
-            best_time_tests.run(args.site, args.test_site, default_map, work, check, AFTER_STEPS)
-            best_time_tests.tabs_and_storage(args.test_site, check, AFTER_STEPS)
-            device_tests.offline_tests(args.site, check)
-            device_tests.file_page_tests(args.site, check)
+            best_time_tests.run(args.site, args.test_site, default_map, work, expect, AFTER_STEPS)
+            best_time_tests.tabs_and_storage(args.test_site, expect, AFTER_STEPS)
+            device_tests.offline_tests(args.site, expect)
+            device_tests.file_page_tests(args.site, expect)
 
             # V8 refuses to grow a WebAssembly memory past 2,000 pages (125 MiB) here.
             # The map is made before the game's buffers are had: on a first
@@ -813,7 +804,7 @@ def main():
                 page = browser.open(site.url + "index.html")
                 page.wait_for("vantor.state === 'failed'", 60, "the generator's failure")
                 text = page.eval("document.getElementById('status').textContent")
-                check(text.startswith("The map could not be made: the generator stopped"),
+                expect(text.startswith("The map could not be made: the generator stopped"),
                       "a generator out of memory is shown in words on the page: %r" % text)
             with Browser(profile=profile) as browser:
                 browser.open(site.url + "index.html").wait_for("vantor.state === 'playing'", 120, "the map stored")
@@ -822,7 +813,7 @@ def main():
                 page.wait_for("vantor.state === 'failed'", 60, "the allocation failure")
                 text = page.eval("document.getElementById('status').textContent")
                 rgba = page.canvas_rgba()
-                check(text.startswith("Can't Allocate The ") and any(rgba[i] for i in range(0, len(rgba), 4)),
+                expect(text.startswith("Can't Allocate The ") and any(rgba[i] for i in range(0, len(rgba), 4)),
                       "a failed allocation is shown in words on the page and the canvas: %r" % text)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -21,9 +21,7 @@ import urllib.request
 
 import websocket
 
-
-class Failure(Exception):
-    pass
+from harness.checks import Failure
 
 
 def chromium_path():

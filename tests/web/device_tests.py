@@ -42,7 +42,7 @@ def wait_keys(page, keys, timeout):
         time.sleep(0.05)
 
 
-def end_and_replay(page, end, native, check, what):
+def end_and_replay(page, end, native, expect, what):
     """native(recording, steps) -> (vantor-replay's frame, the page's picture), both bottom-up RGB."""
     """Ends the game with end(), then checks vantor-replay plays the page's
     recording of it to the picture on the canvas; the recording's lines."""
@@ -51,7 +51,7 @@ def end_and_replay(page, end, native, check, what):
     recording = page.eval("vantor.recording()")
     steps = int(re.search(r"^# (\d+) steps$", recording, re.M).group(1))
     frame, shown = native(recording, steps)
-    check(frame == shown, "%s: the frame is vantor-replay's of the page's recording (%d steps)"
+    expect(frame == shown, "%s: the frame is vantor-replay's of the page's recording (%d steps)"
           % (what, steps))
     return recording
 
@@ -63,21 +63,21 @@ WATCH_STATUS = ("window.statusSeen = []; document.addEventListener('DOMContentLo
                 "statusSeen.push(s.textContent); }).observe(s, {childList: true, characterData: true, subtree: true}); });")
 
 
-def first_moments(page, check, key):
+def first_moments(page, expect, key):
     """The first visit, its map made: the status line through the loading
     screen, and the keys reach the game without a click."""
-    check(page.eval("document.activeElement === document.querySelector('canvas')"),
+    expect(page.eval("document.activeElement === document.querySelector('canvas')"),
           "the picture has the focus from the start")
     page.wait_for("vantor.steps > 0", 20, "the first step")
     seen = page.eval("statusSeen")
-    check(seen[-2:] == ["Loading the map", "Playing"] and seen[-3].startswith("Generating the map"),
+    expect(seen[-2:] == ["Loading the map", "Playing"] and seen[-3].startswith("Generating the map"),
           "the status line says the map is loading during the loading screen, then playing: %s" % seen[-4:])
     key(page, "z", True)
     try:
         keys = wait_keys(page, ["z"], 20)
     finally:
         key(page, "z", False)
-    check(keys == ["z"], "Z pressed without a click reaches the game")
+    expect(keys == ["z"], "Z pressed without a click reaches the game")
 
 
 def box(page, selector):
@@ -85,7 +85,7 @@ def box(page, selector):
                      "return [r.left, r.top, r.right, r.bottom]; })()" % selector)
 
 
-def touch_tests(page, url, check, native, key):
+def touch_tests(page, url, expect, native, key):
     """A phone held upright, touch emulated: the page fits, the controls are
     there, outside the picture, and two fingers at once fly the ship."""
     page.call("Emulation.setDeviceMetricsOverride", width=PHONE[0], height=PHONE[1], deviceScaleFactor=1, mobile=True)
@@ -93,9 +93,9 @@ def touch_tests(page, url, check, native, key):
     page.navigate(url)
     page.wait_for("vantor.state === 'playing' && vantor.steps > 0", 120, "the game on the phone")
     widths = page.eval("[document.documentElement.scrollWidth, innerWidth]")
-    check(widths[0] <= widths[1], "at 390 x 844 the page does not scroll sideways (%s)" % widths)
+    expect(widths[0] <= widths[1], "at 390 x 844 the page does not scroll sideways (%s)" % widths)
     picture = box(page, "canvas")
-    check(picture[2] - picture[0] <= PHONE[0] and page.eval("getComputedStyle(document.querySelector('canvas'))"
+    expect(picture[2] - picture[0] <= PHONE[0] and page.eval("getComputedStyle(document.querySelector('canvas'))"
                                                              ".imageRendering") == "auto",
           "the picture is scaled down to the phone's width, smoothly (%s)" % picture)
     places = {}
@@ -109,9 +109,9 @@ def touch_tests(page, url, check, native, key):
                              place[1] >= picture[3] or place[3] <= picture[1])
         inside_view = place and place[0] >= 0 and place[2] <= PHONE[0] and place[3] <= PHONE[1]
         thumb = place and place[2] - place[0] >= 40 and place[3] - place[1] >= 40
-        check(bool(there and outside and inside_view and thumb),
+        expect(bool(there and outside and inside_view and thumb),
               "the %r control is shown, thumb-sized, on the screen and outside the picture (%s)" % (action, place))
-    check(not page.eval("document.getElementById('turn-hint').hidden"), "held upright, the page hints to turn the phone")
+    expect(not page.eval("document.getElementById('turn-hint').hidden"), "held upright, the page hints to turn the phone")
 
     def centre(action):
         p = places[action]
@@ -124,17 +124,17 @@ def touch_tests(page, url, check, native, key):
         page.wait_for("vantor.steps > %d" % (steps + 30), 20, "steps with both held")
     finally:
         page.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
-    check(sorted(both) == ["comma", "z"], "two fingers hold thrust and turn left at once (%s)" % both)
-    check(page.eval("document.activeElement === document.querySelector('canvas')"),
+    expect(sorted(both) == ["comma", "z"], "two fingers hold thrust and turn left at once (%s)" % both)
+    expect(page.eval("document.activeElement === document.querySelector('canvas')"),
           "touching the controls leaves the focus on the picture")
     page.wait_for("vantor.steps > %d" % (page.eval("vantor.steps") + 10), 20, "steps after the fingers are lifted")
-    recording = end_and_replay(page, lambda: key(page, "esc"), native, check, "two fingers on thrust and turn left")
+    recording = end_and_replay(page, lambda: key(page, "esc"), native, expect, "two fingers on thrust and turn left")
     lines = [line.split()[2:] for line in recording.splitlines() if re.match(r"^\d+ \d+ ", line)]
-    check(any({"z", "comma"} <= set(line) for line in lines) and lines[-1] == ["esc"],
+    expect(any({"z", "comma"} <= set(line) for line in lines) and lines[-1] == ["esc"],
           "the fingers held thrust and the turn during the same steps, then let go")
 
 
-def pad_tests(page, url, check, native):
+def pad_tests(page, url, expect, native):
     """A pad plugged in while the game runs: the stick and buttons fly, fire
     and end the game with the desktop game's mapping; unplugged, it lets go."""
     page.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)
@@ -151,12 +151,12 @@ def pad_tests(page, url, check, native):
                                       ((), 0.6, ["period"], "the stick leaning right past half way")):
         pad(buttons, lean)
         last = wait_keys(page, keys, 20)
-        check(sorted(last) == sorted(keys), "pad: %s press %s (the recording's last keys %s)" % (what, keys, last))
+        expect(sorted(last) == sorted(keys), "pad: %s press %s (the recording's last keys %s)" % (what, keys, last))
     pad((0,))
     wait_keys(page, ["z"], 20)
     page.eval("testPads = [], 0")
-    check(wait_keys(page, [], 20) == [], "an unplugged pad lets go of what it held")
-    end_and_replay(page, lambda: pad((8,)), native, check, "Back ends the game as Esc does")
+    expect(wait_keys(page, [], 20) == [], "an unplugged pad lets go of what it held")
+    end_and_replay(page, lambda: pad((8,)), native, expect, "Back ends the game as Esc does")
 
 
 def script_lines(text):
@@ -164,7 +164,7 @@ def script_lines(text):
     return [line for line in text.splitlines() if re.match(r"^\d+ \d+ ", line)]
 
 
-def share_tests(page, url, work, check, native, key):
+def share_tests(page, url, work, expect, native, key):
     """Runs to share, after a game that ended: the saved recording, the same
     run watched from a file with the player's keys ignored, a link that
     carries a run, and links the page refuses."""
@@ -178,7 +178,7 @@ def share_tests(page, url, work, check, native, key):
     saved = open(saved_path).read() if os.path.exists(saved_path) else ""
     steps = int(re.search(r"^# (\d+) steps$", saved, re.M).group(1)) if saved else 0
     frame, shown = native(saved, steps) if saved else (None, b"")
-    check(saved and saved == page.eval("vantor.recording()") and frame == shown,
+    expect(saved and saved == page.eval("vantor.recording()") and frame == shown,
           "Save recording downloads the game's key script, which vantor-replay plays to the page's last picture")
 
     # Watched from a file: the run as recorded, whatever the player presses
@@ -187,7 +187,7 @@ def share_tests(page, url, work, check, native, key):
     node = page.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#watch-file")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[saved_path])
     page.wait_for("vantor.watching() && vantor.watching().step > 0", 30, "the recording watched")
-    check("Watching the recording vantor-recording.keys" in page.eval("document.getElementById('status').textContent"),
+    expect("Watching the recording vantor-recording.keys" in page.eval("document.getElementById('status').textContent"),
           "the status line says a recording is being watched")
     key(page, "x", True)
     try:
@@ -197,20 +197,20 @@ def share_tests(page, url, work, check, native, key):
     watched = page.eval("vantor.recording()")
     frame, shown = native(saved, steps)
     status = page.eval("document.getElementById('status').textContent")
-    check(script_lines(watched) == script_lines(saved) and frame == shown,
+    expect(script_lines(watched) == script_lines(saved) and frame == shown,
           "a watched recording plays the recorded run to its picture, the player's X ignored")
-    check("ended at its last step, %d" % steps in status, "the page says the recording has ended: %r" % status)
+    expect("ended at its last step, %d" % steps in status, "the page says the recording has ended: %r" % status)
 
     # A link carrying a run without an end: watched to its last step, then
     # the keys are the player's again.
     run = "1 90 z period\n120 150 x\n# 200 steps\n"
     link = page.eval("vantor.shareLink(%r)" % run)
-    check(link.startswith(url + "#run=z") and len(link) < 200, "a link carries the run compressed: %s" % link)
+    expect(link.startswith(url + "#run=z") and len(link) < 200, "a link carries the run compressed: %s" % link)
     page.navigate("about:blank")
     page.navigate(link)
     page.wait_for("vantor.watching() && vantor.watching().step >= 200", 60, "the link's run to its last step")
     status = page.eval("document.getElementById('status').textContent")
-    check("has ended at its last step, 200" in status, "at its last step the page says the link's run has ended: %r"
+    expect("has ended at its last step, 200" in status, "at its last step the page says the link's run has ended: %r"
           % status)
     key(page, "esc", True)
     try:
@@ -220,13 +220,13 @@ def share_tests(page, url, work, check, native, key):
     watched = page.eval("vantor.recording()")
     n = int(re.search(r"^# (\d+) steps$", watched, re.M).group(1))
     frame, shown = native(watched, n)
-    check(script_lines(watched)[:2] == ["1 90 z period", "120 150 x"] and frame == shown,
+    expect(script_lines(watched)[:2] == ["1 90 z period", "120 150 x"] and frame == shown,
           "a link plays the run it carries, and the player's Esc after it ends the game (%s)" % script_lines(watched))
 
     # The Share link button: the link of the game's recording, in its box.
     page.eval("document.getElementById('share').click(), 0")
     page.wait_for("!document.getElementById('share-link').hidden", 20, "the link's box")
-    check(page.eval("document.getElementById('share-link').value") == page.eval("vantor.shareLink()"),
+    expect(page.eval("document.getElementById('share-link').value") == page.eval("vantor.shareLink()"),
           "Share link shows the link of the game's recording")
     # A recording the game refuses, dropped on the page: the page says why
     # beside the sharing controls, and the game goes on.
@@ -236,7 +236,7 @@ def share_tests(page, url, work, check, native, key):
     said = page.wait_for("(() => { const w = document.getElementById('share-says');"
                          "return !w.hidden && w.textContent !== %r && w.textContent; })()" % before,
                          20, "new words on the dropped recording")
-    check("unknown key 'jump'" in said and page.eval("vantor.watching()") is None,
+    expect("unknown key 'jump'" in said and page.eval("vantor.watching()") is None,
           "a dropped recording the game refuses is not watched, and the page says why: %r" % said)
 
     # Links the page refuses: it says why and plays a normal game.
@@ -255,11 +255,11 @@ def share_tests(page, url, work, check, native, key):
             keys = wait_keys(page, ["z"], 20)
         finally:
             key(page, "z", False)
-        check(words in status and page.eval("vantor.watching()") is None and keys == ["z"],
+        expect(words in status and page.eval("vantor.watching()") is None and keys == ["z"],
               "a link refused (%s): the status line says why (%r) and the game is the player's" % (what, status))
 
 
-def offline_tests(site_folder, check):
+def offline_tests(site_folder, expect):
     """The site's service worker: a site file changed on the server is
     served at the next visit, and with the server stopped a reload plays,
     the changed file among those served from the cache."""
@@ -268,7 +268,7 @@ def offline_tests(site_folder, check):
         with Site(copy) as site, Browser() as browser:
             page = browser.open(site.url + "index.html")
             page.wait_for("vantor.state === 'playing'", 120, "the first visit's map")
-            check(page.eval("navigator.serviceWorker.ready.then(() => vantor.offline)", timeout=60) == "ready",
+            expect(page.eval("navigator.serviceWorker.ready.then(() => vantor.offline)", timeout=60) == "ready",
                   "the first visit installs the site's service worker")
             index = os.path.join(copy, "index.html")
             with open(index) as f:
@@ -279,21 +279,21 @@ def offline_tests(site_folder, check):
             mark = "(document.querySelector('meta[name=site-mark]') || {}).content || null"
             page.navigate(site.url + "index.html")
             page.wait_for("vantor.state === 'playing'", 60, "the second visit")
-            check(page.eval("navigator.serviceWorker.controller !== null") and page.eval(mark) == "2",
+            expect(page.eval("navigator.serviceWorker.controller !== null") and page.eval(mark) == "2",
                   "a site file changed after the first visit is served at the next visit, through the worker")
             site.stop()
             page.navigate(site.url + "index.html")
             page.wait_for("vantor.state === 'playing' && vantor.steps > 0", 60, "the game with the server stopped")
-            check(page.eval(mark) == "2" and page.eval("vantor.storage") == "kept",
+            expect(page.eval(mark) == "2" and page.eval("vantor.storage") == "kept",
                   "with the server stopped a reload plays: the site's changed files from the cache, the map "
                   "from storage")
 
 
-def file_page_tests(site_folder, check):
+def file_page_tests(site_folder, expect):
     """Opened from disk, the page says in its own words that it must be served."""
     with Browser() as browser:
         page = browser.open("file://" + os.path.abspath(os.path.join(site_folder, "index.html")))
         page.wait_for("vantor.state === 'failed'", 20, "the page opened from disk")
         said = page.eval("document.getElementById('status').textContent")
-        check("must be served" in said and "make web-serve" in said and "static server" in said,
+        expect("must be served" in said and "make web-serve" in said and "static server" in said,
               "opened from disk, the page says it must be served and how: %r" % said)

@@ -11,12 +11,13 @@ import random
 import subprocess
 import zlib
 
-MAP_FILE_BYTES = 100080812
+from harness.fixtures import FILE_BYTES
+
 KEYS_REFUSED = "keys: larger than 64 KiB; the keys stay as they are"  # the desktop game's words (common/settings.cpp)
 FIRE_VK = 88  # x, fire's own key
 
 
-def keys_limit_tests(page, url, check):
+def keys_limit_tests(page, url, expect):
     """A keys text over 64 KiB is refused whole, in the settings panel and at
     a later visit, where one of exactly 64 KiB is taken; the bytes count as
     the file's (UTF-8)."""
@@ -43,7 +44,7 @@ def keys_limit_tests(page, url, check):
     for what, text, want, kept in cases:
         got = apply(text)
         stored = page.eval("localStorage.getItem('vantor.keys')")
-        check(got == want and (stored == text) == kept and (kept or stored == kept_before),
+        expect(got == want and (stored == text) == kept and (kept or stored == kept_before),
               "a keys text of %s: problems and fire's key %s (want %s), %s" % (what, got, want,
                                                                                 "kept" if kept else "not kept"))
     # One stored by other means, larger: refused at the next visit, the defaults in play.
@@ -52,7 +53,7 @@ def keys_limit_tests(page, url, check):
     page.wait_for("vantor.state === 'playing' && typeof Module._page_apply_keys === 'function'", 60, "the game")
     got = (page.eval("document.getElementById('keys-problems').textContent"),
            page.eval("BY_LABEL.x === %d && BY_LABEL[';'] === undefined" % FIRE_VK))
-    check(got == (KEYS_REFUSED + "\n", True), "a stored keys text over 64 KiB is refused at the start: %r" % (got,))
+    expect(got == (KEYS_REFUSED + "\n", True), "a stored keys text over 64 KiB is refused at the start: %r" % (got,))
     page.eval("localStorage.removeItem('vantor.keys'); keysText.value = ''; document.getElementById('keys-apply').click(), 0")
 
 
@@ -73,23 +74,23 @@ STEPS_LINES = (
 )
 
 
-def steps_line_tests(page, url, check):
+def steps_line_tests(page, url, expect):
     """The steps a watched recording runs, as vantor --play counts them; a link
     whose steps line the desktop game ignores is watched for its held steps."""
     page.eval("0")
     got = [page.eval("readRecording(%r).steps" % text) for text, _ in STEPS_LINES]
     want = [steps for _, steps in STEPS_LINES]
-    check(got == want, "the steps of watched recordings are --play's: %s, want %s" % (got, want))
+    expect(got == want, "the steps of watched recordings are --play's: %s, want %s" % (got, want))
     link = page.eval("vantor.shareLink(%r)" % STEPS_LINES[0][0])
     page.navigate("about:blank")
     page.navigate(link)
     page.wait_for("vantor.watching() && vantor.watching().step >= 30", 60, "the link's run to its last step")
     status = page.eval("document.getElementById('status').textContent")
-    check(page.eval("vantor.watching().last") == 30 and "has ended at its last step, 30" in status,
+    expect(page.eval("vantor.watching().last") == 30 and "has ended at its last step, 30" in status,
           "a link ending '# 99999999999999999999 steps' is watched for its 30 held steps: %r" % status)
 
 
-def large_file_tests(page, url, work, check, default_map, wait_loading):
+def large_file_tests(page, url, work, expect, default_map, wait_loading):
     """A chosen map file of 3 GB (sparse), a whole map at its front: only a
     map's bytes are read, the game plays them, the page says how many are
     never read (the page read it whole before, and the game was told it could
@@ -105,10 +106,10 @@ def large_file_tests(page, url, work, check, default_map, wait_loading):
     node = page.call("DOM.querySelector", nodeId=doc["root"]["nodeId"], selector="#file")
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[big])
     page.wait_for("vantor.loadedMap === 'big.map'", 60, "the large map read")
-    check(wait_loading(), "a 3 GB map file, a whole map at its front, plays as that map")
-    unread = "{:,}".format(size - MAP_FILE_BYTES)
+    expect(wait_loading(), "a 3 GB map file, a whole map at its front, plays as that map")
+    unread = "{:,}".format(size - FILE_BYTES)
     note = page.eval("document.getElementById('storage').textContent")
-    check(page.eval("FS.stat('/loaded.map').size") == MAP_FILE_BYTES and
+    expect(page.eval("FS.stat('/loaded.map').size") == FILE_BYTES and
           "its %s bytes after the map are never read" % unread in note,
           "of a 3 GB map file only a map's bytes are read, the rest named: %r" % note)
     # The same file as a recording to watch: refused unread, its size named
@@ -119,15 +120,15 @@ def large_file_tests(page, url, work, check, default_map, wait_loading):
     page.call("DOM.setFileInputFiles", nodeId=node["nodeId"], files=[keys])
     said = page.wait_for("(() => { const w = document.getElementById('share-says'); return !w.hidden && w.textContent; })()",
                          30, "the words on the large recording")
-    check(said == "The recording big.keys cannot be watched: big.keys is larger than 64 MiB (%d bytes)." % size and
+    expect(said == "The recording big.keys cannot be watched: big.keys is larger than 64 MiB (%d bytes)." % size and
           page.eval("vantor.watching()") is None, "a 3 GB recording file is refused unread: %r" % said)
     os.remove(keys)
 
 
-def replay_files_tests(page, check):
+def replay_files_tests(page, expect):
     """A replay's key script (up to 64 MiB) is not left in the page's files after it."""
     page.eval("vantor.replay({keys: '1 5 z\\n'.repeat(1000), frames: 1})")
-    check(not page.eval("FS.analyzePath('/replay.keys').exists"), "a replay's key script is not kept after it")
+    expect(not page.eval("FS.analyzePath('/replay.keys').exists"), "a replay's key script is not kept after it")
 
 
 def _b64(data):
@@ -175,7 +176,7 @@ def random_links(rng, real, count):
     return links
 
 
-def link_fuzz_tests(page, tools, work, check, default_map, replay_in_page, native_frame):
+def link_fuzz_tests(page, tools, work, expect, default_map, replay_in_page, native_frame):
     """Random links to the page's decoder: none throws past it, none hangs it,
     each refused with words; every script decoded is read by the game as
     vantor-replay reads it (taken or refused alike, in the same words), and
@@ -207,7 +208,7 @@ def link_fuzz_tests(page, tools, work, check, default_map, replay_in_page, nativ
     unworded = [(links[k][:60], r["refused"]) for k, r in enumerate(out)
                 if "refused" in r and (not r["refused"] or r["refused"].startswith("not an Error"))]
     decoded = [r for r in out if "text" in r]
-    check(not uncaught and not hung and not unworded and len(decoded) > 20 and len(decoded) < len(out),
+    expect(not uncaught and not hung and not unworded and len(decoded) > 20 and len(decoded) < len(out),
           "%d random links (seed %d) to the decoder: %d decoded, none thrown past it %s, none hung %s, "
           "every refusal in words %s" % (len(links), seed, len(decoded), uncaught, hung, unworded))
     # The game's verdict on each distinct decoded script, beside vantor-replay's.
@@ -227,11 +228,11 @@ def link_fuzz_tests(page, tools, work, check, default_map, replay_in_page, nativ
                 taken.append(r)
         if not same:
             differ.append((r["text"][:80], fault, native.returncode, said[:120]))
-    check(not differ and taken, "the game reads every decoded script as vantor-replay does (%d taken): %s"
+    expect(not differ and taken, "the game reads every decoded script as vantor-replay does (%d taken): %s"
           % (len(taken), differ[:3]))
     # One taken with held keys, replayed in the page and by vantor-replay.
     held = [r for r in taken if any(c.isalpha() for c in r["text"])] or taken
     if held:
         text, frames = held[0]["text"], max(1, min(held[0]["read"]["steps"], 120))
-        check(replay_in_page(text, frames) == native_frame(text, frames),
+        expect(replay_in_page(text, frames) == native_frame(text, frames),
               "a fuzzed link's script plays in the page as vantor-replay plays it (%d steps)" % frames)

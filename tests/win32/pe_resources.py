@@ -21,19 +21,12 @@ import sys
 import tempfile
 import xml.etree.ElementTree as ET
 
+from harness.checks import Failure, check
+
 ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 256)
 # Windows 10/11, 8.1, 8 and 7, as their compatibility GUIDs.
 SUPPORTED_OS = {"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
                 "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"}
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def wrestool(exe, *words):

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end tests of the Windows game under Wine: each scenario starts its
 own Xvfb, runs the real vantor.exe in a temporary folder holding the map
-fixture of the Linux e2e tests, drives it with xdotool as a player would and
+fixture (harness/fixtures.py), drives it with xdotool as a player would and
 reads the window back with ImageMagick. A Windows helper acts as another
 program on the same desktop (a window of its own, minimise and restore,
-reading a message box's controls).
+reading a message box's controls). The scenarios the desktop game shares
+are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
 
     wine_e2e.py SCENARIO --game EXE --probe EXE --helper EXE --zip ZIP --prefix DIR
                 [--replay NATIVE-VANTOR-REPLAY] [--fullscreen-wm NATIVE-FULLSCREEN-WM]
@@ -15,236 +16,31 @@ options, scale, fullscreen, record, record_picture, end_session, data_map, insta
 map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
-runs in a private prefix over it (wine_prefix.py), with a wineserver and a
+runs in a private prefix over it (harness/wine.py), with a wineserver and a
 desktop of its own.
 """
 import argparse
-import ctypes
 import os
 import re
 import shutil
-import signal
 import struct
 import subprocess
 import sys
-import tempfile
-import threading
 import time
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
-from e2e import (BLACK, CREATION_TEXTS, FILE_BYTES, FULL_H, FULL_W, PLAYED, Failure, Game as DesktopGame,  # noqa: E402
-                 check, check_pace, check_paused, check_resize_keeps_picture, check_resumed, check_turn_fire_thrust,
-                 differences, frozen_compare, hold_while_playing, is_loading_screen, make_fixture, notice_box,
-                 read_frame, read_panel, read_ppm, recorded_steps, replay_frames, text_box, ticks, wait_for,
-                 wait_loading, wait_loading_gone, wait_map_view)
-from xvfb import start_xvfb  # noqa: E402
-from wine_prefix import AGAIN, ended_unheard, private_prefix, restart_wineserver, run_wine  # noqa: E402
-
-
-def cpu_seconds(pid):
-    """User plus system CPU seconds of one process, from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def wineserver_pid(prefix):
-    """The wineserver of this prefix (started for our game), or None."""
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/comm" % entry) as f:
-                if not f.read().startswith("wineserver"):
-                    continue
-            with open("/proc/%s/environ" % entry, "rb") as f:
-                if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
-                    return int(entry)
-        except OSError:
-            continue
-    return None
-
-
-def wine_programs(prefix, name):
-    """The processes of this prefix whose command line names name (a Windows
-    program's file, say), as pids."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/cmdline" % entry, "rb") as f:
-                if name.encode().lower() not in f.read().lower():
-                    continue
-            with open("/proc/%s/environ" % entry, "rb") as f:
-                if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
-                    found.append(int(entry))
-        except OSError:
-            continue
-    return found
-
-
-def unix_running(pid):
-    """Whether the process pid is there and has not ended (a zombie has)."""
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
-    except (OSError, IndexError):
-        return False
-
-
-def send_close(display, window):
-    """Asks the X window to close the way a window manager's close box does:
-    a WM_DELETE_WINDOW client message."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class ClientMessage(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
-
-    dpy = x11.XOpenDisplay(display.encode())
-    check(dpy, "cannot open display " + display)
-    event = ClientMessage()
-    event.type = 33  # ClientMessage
-    event.window = int(window, 0)
-    event.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    event.format = 32
-    event.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    sent = x11.XSendEvent(dpy, event.window, 0, 0, ctypes.byref(event))
-    x11.XSync(dpy, 0)
-    x11.XCloseDisplay(dpy)
-    check(sent, "the close request was not sent")
-
-
-class Game(DesktopGame):
-    """A Windows program under Wine in a folder on a display: the desktop
-    game's Game started through wine with the prefix's environment, finding
-    its windows with xdotool's search and bringing them to the front with a
-    click."""
-
-    decode_errors = "replace"
-
-    def __init__(self, exe, folder, display, env, args=()):
-        self.command = ["wine", exe, *args]
-        self.starts = 0
-        self._start_again(folder, display, dict(env, DISPLAY=display))
-        self.watcher = None
-
-    def _start_again(self, folder, display, env):
-        # Several programs start in one folder: each its own stderr file.
-        self._start(self.command, folder, display, env, "stderr-%d.txt" % time.monotonic_ns())
-        self.starts += 1
-
-    def find_window(self, name="Vantor", timeout=60):
-        """The X window whose name is exactly name. The first window found is
-        the game's own (or its box): from then on a helper holds the game's
-        process, for the exit code its Windows side ends with. A game that
-        Wine ended unheard before any window of it was seen (ended_unheard:
-        the game says why before every exit with 1) is started again, at most
-        AGAIN times, and the output says so."""
-        def search():
-            if self.proc.poll() is not None:
-                if (not self.watcher and self.starts <= AGAIN
-                        and ended_unheard(self.proc.returncode, self.probe(), self.stderr())):
-                    print("(Wine ended the game with 1 before it wrote anything or showed a window: started again)")
-                    self.stderr_file.close()
-                    os.remove(self.stderr_path)  # the test's own, empty
-                    self._start_again(self.folder, self.display, self.env)
-                    return None
-                raise Failure("the game exited with %s before the window %r appeared:\n%s"
-                              % (self.proc.returncode, name, self.stderr()))
-            found = self.x("xdotool", "search", "--name", "^%s$" % name, check_rc=False).split()
-            return found and hex(int(found[0]))
-        window = wait_for(search, timeout, what="the window %r" % name)
-        if not self.watcher:
-            self.watcher = subprocess.Popen(["wine", self.helper_exe, "exitcode", name], env=self.env,
-                                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-            check(self.watcher.stdout.readline().strip() == b"watching", "the game's process could not be held")
-            self.windows_end = None
-            self.windows_ended = threading.Event()
-            threading.Thread(target=self._read_windows_end, daemon=True).start()
-        return window
-
-    def _read_windows_end(self):
-        """Takes the helper's "exit code N" as soon as it comes, with whether
-        the game's Unix process was still running at that moment."""
-        line = self.watcher.stdout.readline()
-        m = re.match(rb"exit code (\d+)\r?\n$", line)
-        self.windows_end = m and (int(m.group(1)), unix_running(self.proc.pid))
-        self.windows_ended.set()
-
-    def wait_exit(self, timeout=30):
-        """The game's exit code once its process is gone. Under Wine the Unix
-        exit status is not always the program's: the wineserver kills (SIGKILL)
-        a process whose Unix side is still there half a second after its
-        Windows side ended, which the libraries' clean-up can take on a loaded
-        machine. So a SIGKILL that came after the Windows side had ended, while
-        the Unix side was still running, gives the code the Windows side ended
-        with (told on the output); any other end is the Unix status, so a game
-        killed or crashed while running still fails."""
-        rc = super().wait_exit(timeout)
-        if not self.watcher:
-            return rc
-        check(self.windows_ended.wait(timeout), "the helper holding the game's process did not tell its end")
-        check(self.windows_end, "the helper holding the game's process told no exit code")
-        code, unix_still_running = self.windows_end
-        if rc == -signal.SIGKILL and unix_still_running:
-            print("(the game's Windows side ended with %d; its Unix side, still running then, was killed by the "
-                  "wineserver)" % code)
-            return code
-        return rc
-
-    def stop(self):
-        super().stop()
-        if self.watcher and self.watcher.poll() is None:
-            self.watcher.kill()
-            self.watcher.wait()
-
-    # The Windows helper of the tests (wine_helper.exe), set by main.
-    helper_exe = None
-
-    def focus(self, window=None):
-        """Brings a window (the game's by default) to the front as a player
-        does, with a click, and waits until it is the foreground window: under
-        Wine without a window manager the X focus alone makes no window the
-        foreground window."""
-        window = window or self.window
-        self.x("xdotool", "windowfocus", window)
-        self.x("xdotool", "mousemove", "--window", window, "20", "20", "click", "1")
-        title = self.x("xdotool", "getwindowname", window).strip()
-        # Its "done", not its exit code (see wine_helper.cpp).
-        result = run_wine(["wine", self.helper_exe, "foreground", title], self.env, timeout=60)
-        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
-        check(said == "done\n", "the window %r did not come to the foreground after a click: %s (exit %s); "
-              "the X windows:\n%s" % (title, said.strip(), result.returncode,
-                                      self.x("xwininfo", "-root", "-tree", check_rc=False)))
-
-
-def check_exit_0(game, what):
-    """The game must end with exit code 0; else its code and stderr are told."""
-    rc = game.wait_exit()
-    check(rc == 0, "%s: exit code %s; stderr:\n%s" % (what, rc, game.stderr()))
-
-
-def helper(args, env, *words, timeout=60):
-    """What the helper printed for words, once it says it was done."""
-    result = run_wine(["wine", args.helper, *words], env, timeout=timeout)
-    said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
-    check(said.endswith("done\n"), "helper %s: exit %d, %r" % (" ".join(words), result.returncode, said))
-    return said[:-len("done\n")]
-
-
-# Under Wine a game's start takes longer than on the desktop: its waits allow a minute.
-WINE_WAIT = 60
+from harness import scenarios, wine
+from harness.checks import check, wait_for
+from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
+from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
+                              without_path_line)
+from harness.play import wait_loading, wait_map_view
+from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
+                           wait_steps)
+from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, dismiss_box, helper, private_prefix,
+                          quit_with_esc_tap, registry_values, restart_wineserver, run_wine, unix_path, windows_path,
+                          use_appdata, wine_programs)
+from harness.x11 import run_scenario, send_close
 
 
 def start_game(args, folder, display, fixture, exe=None, present=()):
@@ -256,100 +52,6 @@ def start_game(args, folder, display, fixture, exe=None, present=()):
 
 
 # ---------------------------------------------------------------- scenarios
-
-def scenario_start(args, folder, display, present=()):
-    """Window, client size, loading screen and map view; Esc pressed in
-    another program's window is not the game's; an Esc tap in the game's own
-    ends it with 0."""
-    fixture = make_fixture(folder)
-    game = Game(args.game, folder, display, args.env, present)
-    other = None
-    try:
-        game.window = game.find_window()
-        geometry = game.x("xdotool", "getwindowgeometry", game.window)
-        check("Geometry: 640x480" in geometry, "client area is not 640x480: " + geometry)
-        wait_loading(game, WINE_WAIT)
-        pic, camera = wait_map_view(game, fixture, WINE_WAIT)
-        check((pic.width, pic.height) == (640, 480), "picture size %dx%d" % (pic.width, pic.height))
-        print("map view found under camera", camera)
-        if not present:
-            check_window_icon(args, game, folder)
-
-        # Another Windows program in the foreground: Wine's key state is the
-        # desktop's, so only the foreground test keeps its Esc from the game.
-        other = subprocess.Popen(["wine", args.helper, "other", "Other"], env=game.env, stdout=subprocess.PIPE,
-                                 stderr=subprocess.DEVNULL)
-        check(other.stdout.readline().strip() == b"shown", "the other window did not open")
-        game.focus(game.find_window("Other"))
-        # A game that saw the Esc would stop stepping at once (and take a
-        # second or two to leave under Wine): it must show new pictures.
-        hold_while_playing(game, "Escape", "Esc pressed in another program's window ended the game")
-
-        # A tap shorter than a tick, in the game's own window.
-        game.focus()
-        game.x("xdotool", "key", "Escape")
-        rc = game.wait_exit()
-        check(rc == 0, "Esc: exit code %s" % rc)
-    finally:
-        if other:
-            other.kill()
-            other.wait()
-        game.stop()
-
-
-def window_icons(game):
-    """The icons Wine gave the game's X window (_NET_WM_ICON) as {size: RGB
-    bytes, top row first}; every pixel must be opaque."""
-    words = game.x("xprop", "-notype", "-id", game.window, "32c", "_NET_WM_ICON").split("=", 1)[1]
-    values = [int(v) for v in words.replace(",", " ").split()]
-    icons, at = {}, 0
-    while at + 2 <= len(values):
-        w, h = values[at], values[at + 1]
-        pixels = values[at + 2:at + 2 + w * h]
-        check(w == h and len(pixels) == w * h and all(p >> 24 == 0xFF for p in pixels),
-              "a window icon of %dx%d" % (w, h))
-        icons[w] = b"".join(bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) for p in pixels)
-        at += 2 + w * h
-    return icons
-
-
-def check_window_icon(args, game, folder):
-    """The game's window shows the program's own icon: each size Wine put on
-    the X window is the native vantor-icon's drawing at that size."""
-    icons = wait_for(lambda: (lambda i: i and i)(window_icons(game)), 20, 0.2, "the window's icon")
-    for size, rgb in icons.items():
-        png = os.path.join(folder, "icon-%d.png" % size)
-        subprocess.run([args.icon_tool, "--size", str(size), "-o", png], check=True, timeout=60)
-        want = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True,
-                              timeout=60).stdout
-        os.remove(png)
-        check(rgb == want, "the window's %dx%d icon is not the game's" % (size, size))
-    print("the window's icon: the game's own at %s" % sorted(icons))
-
-
-def scenario_start_gl(args, folder, display):
-    """The same with the frame through OpenGL instead of the GDI copy."""
-    scenario_start(args, folder, display, ("--present", "gl"))
-
-
-def scenario_keys(args, folder, display):
-    """Turn, fire and thrust change the picture; F2 shows the loading screen
-    again; an Esc tapped during its wait ends the game once the wait is over."""
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture)
-    try:
-        game.focus()
-        check_turn_fire_thrust(game, fixture)
-
-        game.hold("F2", 0.15)
-        wait_loading(game, 15)
-        game.x("xdotool", "key", "Escape")
-        shown = time.monotonic()
-        rc = game.wait_exit()
-        print("Esc tapped on the loading screen: exit after %.1f s" % (time.monotonic() - shown))
-        check(rc == 0, "Esc on the loading screen: exit code %s" % rc)
-    finally:
-        game.stop()
 
 
 def scenario_unheard(args, folder, display):
@@ -394,50 +96,6 @@ def scenario_close(args, folder, display):
             game.stop()
 
 
-def scenario_pause(args, folder, display, present=()):
-    """The 60 Hz pace and the CPU used; minimising pauses without spinning,
-    restoring resumes; a larger window keeps the picture at its bottom-left
-    corner with the rest black."""
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture, exe=args.probe, present=present)
-    try:
-        wait_for(lambda: any(s for _, s, _, _ in ticks(game.probe())), 30, what="the first frame step")
-        time.sleep(0.5)
-        # CPU of the game, of the wineserver that carries its messages and of
-        # the X server that receives its picture, over 10 s of play.
-        pids = {"game": game.proc.pid, "wineserver": wineserver_pid(args.prefix), "Xvfb": args.xvfb_pid}
-        start = time.monotonic()
-        before = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
-        time.sleep(10.0)
-        wall = time.monotonic() - start
-        used = {name: cpu_seconds(pids[name]) - cpu for name, cpu in before.items()}
-        print("CPU playing, %% of a core: %s" % ", ".join("%s %.1f" % (n, 100 * c / wall) for n, c in used.items()))
-        # As for the desktop game: a loaded machine holds the steps back (a
-        # backlog of more than four ticks is dropped), a wrong pace (30 Hz, a
-        # loop without its wait) is far outside.
-        check_pace(game, start, 10.0, 50, 61)
-
-        helper(args, game.env, "minimise", "Vantor")
-        cpu0, t0 = cpu_seconds(game.proc.pid), time.monotonic()
-        paused_from, frozen_count = check_paused(game, 3.0, "minimised")
-        print("CPU paused: %.1f%% of a core" % (100 * (cpu_seconds(game.proc.pid) - cpu0) / (time.monotonic() - t0)))
-        helper(args, game.env, "restore", "Vantor")
-        check_resumed(game, paused_from, frozen_count)
-
-        check_resize_keeps_picture(game, fixture)
-
-        game.focus()
-        game.x("xdotool", "key", "Escape")
-        check_exit_0(game, "Esc after the pause")
-    finally:
-        game.stop()
-
-
-def scenario_pause_gl(args, folder, display):
-    """The same with the frame through OpenGL instead of the GDI copy."""
-    scenario_pause(args, folder, display, ("--present", "gl"))
-
-
 def scenario_no_glx(args, folder, display):
     """Without GLX the window cannot be created: the box captioned "ERROR"
     holds the text of the creation step that failed, an exclamation icon and
@@ -461,24 +119,6 @@ def scenario_no_glx(args, folder, display):
         check(rc == 1, "exit code %s" % rc)
     finally:
         game.stop()
-
-
-def dismiss_box(game):
-    """Return in the game's box until the game has ended (a key sent while the
-    box cannot take the focus yet is lost); its exit code."""
-    def dismissed():
-        if game.proc.poll() is None:
-            game.x("xdotool", "windowfocus", game.window, "key", "Return", check_rc=False)
-        return game.proc.poll() is not None
-    wait_for(dismissed, 30, 0.5, "the box to be dismissed")
-    return game.wait_exit()
-
-
-def box_texts(args, game, caption):
-    """The texts of the box captioned caption (its line breaks as \\n)."""
-    game.window = game.find_window(caption)
-    controls = [line.split("\t") for line in helper(args, game.env, "box", caption).splitlines()]
-    return [text for kind, text, _ in controls if kind == "Static" and text]
 
 
 def scenario_options(args, folder, display):
@@ -545,21 +185,6 @@ def scenario_options(args, folder, display):
             game.stop()
 
 
-def scenario_map_option(args, folder, display):
-    """--map FILE: the game plays the fixture from another folder (named with
-    a backslash), where map\\0.map is missing; Esc exits 0."""
-    fixture = make_fixture(folder, os.path.join("caves", "fixture.map"))
-    check(not os.path.exists(os.path.join(folder, "map", "0.map")), "a map/0.map in the folder")
-    game = start_game(args, folder, display, fixture, present=("--map", "caves\\fixture.map"))
-    try:
-        print("--map caves\\fixture.map: the map view of the fixture")
-        game.focus()
-        game.x("xdotool", "key", "Escape")
-        check_exit_0(game, "Esc")
-    finally:
-        game.stop()
-
-
 def expected_loading_screen(args, folder):
     """The loading screen the Linux vantor-replay draws for the map in
     folder/map/0.map (or its absence), as a picture."""
@@ -571,28 +196,6 @@ def expected_loading_screen(args, folder):
                           timeout=60).stdout
     os.remove(png)
     return read_ppm(blob)
-
-
-# The loading screen's line of the full path a map was tried at, under the report.
-PATH_ROWS = text_box(405, 67)[0]
-
-
-def without_path_line(pic):
-    """The picture with the path line's rows black: the one thing the Linux
-    build draws otherwise (its own path)."""
-    rows = bytearray(pic.data)
-    for y in PATH_ROWS:
-        i = (pic.height - 1 - y) * pic.width * 3
-        rows[i:i + pic.width * 3] = bytes(pic.width * 3)
-    return bytes(rows)
-
-
-def path_line_spans(pic, length):
-    """True when the path line's ink lies in the cells of a text of length
-    characters at column 100 and reaches its last one."""
-    rows, cols = text_box(405, length)
-    inked = [x for y in rows for x in range(pic.width) if pic.at(x, y) != BLACK]
-    return bool(inked) and min(inked) >= cols[0] and max(inked) < cols[-1] + 1 and max(inked) >= cols[-1] - 7
 
 
 def scenario_map_reports(args, folder, display):
@@ -687,184 +290,6 @@ def scenario_zip(args, folder, display):
         game.stop()
 
 
-def quit_with_esc_tap(game):
-    """Esc tapped in the game's own window ends it with 0; then the prefix's
-    wineserver is ended too. The desktop's key state lives there, and the
-    release of an Esc that ended a game may never have reached it: the next
-    game on that desktop would read Esc down at its first step."""
-    game.focus()
-    game.x("xdotool", "key", "Escape")
-    check_exit_0(game, "Esc")
-    restart_wineserver(game.env)
-
-
-def geometry_is(game, size):
-    """True when the game's X window (its client area) is size."""
-    return "Geometry: %dx%d" % size in game.x("xdotool", "getwindowgeometry", game.window)
-
-
-def wait_client(game, size):
-    """Waits until the game has seen its client area at size (the probe's
-    "client" line): the X window may have it before the game draws for it."""
-    def seen():
-        told = [p for _, p in game.probe() if p[0] == "client"]
-        return told and (int(told[-1][1]), int(told[-1][2])) == size
-    wait_for(seen, 20, 0.1, "the game to see its client area at %dx%d" % size)
-
-
-def first_step(game):
-    wait_for(lambda: any(p[0] == "tick" and p[1] == "1" for _, p in game.probe()), WINE_WAIT,
-             what="the first frame step")
-
-
-# The two ways the frame reaches the window: the one the game picks here (the
-# GDI copy, on this software renderer) and OpenGL's.
-PATHS = ((), ("--present", "gl"))
-
-
-def scenario_scale(args, folder, display):
-    """--scale 2 opens a 1280 x 960 client area showing the frame buffer as
-    2 x 2 blocks, on both paths; a window resized by hand keeps the picture at
-    its scale at the bottom-left, black around it. (Wine leaves maximising to
-    the window manager, which the least one here does not do: a maximised
-    window is one more new size.)"""
-    fixture = make_fixture(folder)
-    for path in PATHS:
-        game = Game(args.probe, folder, display, args.env, ("--scale", "2", *path))
-        try:
-            game.window = game.find_window()
-            check(geometry_is(game, (1280, 960)),
-                  "--scale 2: " + game.x("xdotool", "getwindowgeometry", game.window))
-            first_step(game)
-            wait_loading_gone(game, fixture, (2, 0, 0))
-            frozen_compare(game, (1280, 960), (2, 0, 0))
-            game.x("xdotool", "windowsize", game.window, "1390", "1000")
-            wait_for(lambda: geometry_is(game, (1390, 1000)), 20, 0.2, "the larger window")
-            wait_client(game, (1390, 1000))
-            frozen_compare(game, (1390, 1000), (2, 0, 0))
-            print("--scale 2 %s: 2 x 2 blocks of the frame buffer in 1280x960 and 1390x1000"
-                  % (" ".join(path) or "(GDI)"))
-            quit_with_esc_tap(game)
-        finally:
-            game.stop()
-
-
-def scenario_fullscreen(args, folder, display):
-    """--fullscreen and F11 fill the screen with the largest whole scale,
-    centred on black, on both paths; F11 again gives the window back."""
-    fixture = make_fixture(folder)
-    full, centred = (FULL_W, FULL_H), (2, (FULL_W - 1280) // 2, (FULL_H - 960) // 2)
-    wm = subprocess.Popen([args.fullscreen_wm, display], stdout=subprocess.PIPE)
-    try:
-        check(wm.stdout.readline().strip() == b"ready", "the window manager did not start")
-        for path in PATHS:
-            for start_full in (True, False):
-                options = (*path, *(("--fullscreen",) if start_full else ()))
-                game = Game(args.probe, folder, display, args.env, options)
-                try:
-                    game.window = game.find_window()
-                    first_step(game)
-                    sizes = [full, (640, 480)] if start_full else [(640, 480), full]
-                    for k, size in enumerate(sizes + sizes[:1]):
-                        if k:
-                            game.focus()
-                            game.x("xdotool", "key", "F11")
-                        place = centred if size == full else (1, 0, 0)
-                        wait_for(lambda: geometry_is(game, size), 20, 0.2, "the window at %dx%d" % size)
-                        wait_client(game, size)
-                        if k == 0:
-                            wait_loading_gone(game, fixture, place)
-                        frozen_compare(game, size, place)
-                    print("options %s: %s" % (" ".join(options) or "none", " then F11 ".join(
-                        "%dx%d" % s for s in sizes + sizes[:1])))
-                    quit_with_esc_tap(game)
-                finally:
-                    game.stop()
-    finally:
-        wm.kill()
-        wm.wait()
-
-
-def scenario_pause_key(args, folder, display):
-    """P pauses: no frame step for 3 s, the picture the recording's frame of
-    the last step with "Paused" over its middle; P again resumes where the
-    pause left the game."""
-    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture, exe=args.probe, present=("--record", "paused.keys"))
-    try:
-        game.focus()
-        game.hold("z", 0.3)
-        game.x("xdotool", "key", "p")
-        paused_from, frozen_count = check_paused(game, 3.0, "paused with P")
-        shot = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["Paused"] and p)(game.screenshot()), 10, 0.1,
-                        "a picture of the paused game with its notice")
-        game.x("xdotool", "key", "p")
-        check_resumed(game, paused_from, frozen_count)
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    keys = os.path.join(folder, "paused.keys")
-    pictures = replay_frames(args, folder, "map/0.map", keys, recorded_steps(keys), [frozen_count])
-    bad, outside, notice = notice_box(shot, pictures[frozen_count], "Paused")
-    print("the paused picture: %d pixels differ from step %d, %d outside the notice %r"
-          % (len(bad), frozen_count, len(outside), notice))
-    check(not outside and notice == "Paused", "the paused picture is not step %d with the notice" % frozen_count)
-
-
-def scenario_play(args, folder, display):
-    """--play: the recording runs to its last step and stays there, its last
-    frame as the native vantor-replay draws it with "End of the recording"
-    over it; Esc quits. A missing recording: a box with the reason, exit 2."""
-    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    fixture = make_fixture(folder)
-    with open(os.path.join(folder, "played.keys"), "w") as f:
-        f.write(PLAYED)
-    game = Game(args.probe, folder, display, args.env, ("--play", "played.keys"))
-    try:
-        game.window = game.find_window()
-        ended = wait_for(lambda: next((t for t, s, n, _ in ticks(game.probe()) if not s and n == 150), None),
-                         WINE_WAIT, what="the ticks after the last step")
-
-        end = wait_for(lambda: (lambda p: p and read_panel(p, 1) == ["End of the recording"] and p)(
-            game.screenshot()), 10, 0.1, "the end's notice")
-        check(not [n for t, s, n, _ in ticks(game.probe(), ended) if s], "steps past the recording's end")
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    pictures = replay_frames(args, folder, "map/0.map", os.path.join(folder, "played.keys"), 150, [150])
-    bad, outside, notice = notice_box(end, pictures[150], "End of the recording")
-    print("--play: at the end %d pixels differ from step 150, %d outside the notice %r"
-          % (len(bad), len(outside), notice))
-    check(not outside and notice == "End of the recording", "the end's picture is not step 150 with its notice")
-    game = Game(args.game, folder, display, args.env, ("--play", "missing.keys"))
-    try:
-        texts = box_texts(args, game, "Vantor")
-        check(len(texts) == 1 and "missing.keys" in texts[0], "--play missing.keys: box texts %r" % texts)
-        rc = dismiss_box(game)
-        check(rc == 2, "--play missing.keys: exit code %s" % rc)
-        print("--play missing.keys: %r, exit 2" % texts[0])
-    finally:
-        game.stop()
-
-
-def use_appdata(args, folder):
-    """Points the private prefix's APPDATA at folder (through its registry's
-    shell folders, from which Wine sets it); returns the folder's Windows name."""
-    windows = "Z:" + folder.replace("/", "\\")
-    user = os.path.join(args.prefix, "user.reg")
-
-    def point():  # while no wineserver runs, which would write its own registry over the file
-        with open(user) as f:
-            text = f.read()
-        text = re.sub(r'^"AppData"=.*$', lambda m: '"AppData"="%s"' % windows.replace("\\", "\\\\"), text,
-                      flags=re.M)
-        with open(user, "w") as f:
-            f.write(text)
-    restart_wineserver(args.env, point)
-    return windows
-
-
 def scenario_own_keys(args, folder, display):
     """%APPDATA%\\Vantor\\keys.txt changes the keys: space thrusts, Z fires and
     X does nothing; a bad line is shown in a box with its line number before
@@ -904,80 +329,6 @@ def scenario_own_keys(args, folder, display):
         runs = re.findall(r"^\d+ \d+ (.*)$", f.read(), re.M)
     print("own keys: the box said %r; runs %s" % (texts[0], runs))
     check("z x" in runs and "x" not in runs, "space, z and then x recorded as %s" % runs)
-
-
-def scenario_best_time(args, folder, display):
-    """A won game (the probe takes the enemies out) keeps its time from the
-    start in %APPDATA%\\Vantor\\best-times.txt; F1 held shows it, with the keys."""
-    fixture = make_fixture(folder)
-    appdata = os.path.join(folder, "appdata")
-    os.makedirs(appdata)
-    use_appdata(args, appdata)
-    store = os.path.join(appdata, "Vantor", "best-times.txt")
-    game = start_game(args, folder, display, fixture, exe=args.probe)
-    try:
-        game.focus()
-        seen = len(game.probe())
-        open(os.path.join(folder, "destroy"), "w").close()
-
-        def win_step():
-            lines = [p for _, p in game.probe()[seen:]]
-            at = next((i for i, p in enumerate(lines) if p[0] == "destroyed"), None)
-            after = [int(p[2]) for p in lines[at + 2:] if p[0] == "tick" and p[1] == "1"] if at is not None else []
-            return after and after[0]
-        won = wait_for(win_step, WINE_WAIT, what="a step after the probe took the enemies out")
-        kept = wait_for(lambda: os.path.exists(store) and open(store).read(), 20, what="the best-times file")
-        entries = re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M)
-        check(len(entries) == 1 and int(entries[0][1]) == won, "the best time is not the %d steps: %r" % (won, kept))
-        game.x("xdotool", "keydown", "F1")
-        panel = wait_for(lambda: (lambda p: p and read_panel(p, 14)[0] == "Keys" and read_panel(p, 14))(
-            game.screenshot()), 20, 0.1, "the controls' panel")
-        game.x("xdotool", "keyup", "F1")
-        best = "Best time on this map %d:%02d" % (won // 3600, won // 60 % 60)
-        print("won at step %d; F1 shows %r and %r" % (won, panel[1], panel[13]))
-        check(panel[1] == "thrust      Z" and panel[13] == best, "the panel: %s" % panel)
-        game.quit_with_esc()
-    finally:
-        game.stop()
-
-
-def scenario_record(args, folder, display):
-    """--record: a game played under Wine is written as a key script, renamed
-    into place when Esc ends it, and the native vantor-replay runs it for as
-    many steps as it says, its Esc at the last."""
-    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    fixture = make_fixture(folder)
-    game = start_game(args, folder, display, fixture, present=("--record", "played.keys"))
-    try:
-        check(any(n.startswith(".played.keys.tmp-") for n in os.listdir(folder)),
-              "no temporary file beside the recording while the game goes")
-        game.focus()
-        game.hold("z", 0.3)
-        game.hold("comma", 0.3)
-        game.quit_with_esc()
-    finally:
-        game.stop()
-    keys = os.path.join(folder, "played.keys")
-    check(os.path.isfile(keys) and not any(n.startswith(".played.keys.tmp-") for n in os.listdir(folder)),
-          "after Esc: no recording, or a leftover")
-    with open(keys) as f:
-        text = f.read()
-    m = re.search(r"^# (\d+) steps$", text, re.M)
-    check(m and re.search(r"^\d+ \d+ .*\bz\b", text, re.M) and re.search(r"^(\d+) \1 esc$", text, re.M),
-          "the recording:\n" + text)
-    steps = int(m.group(1))
-    result = subprocess.run([args.replay, "--map", "map/0.map", "--keys", "played.keys", "--frames", str(steps),
-                             "--trace", "-"], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-    lines = result.stdout.decode().splitlines()
-    check(result.returncode == 0 and len(lines) == steps,
-          "the native replay: exit %s, %d steps of %d: %s" % (result.returncode, len(lines), steps,
-                                                              result.stderr.decode()))
-    print("a recording of %d steps, replayed natively" % steps)
-
-
-def windows_path(path):
-    """A Unix path as Wine's drive Z names it."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
 # The player's folders Windows programs are told of, by their names among the
@@ -1082,26 +433,7 @@ def read_shortcut(path):
     return link
 
 
-def unix_path(windows):
-    """A path on Wine's drive Z as a Unix path."""
-    check(windows[:3].upper() == "Z:\\", "not on drive Z: %r" % windows)
-    return windows[2:].replace("\\", "/")
-
-
 UNINSTALL_KEY = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantor"
-
-
-def registry_values(env, key):
-    """The values under a registry key as {name: data}, or None when there is no such key."""
-    result = run_wine(["wine", "reg", "query", key], env, timeout=120)
-    if result.returncode != 0:
-        return None
-    values = {}
-    for line in result.stdout.decode(errors="replace").splitlines():
-        m = re.match(r"^\s+(\S.*?)\s+(REG_\w+)\s+(.*)$", line)
-        if m:
-            values[m.group(1)] = m.group(3)
-    return values
 
 
 # A keys file of the player's own (a good one: a bad one would hold the game
@@ -1258,7 +590,6 @@ def scenario_sound(args, folder, display):
     server to reach, waveOut fails cleanly: one line on stderr, the game plays
     and Esc ends it with 0."""
     check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
-    from sound_e2e import check_game_sound
     fixture = make_fixture(folder)
     env = dict(args.env, PULSE_SERVER="unix:" + os.path.join(folder, "no-such.sock"))
     game = Game(args.game, folder, display, env)
@@ -1288,7 +619,6 @@ def scenario_frozen_sound(args, folder, display):
     answer. Frozen before the game starts: the game says after a second that
     it plays without sound, plays, and its close ends it the same way. The
     recording is finished every time, with every step the game took."""
-    from sound_e2e import ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, queued_count, stepped_ticks, wait_steps
     fixture = make_fixture(folder)
     slow = []
     for n, (when, how) in enumerate([("playing", "Esc"), ("playing", "close"), ("before", "close")]):
@@ -1347,35 +677,21 @@ def scenario_frozen_sound(args, folder, display):
 
 
 SCENARIOS = {
+    **scenarios.for_driver(wine),
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
     "end_session": scenario_end_session,
-    "start": scenario_start,
     "sound": scenario_sound,
     "frozen_sound": scenario_frozen_sound,
-    "record": scenario_record,
-    "start_gl": scenario_start_gl,
-    "keys": scenario_keys,
     "unheard": scenario_unheard,
     "close": scenario_close,
-    "pause": scenario_pause,
-    "pause_gl": scenario_pause_gl,
-    "pause_key": scenario_pause_key,
-    "play": scenario_play,
     "own_keys": scenario_own_keys,
-    "best_time": scenario_best_time,
     "no_glx": scenario_no_glx,
     "options": scenario_options,
-    "map_option": scenario_map_option,
     "map_reports": scenario_map_reports,
     "zip": scenario_zip,
-    "scale": scenario_scale,
-    "fullscreen": scenario_fullscreen,
 }
-
-# The screen of the scaling scenarios: --scale 2 fits, and fills it centred.
-LARGE_SCREEN = {"scale", "fullscreen"}
 
 
 def main():
@@ -1394,25 +710,15 @@ def main():
     parser.add_argument("--unheard", default="", help="the native library that ends Wine programs unheard")
     args = parser.parse_args()
     Game.helper_exe = args.helper
-    folder = tempfile.mkdtemp(prefix="vantor-wine-")
-    xvfb = None
-    try:
+
+    def run(folder, display, xvfb):
         with private_prefix(os.path.abspath(args.shared)) as (prefix, env):
-            args.prefix, args.env = prefix, env
-            screen = "%dx%dx24" % (FULL_W, FULL_H) if args.scenario in LARGE_SCREEN else "1024x768x24"
-            xvfb, display = start_xvfb(["-extension", "GLX"] if args.scenario == "no_glx" else [], screen)
-            args.xvfb_pid = xvfb.pid
+            args.prefix, args.env, args.xvfb_pid = prefix, env, xvfb.pid
             SCENARIOS[args.scenario](args, folder, display)
-    except Failure as failure:
-        print("FAIL:", failure)
-        return 1
-    finally:
-        if xvfb:
-            xvfb.kill()
-            xvfb.wait()
-        shutil.rmtree(folder, ignore_errors=True)
-    print("ok")
-    return 0
+    status = run_scenario(args.scenario, "vantor-wine-", run)
+    if status == 0:
+        print("ok")
+    return status
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ that leaves no temporary file.
 
 Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
-private prefix over it (wine_prefix.py). No display is needed.
+private prefix over it (harness/wine.py). No display is needed.
 """
 import argparse
 import hashlib
@@ -22,9 +22,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_prefix import private_prefix, run_wine  # noqa: E402
-from e2e import FILE_BYTES, Failure, check, make_fixture, wait_for  # noqa: E402
+from harness.checks import Failure, check, wait_for
+from harness.fixtures import FILE_BYTES, make_fixture
+from harness.wine import private_prefix, run_wine
 
 FRAME_BYTES = 640 * 480 * 3
 
