@@ -12,7 +12,7 @@
 // lock that SDL's audio thread holds while it fills a buffer, never while it
 // waits for the device, so the game plays on meanwhile.
 #include "desktop/audio.h"
-#include "desktop/probe.h"
+#include "common/probe.h"
 
 #include "game/sound.h"
 

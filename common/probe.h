@@ -1,6 +1,6 @@
-// What the main loop and the sound queue tell a test build about their
-// passes. The game binary links the silent version; the e2e tests build one
-// that reports each call.
+// What the main loop and the sound output tell a test build about their
+// passes. The games link the silent version (common/probe_none.cpp); the
+// window tests build one that reports each call (tests/common/probe_log.cpp).
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,5 @@ void probe_wait();
 void probe_sound(long long step, const int16_t* samples, int volume);
 
 // Frame step number step's sound will not be heard whole: the queue was
-// cleared, or the device closed, while it still held some of it.
+// cleared or reset, or the device closed, while it still held some of it.
 void probe_sound_dropped(long long step);
