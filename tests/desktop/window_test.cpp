@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(WindowProc, EventsSetActiveAndQuit)
+TEST(HandleEvent, EventsSetActiveAndQuit)
 {
     struct {
         Uint32 type;
@@ -41,7 +41,7 @@ TEST(WindowProc, EventsSetActiveAndQuit)
 // press and release reads the key as down, the second as up. The key is
 // known by the label its keycode gives, wherever it sits (z at the place of W
 // thrusts, w at the place of Z does not). Other keys are not touched.
-TEST(WindowProc, KeyPressesLatchedByLabelUntilTheirPoll)
+TEST(HandleEvent, KeyPressesLatchedByLabelUntilTheirPoll)
 {
     struct {
         SDL_Keycode label;
@@ -85,7 +85,7 @@ TEST(WindowProc, KeyPressesLatchedByLabelUntilTheirPoll)
 // A held key is released by its place: the layout may give another label by
 // the release (a layout switch while it is held), and the key still lets go.
 // Losing the keyboard lets go of every key.
-TEST(WindowProc, HeldKeyReleasedByItsPlace)
+TEST(HandleEvent, HeldKeyReleasedByItsPlace)
 {
     SDL_Event event{};
     event.type = event.key.type = SDL_KEYDOWN;
@@ -112,7 +112,7 @@ TEST(WindowProc, HeldKeyReleasedByItsPlace)
 }
 
 // P and the Pause key switch the pause on their press, not on a repeat.
-TEST(WindowProc, PauseKeysSwitchThePause)
+TEST(HandleEvent, PauseKeysSwitchThePause)
 {
     pause_on = false;
     for (auto key : {std::make_pair(SDLK_p, SDL_SCANCODE_P), std::make_pair(SDLK_PAUSE, SDL_SCANCODE_PAUSE)}) {
@@ -139,7 +139,7 @@ TEST(WindowProc, PauseKeysSwitchThePause)
 // A pad's button press is latched for the key it stands for, as a key press
 // is: it reads as down at that key's next poll though no pad is open, and only
 // for that key. Buttons that stand for no key latch nothing.
-TEST(WindowProc, PadButtonPressesLatchTheirKeys)
+TEST(HandleEvent, PadButtonPressesLatchTheirKeys)
 {
     const int keys[] = {VK_Z, VK_OEM_COMMA, VK_OEM_PERIOD, VK_X, VK_F2, VK_ESCAPE};
     struct {
