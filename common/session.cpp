@@ -20,7 +20,6 @@
 #include "platform/pace.h"
 #include "system/output_file.h"
 #include "version.h"
-#include "world/map.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -12,7 +12,6 @@
 #include "common/arguments.h"
 #include "common/host.h"
 #include "common/session.h"
-#include "common/settings.h"
 
 #include <mmsystem.h>
 
