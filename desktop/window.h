@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gl/gl_scene.h" // resize_scene, init_gl
-#include "common/host.h"    // quit_requested, window_active, present_tick
+#include "common/host.h" // quit_requested, window_active, present_tick
 #include "common/options.h"
 
 #include <SDL.h>
