@@ -5,6 +5,7 @@
 #include "common/sound_queue.h"
 
 #include "common/actions.h"
+#include "common/probe.h"
 #include "game/sound.h"
 
 #include <algorithm>

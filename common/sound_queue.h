@@ -41,7 +41,7 @@ long long next_sound_step();
 void heard_step_sound(long long step, const int16_t* samples, int16_t* out);
 
 // Queues frame step number step's heard samples on device, the queue held
-// as above; which steps a clear drops is told to the probe. This and
+// as above; which steps a clear drops is told to the probe (common/probe.h). This and
 // tell_sound_held may run on a thread of the device's own (one at a time),
 // apart from the calls above, which the game's thread makes.
 void queue_sound_step(const sound_device& device, const int16_t* samples, long long step);
@@ -49,13 +49,3 @@ void queue_sound_step(const sound_device& device, const int16_t* samples, long l
 // Tells the probe the steps device still holds some of, oldest first: the
 // ones a close drops, wholly or in part (a part already played is heard).
 void tell_sound_held(const sound_device& device);
-
-// What the queue tells a test build; the game links a silent version.
-//
-// Frame step number step had its sound, samples as the step mixed them,
-// queued for the device at volume (0 while muted).
-void probe_sound(long long step, const int16_t* samples, int volume);
-
-// Frame step number step's sound will not be heard whole: the queue was
-// cleared, or the device closed, while it still held some of it.
-void probe_sound_dropped(long long step);

@@ -1,33 +1,23 @@
-// The game's entry: its options, the player's keys, the run's buffers, the recording, the
-// window, the first map, then the main loop until the window is closed or Esc
-// is seen, then the take-down, the recording first and the sound last.
-#include "game/load_map.h"
-#include "game/start.h"
-#include "game/tick.h"
-#include "platform/platform.h"
-#include "platform/pace.h"
+// The desktop game's host for the player's session (common/session.h): the
+// XDG paths, messages on stderr and in SDL's boxes, SIGINT and SIGTERM, the
+// data folder's map made by the installed map tool, the SDL window, its
+// events and clock, the SDL sound; then the session itself.
+#include "common/host.h"
+#include "common/session.h"
+#include "common/settings.h"
 #include "desktop/audio.h"
 #include "desktop/data_map.h"
-#include "common/best_times.h"
-#include "common/options.h"
-#include "common/player_tick.h"
 #include "desktop/present.h"
-#include "desktop/probe.h"
-#include "common/record.h"
-#include "common/settings.h"
-#include "common/watch.h"
 #include "desktop/window.h"
 #include "system/output_file.h"
 #include "system/system.h"
-#include "version.h"
-#include "world/map.h"
+
+#include <SDL.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,17 +26,57 @@
 #define VANTOR_TOOLS_FROM_GAMES "../bin"
 #endif
 
-// This program's own file, for the map tool installed beside it.
-static std::string own_program()
+bool host_read_options(int argc, char** argv, game_options& options, std::string& error)
 {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "";
+    return parse_options(argc, argv, options, error);
 }
 
-// --data-map: the data folder's map, its folders made; make is set when the
-// map is missing and must be made first. False after showing the reason.
-static bool prepare_data_map(std::string& map, bool& make)
+const char* host_usage_text() { return usage_text; }
+const char* host_help_text() { return help_text; }
+const char* host_keys_wording() { return "$XDG_CONFIG_HOME/vantor/keys (~/.config/vantor/keys)"; }
+
+bool host_keys_file(std::string& path)
+{
+    path = keys_file_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+    return true;
+}
+
+std::string host_best_times_store()
+{
+    const std::string data = data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return data.empty() ? "" : data + "/best-times";
+}
+
+const char* host_default_map() { return "map/0.map"; }
+
+void host_complain(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+
+void host_error_box(const char* text) { show_message("ERROR", text, true); }
+
+int host_show_help(const std::string& text)
+{
+    std::fputs(text.c_str(), stdout);
+    return checked_stdout("vantor", 0);
+}
+
+int host_show_version(const char* text)
+{
+    std::puts(text);
+    return checked_stdout("vantor", 0);
+}
+
+// A signal ends the game as Esc does, the waits of a new game too; a box that
+// ends the game before it runs takes the recording's temporary file along.
+void host_end_on_signals()
+{
+    end_on_signals([] {
+        quit_requested = 1;
+        quit_signalled = 1;
+    });
+    remove_outputs_at_exit_during_box();
+}
+
+bool host_data_map(std::string& map, bool& make)
 {
     std::string error;
     map = data_map_path(error);
@@ -64,122 +94,56 @@ static bool prepare_data_map(std::string& map, bool& make)
     return true;
 }
 
-// One event per pass; a pass with none runs the due tick and shows its frame,
-// or waits for an event or the next tick. The keys each frame step read, with
-// the Esc poll after it, go to the recording.
-static void main_loop()
+// This program's own file, for the map tool installed beside it.
+static std::string own_program()
 {
-    const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    const std::uint64_t tick = freq / step_hz;
-    std::uint64_t next_due = SDL_GetPerformanceCounter();
-    while (!quit_requested) {
-        SDL_Event event;
-        if (SDL_PollEvent(&event)) {
-            window_proc(event);
-            continue;
-        }
-        std::uint64_t now = SDL_GetPerformanceCounter();
-        if (!take_due_tick(now, tick, next_due)) {
-            probe_wait();
-            SDL_WaitEventTimeout(nullptr, static_cast<int>(ms_until(now, next_due, freq)));
-            continue;
-        }
-        const tick_result done = player_tick(window_active != 0);
-        if (done.quit)
-            quit_requested = 1;
-        if (done.stepped)
-            queue_step_audio(step_sound());
-        present_tick();
-        probe_tick(done.stepped);
-    }
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : "";
 }
+
+bool host_make_default_map(const std::string& map, std::string& error)
+{
+    const std::string tool = map_tool_beside(own_program(), VANTOR_TOOLS_FROM_GAMES);
+    const char* home = std::getenv("HOME");
+    return make_default_map(tool, map, home ? home : "", [] { return quit_requested != 0; }, error);
+}
+
+bool host_open_window(const game_options& options)
+{
+    window_scale = options.scale;
+    end_on_interrupts();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT and SIGTERM are the game's own
+    return open_window("Vantor", 640 * options.scale, 480 * options.scale, options.present, options.fullscreen);
+}
+
+void host_close_window() { close_window(); }
+
+void host_open_sound(int volume) { open_audio(volume, quit_pending); }
+void host_queue_step_sound(const std::int16_t* samples) { queue_step_audio(samples); }
+bool host_close_sound() { return close_audio(); }
+
+// SDL_Quit would wait on the audio thread a device that does not close holds.
+void host_end_at_once(int status) { _exit(status); }
+
+bool host_take_event()
+{
+    SDL_Event event;
+    if (!SDL_PollEvent(&event))
+        return false;
+    handle_event(event);
+    return true;
+}
+
+void host_wait(std::uint32_t ms) { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); }
+
+std::uint64_t host_clock() { return SDL_GetPerformanceCounter(); }
+std::uint64_t host_clock_hz() { return SDL_GetPerformanceFrequency(); }
 
 int main(int argc, char** argv)
 {
     // Before anything opens a file or a connection: a closed stderr must not
     // become the display's connection, or the map file.
     prepare_standard_streams();
-    game_options options;
-    std::string error;
-    if (!parse_options(argc, argv, options, error)) {
-        std::fprintf(stderr, "vantor: %s\n%s\n", error.c_str(), usage_text);
-        return 2;
-    }
-    const char* config_home = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (options.help) {
-        std::fputs(help_text, stdout);
-        std::fputs(key_settings_help("$XDG_CONFIG_HOME/vantor/keys (~/.config/vantor/keys)").c_str(), stdout);
-        return checked_stdout("vantor", 0);
-    }
-    if (options.version) {
-        std::puts("vantor " VANTOR_VERSION);
-        return checked_stdout("vantor", 0);
-    }
-    std::vector<std::string> problems;
-    const std::string keys_file = keys_file_path(config_home, home);
-    load_key_settings(keys_file, problems);
-    note_input(keys_file.c_str()); // never replaced by the best times
-    for (const std::string& problem : problems)
-        std::fprintf(stderr, "vantor: %s\n", problem.c_str());
-    // From here on the recording is finished whichever way the game ends, and
-    // its temporary file removed when a box ends the game before it runs.
-    // A signal ends the game as Esc does, the waits of a new game too.
-    end_on_signals([] {
-        quit_requested = 1;
-        quit_signalled = 1;
-    });
-    remove_outputs_at_exit_during_box();
-    std::string map_path = options.map;
-    bool make_map = false;
-    if (options.data_map && !prepare_data_map(map_path, make_map))
-        return 1;
-    if (!options.play.empty() && !watch_open(options.play.c_str(), map_path, error)) {
-        std::fprintf(stderr, "vantor: %s\n", error.c_str());
-        return 2;
-    }
-    const char* map = map_path.empty() ? "map/0.map" : map_path.c_str();
-    const std::string data = data_folder(std::getenv("XDG_DATA_HOME"), home);
-    const std::string store = data.empty() ? "" : data + "/best-times";
-    if (!options.record.empty() && !record_open(options.record.c_str(), map, store, error)) {
-        std::fprintf(stderr, "vantor: %s\n", error.c_str());
-        return 2;
-    }
-    if (const char* failed = allocate_run_buffers()) {
-        record_abandon();
-        show_message("ERROR", allocation_message(failed).c_str(), true);
-        return 1;
-    }
-    window_scale = options.scale;
-    end_on_interrupts();
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT and SIGTERM are the game's own
-    if (!create_window("Vantor", 640 * options.scale, 480 * options.scale, 16, options.present, options.fullscreen)) {
-        record_abandon();
-        return 1;
-    }
-    if (make_map) {
-        const std::string tool = map_tool_beside(own_program(), VANTOR_TOOLS_FROM_GAMES);
-        if (!make_default_map(tool, map_path, home ? home : "", [] { return quit_requested != 0; }, error))
-            std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
-    }
-    if (!map_path.empty())
-        set_map_file(map_path.c_str());
-    open_audio(options.volume, quit_pending);
-    best_times_open(store, map);
-    start_run();
-    main_loop();
-    const bool recorded = record_close(error);
-    if (!recorded)
-        std::fprintf(stderr, "vantor: %s\n", error.c_str());
-    const int status = recorded ? 0 : 1;
-    free_run_buffers();
-    // A sound device that does not close holds SDL's audio thread for good,
-    // and SDL_Quit would wait on it: with the recording finished (and a best
-    // time written at its win) the game ends here, its window going with it.
-    if (!close_audio()) {
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    kill_window();
-    return status;
+    return session_main(argc, argv);
 }

@@ -230,7 +230,7 @@ bool platform_end_asked()
 {
     SDL_Event event;
     while (SDL_PollEvent(&event))
-        window_proc(event);
+        handle_event(event);
     return quit_requested != 0;
 }
 
@@ -247,6 +247,6 @@ void platform_wait(int ms)
     for (Uint64 now = SDL_GetTicks64(); now < end && !quit_signalled; now = SDL_GetTicks64()) {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min(end - now, slice_ms))))
-            window_proc(event);
+            handle_event(event);
     }
 }

@@ -43,7 +43,7 @@ void show_message(const char* caption, const char* text, bool warning, const cha
 static bool fail_with(const char* text)
 {
     const std::string reason = SDL_GetError();
-    kill_window();
+    close_window();
     show_message("ERROR", text, true, reason.c_str());
     return false;
 }
@@ -89,7 +89,7 @@ static bool create_surface_window(const char* title, int width, int height, Uint
     return true;
 }
 
-bool create_window(const char* title, int width, int height, int bits, present_request present, bool fullscreen)
+bool open_window(const char* title, int width, int height, present_request present, bool fullscreen)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         show_message("ERROR", "Failed To Register The Window Class.", true, SDL_GetError());
@@ -106,14 +106,13 @@ bool create_window(const char* title, int width, int height, int bits, present_r
     if (present == present_request::surface)
         return create_surface_window(title, width, height, whole_display);
 
-    // The pixel format: double-buffered RGBA, at least the colour bits asked
-    // for (16 is 5/6/5; any deeper format will do, as the request is a hint),
-    // a 16-bit depth buffer, and the OpenGL the game calls: 1.1, no profile,
-    // which any 1.x or later context provides.
-    const int red = bits > 16 ? 8 : 5, green = bits > 16 ? 8 : 6, blue = bits > 16 ? 8 : 5;
+    // The pixel format: double-buffered RGBA of at least 16 colour bits (5/6/5;
+    // any deeper format will do, as the request is a hint), a 16-bit depth
+    // buffer, and the OpenGL the game calls: 1.1, no profile, which any 1.x
+    // or later context provides.
     if (SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1) != 0 || SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16) != 0 ||
-        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, red) != 0 || SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, green) != 0 ||
-        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, blue) != 0 || SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1) != 0 ||
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5) != 0 || SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 6) != 0 ||
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5) != 0 || SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1) != 0 ||
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1) != 0)
         return fail_with("Can't Find A Suitable PixelFormat.");
 
@@ -148,7 +147,7 @@ bool create_window(const char* title, int width, int height, int bits, present_r
     return true;
 }
 
-void kill_window()
+void close_window()
 {
     gamepads_stop();
     if (render_context) {
@@ -184,7 +183,7 @@ bool quit_pending()
     return false;
 }
 
-void window_proc(const SDL_Event& event)
+void handle_event(const SDL_Event& event)
 {
     if (event.type == SDL_QUIT) {
         quit_requested = 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gl/gl_scene.h" // resize_scene, init_gl
+#include "common/host.h" // quit_requested, window_active, present_tick
 #include "common/options.h"
 
 #include <SDL.h>
@@ -13,8 +14,6 @@
 
 extern SDL_Window* window_handle;      // null until created
 extern SDL_GLContext render_context;   // null until created, and on the surface path
-extern unsigned char window_active;    // 0 while the window is minimised or hidden
-extern volatile std::sig_atomic_t quit_requested; // the main loop ends when it is not 0 (also set by signals)
 extern volatile std::sig_atomic_t quit_signalled; // a signal asked the game to end: the waits end too
 
 // Opens the window with a current double-buffered OpenGL context, shows and
@@ -23,11 +22,11 @@ extern volatile std::sig_atomic_t quit_signalled; // a signal asked the game to 
 // turns it over to its SDL surface. Asked for the surface, opens the window
 // without OpenGL. On a failure everything is released, the failure is shown
 // in a box (and on stderr with SDL's reason), and false comes back.
-bool create_window(const char* title, int width, int height, int bits, present_request present, bool fullscreen);
+bool open_window(const char* title, int width, int height, present_request present, bool fullscreen);
 
 // Releases the gamepads, the context, the window and SDL, in that order; a failing release
 // is shown in a box and the take-down goes on.
-void kill_window();
+void close_window();
 
 // True when the player has asked to end the game and the main loop has not
 // seen it yet: a signal, or the window's close or an Esc press among the
@@ -37,7 +36,7 @@ bool quit_pending();
 // Handles one event the loop or a wait took: activation, close, size, key
 // presses, latched for the game's next key_down of that key, F11, and the
 // gamepads' arrivals, departures and presses.
-void window_proc(const SDL_Event& event);
+void handle_event(const SDL_Event& event);
 
 // A key press or release of the game's window: a press does its action (a
 // game key's latched for its next poll, the pause switched, the mute pressed,
@@ -56,10 +55,6 @@ void toggle_fullscreen();
 
 // The window's surface has a new size: cleared to black before the next frame.
 void surface_resized();
-
-// Shows the finished frame: the end of every tick of the main loop (the back
-// buffer swapped, or the surface's new frame sent to the screen).
-void present_tick();
 
 // Shows a modal box with caption and text and writes "caption: text" as one
 // line to stderr, followed by " SDL: reason" when a reason is given; warning

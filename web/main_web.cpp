@@ -1,9 +1,13 @@
 // The game in the page: start-up once the default map is in the page's file
 // system, then the main loop on the browser's animation frames, and the
 // requests of the page (a replay, a benchmark, a map to play) served between
-// two animation frames, never inside a frame step.
+// two animation frames, never inside a frame step. Each game starts and its
+// recording finishes as in the other games (common/game_run.h); the tick is
+// theirs too (common/player_tick.h).
 #include "common/actions.h"
 #include "common/best_times.h"
+#include "common/game_run.h"
+#include "common/host.h"
 #include "common/key_names.h"
 #include "common/key_script.h"
 #include "common/player_tick.h"
@@ -210,8 +214,7 @@ void begin_recorded_game()
     if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", best_times_path, error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
     page_restore_best_times(best_times_path); // another tab's may be newer
-    best_times_open(best_times_path, playing_loaded_map ? loaded_map_path : "map/0.map");
-    start_run();
+    begin_run(best_times_path, playing_loaded_map ? loaded_map_path : "map/0.map");
 }
 
 // The real-time game from a fresh program, as a new process of the desktop
@@ -219,9 +222,7 @@ void begin_recorded_game()
 // memory ran out.
 bool start_afresh()
 {
-    std::string error;
-    if (!record_close(error))
-        std::fprintf(stderr, "vantor: %s\n", error.c_str());
+    finish_recording();
     if (!fresh_program())
         return false;
     begin_recorded_game();
@@ -258,6 +259,10 @@ bool play_until_esc()
 }
 
 } // namespace
+
+// What the session's pieces the page shares (common/game_run.h) say goes to
+// the console, as the desktop game's goes to its standard error.
+void host_complain(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
 
 // The key script of the game being played so far, or of the last one when
 // none is: for the page's vantor.recording().
@@ -374,9 +379,7 @@ int main()
         if (!play_until_esc())
             return 1;
         pause_on = false; // the next game starts unpaused
-        std::string error;
-        if (!record_close(error))
-            std::fprintf(stderr, "vantor: %s\n", error.c_str());
+        finish_recording();
         page_game_ended();
         // The player starts again, or the page asks for something, served
         // first; either way a new game starts, recorded. (A request the page

@@ -1,17 +1,13 @@
 // What the browser platform (web/platform_web.cpp) offers the page's main
 // loop (web/main_web.cpp) beyond the seam: the scripted keyboard of replays
-// and benchmarks, and the picture shown once per animation frame; and the
-// hook of the measuring build.
+// and benchmarks (the picture shown once per animation frame is the host's
+// present_tick, common/host.h); and the hook of the measuring build.
 #pragma once
 
 // On: platform_key_down answers from the keys set with set_script_key, the waits
 // are not waited and the canvas is left alone. Off: the player's keyboard,
 // real waits, the canvas.
 void web_use_script_keys(bool on);
-
-// Shows the last frame the game presented since the previous call, if any:
-// converted once to RGBA and put on the canvas.
-void present_tick();
 
 // The measuring build's figure (bench/web_measure.cpp): the milliseconds of
 // one frame step of the typical scene over rounds; null in the game players

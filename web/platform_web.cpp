@@ -1,6 +1,7 @@
 // The platform seam in the browser: the keys of the focused canvas (or of a
 // replay's script), the frame converted to RGBA and put on the 2-D canvas,
 // and the waits as real waits that hand the page back to the browser.
+#include "common/host.h"
 #include "platform/script_keys.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
@@ -59,6 +60,8 @@ void platform_show_frame(const unsigned char* frame)
         presented = frame;
 }
 
+// The last frame the game presented since the previous call, if any:
+// converted once to RGBA and put on the canvas.
 void present_tick()
 {
     if (presented)

@@ -9,6 +9,7 @@
 // hands it each step's samples through a mailbox and never waits on it, but
 // a second for the open and a second for the close.
 #include "win32/audio.h"
+#include "common/probe.h"
 
 #include "common/sound_queue.h"
 #include "game/sound.h"

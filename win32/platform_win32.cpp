@@ -85,6 +85,7 @@ void platform_show_now(const unsigned char* frame)
         draw_frame(frame, true);
 }
 
+// SwapBuffers on the GL path; the GDI copy has shown its frame already.
 void present_tick()
 {
     if (!frames_by_gdi)

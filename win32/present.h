@@ -12,7 +12,3 @@
 // Picks the path once the context is current: the one asked for, or when
 // none is, the GDI copy if GL_RENDERER names a software rasterizer.
 void choose_presentation(present_request request);
-
-// The end of every tick of the main loop: SwapBuffers on the GL path; the
-// surface path has shown its frame already.
-void present_tick();

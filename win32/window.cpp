@@ -21,7 +21,7 @@ HWND window_handle = nullptr;
 HDC device_context = nullptr;
 HGLRC render_context = nullptr;
 unsigned char window_active = 1;
-int quit_requested = 0;
+volatile std::sig_atomic_t quit_requested = 0;
 int window_scale = 1;
 bool fullscreen_on = false;
 

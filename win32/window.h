@@ -7,6 +7,7 @@
 // names as macros with the same values.
 #include "gl/gl_scene.h" // resize_scene, init_gl
 #include "platform/platform.h"
+#include "common/host.h" // quit_requested, window_active
 #include "gl/frame_place.h"
 
 #include <windows.h>
@@ -15,8 +16,6 @@ extern HINSTANCE instance_handle;   // from GetModuleHandleA, null until then
 extern HWND window_handle;          // null until created
 extern HDC device_context;          // the window's own DC (CS_OWNDC), null until had
 extern HGLRC render_context;        // null until created
-extern unsigned char window_active; // 0 while the window is minimised
-extern int quit_requested;          // the main loop ends when it is not 0
 extern int window_scale;            // --scale: the picture's scale in a window, 1 to max_scale
 extern bool fullscreen_on;          // the window fills its monitor (--fullscreen, F11)
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(WindowProc, EventsSetActiveAndQuit)
+TEST(HandleEvent, EventsSetActiveAndQuit)
 {
     struct {
         Uint32 type;
@@ -31,7 +31,7 @@ TEST(WindowProc, EventsSetActiveAndQuit)
         event.window.event = c.window_event;
         window_active = c.active_before;
         quit_requested = 0;
-        window_proc(event);
+        handle_event(event);
         EXPECT_EQ(window_active, c.active_after) << "event " << c.type << "/" << int(c.window_event);
         EXPECT_EQ(quit_requested, c.quit_after) << "event " << c.type << "/" << int(c.window_event);
     }
@@ -41,7 +41,7 @@ TEST(WindowProc, EventsSetActiveAndQuit)
 // press and release reads the key as down, the second as up. The key is
 // known by the label its keycode gives, wherever it sits (z at the place of W
 // thrusts, w at the place of Z does not). Other keys are not touched.
-TEST(WindowProc, KeyPressesLatchedByLabelUntilTheirPoll)
+TEST(HandleEvent, KeyPressesLatchedByLabelUntilTheirPoll)
 {
     struct {
         SDL_Keycode label;
@@ -68,12 +68,12 @@ TEST(WindowProc, KeyPressesLatchedByLabelUntilTheirPoll)
         event.key.keysym.sym = c.label;
         event.key.keysym.scancode = c.place;
         quit_requested = 0;
-        window_proc(event);
+        handle_event(event);
         event.key.repeat = 1;
-        window_proc(event); // a repeat is the same press
+        handle_event(event); // a repeat is the same press
         event.type = event.key.type = SDL_KEYUP;
         event.key.repeat = 0;
-        window_proc(event);
+        handle_event(event);
         EXPECT_EQ(platform_key_down(c.vk_polled), c.first_poll) << "key " << c.label << " at " << c.place;
         EXPECT_EQ(platform_key_down(c.vk_polled), 0) << "key " << c.label << " at " << c.place;
         EXPECT_EQ(quit_requested, 0);
@@ -85,34 +85,34 @@ TEST(WindowProc, KeyPressesLatchedByLabelUntilTheirPoll)
 // A held key is released by its place: the layout may give another label by
 // the release (a layout switch while it is held), and the key still lets go.
 // Losing the keyboard lets go of every key.
-TEST(WindowProc, HeldKeyReleasedByItsPlace)
+TEST(HandleEvent, HeldKeyReleasedByItsPlace)
 {
     SDL_Event event{};
     event.type = event.key.type = SDL_KEYDOWN;
     event.key.keysym.sym = SDLK_z;
     event.key.keysym.scancode = SDL_SCANCODE_W;
-    window_proc(event);
+    handle_event(event);
     EXPECT_EQ(platform_key_down(VK_Z), 1);
     EXPECT_EQ(platform_key_down(VK_Z), 1) << "a held key reads as down at every poll";
     event.type = event.key.type = SDL_KEYUP;
     event.key.keysym.sym = SDLK_w;
-    window_proc(event);
+    handle_event(event);
     EXPECT_EQ(platform_key_down(VK_Z), 0) << "stuck after its release with another label";
 
     event.type = event.key.type = SDL_KEYDOWN;
     event.key.keysym.sym = SDLK_x;
     event.key.keysym.scancode = SDL_SCANCODE_X;
-    window_proc(event);
+    handle_event(event);
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    window_proc(focus);
+    handle_event(focus);
     platform_key_down(VK_X); // the latched press
     EXPECT_EQ(platform_key_down(VK_X), 0) << "held after the focus went";
 }
 
 // P and the Pause key switch the pause on their press, not on a repeat.
-TEST(WindowProc, PauseKeysSwitchThePause)
+TEST(HandleEvent, PauseKeysSwitchThePause)
 {
     pause_on = false;
     for (auto key : {std::make_pair(SDLK_p, SDL_SCANCODE_P), std::make_pair(SDLK_PAUSE, SDL_SCANCODE_PAUSE)}) {
@@ -120,26 +120,26 @@ TEST(WindowProc, PauseKeysSwitchThePause)
         event.type = event.key.type = SDL_KEYDOWN;
         event.key.keysym.sym = key.first;
         event.key.keysym.scancode = key.second;
-        window_proc(event);
+        handle_event(event);
         EXPECT_TRUE(pause_on);
         event.key.repeat = 1;
-        window_proc(event);
+        handle_event(event);
         EXPECT_TRUE(pause_on) << "a repeat switched the pause";
         event.type = event.key.type = SDL_KEYUP;
         event.key.repeat = 0;
-        window_proc(event);
+        handle_event(event);
         event.type = event.key.type = SDL_KEYDOWN;
-        window_proc(event);
+        handle_event(event);
         EXPECT_FALSE(pause_on);
         event.type = event.key.type = SDL_KEYUP;
-        window_proc(event);
+        handle_event(event);
     }
 }
 
 // A pad's button press is latched for the key it stands for, as a key press
 // is: it reads as down at that key's next poll though no pad is open, and only
 // for that key. Buttons that stand for no key latch nothing.
-TEST(WindowProc, PadButtonPressesLatchTheirKeys)
+TEST(HandleEvent, PadButtonPressesLatchTheirKeys)
 {
     const int keys[] = {VK_Z, VK_OEM_COMMA, VK_OEM_PERIOD, VK_X, VK_F2, VK_ESCAPE};
     struct {
@@ -162,7 +162,7 @@ TEST(WindowProc, PadButtonPressesLatchTheirKeys)
         event.type = SDL_CONTROLLERBUTTONDOWN;
         event.cbutton.button = static_cast<Uint8>(c.button);
         quit_requested = 0;
-        window_proc(event);
+        handle_event(event);
         for (int vk : keys)
             EXPECT_EQ(platform_key_down(vk), vk == c.vk ? 1 : 0) << "button " << c.button << ", key " << vk;
         for (int vk : keys)
@@ -175,11 +175,11 @@ TEST(WindowProc, PadButtonPressesLatchTheirKeys)
         SDL_Event event{};
         event.type = SDL_CONTROLLERBUTTONDOWN;
         event.cbutton.button = static_cast<Uint8>(button);
-        window_proc(event);
+        handle_event(event);
         EXPECT_TRUE(pause_on) << "button " << button;
         for (int vk : keys)
             EXPECT_EQ(platform_key_down(vk), 0) << "button " << button << ", key " << vk;
-        window_proc(event);
+        handle_event(event);
         EXPECT_FALSE(pause_on) << "button " << button << " pressed again";
     }
 }

@@ -1,30 +1,18 @@
-// The e2e tests' probe: one line on stdout for every tick and every wait of
-// the main loop, "tick <stepped> <frame_count> <ms> <heading> <fire_stamp>"
-// and "wait <ms>", with ms the milliseconds since SDL started and the ship's
-// heading and gun stamp as the tick left them (a test reads the heading from
-// here: the ship's pixels also depend on where within a cell it is); "path
-// gl" or "path surface" before the first tick. While a file "freeze" exists in the working folder, the first
-// tick that stepped writes the frame buffer it has just shown to frame.rgb,
-// says "frozen <frame_count>" and holds the game until the file is gone, so a
-// test can grab the window and compare. A file "pad" is read and removed at a
-// tick: its lines plug in SDL's virtual gamepad ("attach"), pull it out
+// The desktop game's side of the window tests' probe (tests/common/probe_log.h):
+// SDL's clock, "path gl" or "path surface" before the first tick, and the
+// ship's heading and gun stamp as each tick left them at the end of its
+// "tick" line (a test reads the heading from here: the ship's pixels also
+// depend on where within a cell it is). A file "pad" is read and removed at
+// a tick: its lines plug in SDL's virtual gamepad ("attach"), pull it out
 // ("detach"), press or release a button ("button a|b|x|start|back|left|right
-// 1|0") and lean the left stick ("stick -32768..32767"); each line is answered
-// "pad ok <line>" or "pad failed <line>: <reason>". A file "destroy" is
-// removed at a tick and every vantor and enemy base taken out of play, so the
-// next step wins the game; "destroyed" says so. Each frame step's sound as it
-// is queued is "sound <step> <hash> <volume>", hash the FNV-1a of its
-// samples' little-endian bytes in hex; "dropped <step>" names a step whose
-// sound the queue dropped, wholly or in part. Linked only into vantor_probe.
-#include "tests/common/step_hash.h"
-#include "game/state.h"
-#include "world/tables.h"
-#include "raster/frame.h"
+// 1|0") and lean the left stick ("stick -32768..32767"); each line is
+// answered "pad ok <line>" or "pad failed <line>: <reason>".
+#include "tests/common/probe_log.h"
+
 #include "desktop/present.h"
-#include "desktop/probe.h"
+#include "game/state.h"
 
 #include <SDL.h>
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -101,18 +89,15 @@ static void take_pad_file()
     std::remove("pad");
 }
 
-// The frame buffer to frame.rgb, whole before it appears under that name.
-static void dump_frame()
-{
-    std::FILE* out = std::fopen("frame.rgb.tmp", "wb");
-    if (!out)
-        return;
-    const bool written = std::fwrite(frame_buffer, 1, 640 * 480 * 3, out) == 640 * 480 * 3;
-    if (std::fclose(out) == 0 && written)
-        std::rename("frame.rgb.tmp", "frame.rgb");
-}
+unsigned long long probe_now_ms() { return static_cast<unsigned long long>(SDL_GetTicks64()); }
 
-void probe_tick(bool stepped)
+bool probe_file_exists(const char* name) { return access(name, F_OK) == 0; }
+
+void probe_remove_file(const char* name) { std::remove(name); }
+
+void probe_replace_file(const char* from, const char* to) { std::rename(from, to); }
+
+void probe_before_tick()
 {
     static bool path_told = false;
     if (!path_told) {
@@ -120,40 +105,8 @@ void probe_tick(bool stepped)
         path_told = true;
     }
     take_pad_file();
-    if (access("destroy", F_OK) == 0) {
-        for (int i = 1; i < vantor_slots; ++i)
-            vantors[i].active = 0;
-        for (int i = 2; i < base_slots; ++i)
-            bases[i].active = 0;
-        std::remove("destroy");
-        std::printf("destroyed\n");
-    }
-    std::printf("tick %d %d %llu %g %d\n", stepped ? 1 : 0, frame_count,
-                static_cast<unsigned long long>(SDL_GetTicks64()), static_cast<double>(ships[1].angle), fire_stamp);
-    if (stepped && access("freeze", F_OK) == 0) {
-        dump_frame();
-        std::printf("frozen %d\n", frame_count);
-        std::fflush(stdout);
-        while (access("freeze", F_OK) == 0)
-            SDL_Delay(5);
-    }
-    std::fflush(stdout);
 }
 
-void probe_wait()
-{
-    std::printf("wait %llu\n", static_cast<unsigned long long>(SDL_GetTicks64()));
-    std::fflush(stdout);
-}
+void probe_tick_fields() { std::printf(" %g %d", static_cast<double>(ships[1].angle), fire_stamp); }
 
-void probe_sound(long long step, const int16_t* samples, int volume)
-{
-    std::printf("sound %lld %08x %d\n", step, static_cast<unsigned>(step_hash(samples)), volume);
-    std::fflush(stdout);
-}
-
-void probe_sound_dropped(long long step)
-{
-    std::printf("dropped %lld\n", step);
-    std::fflush(stdout);
-}
+void probe_hold() { SDL_Delay(5); }

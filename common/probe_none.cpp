@@ -1,5 +1,5 @@
-// The game binary's loop and sound queue report to nobody.
-#include "desktop/probe.h"
+// The games' loop and sound output report to nobody.
+#include "common/probe.h"
 
 void probe_tick(bool) {}
 void probe_wait() {}

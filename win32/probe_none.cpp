@@ -1,7 +1,0 @@
-// The game binary's loop and sound output report to nobody.
-#include "win32/probe.h"
-
-void probe_tick(bool) {}
-void probe_wait() {}
-void probe_sound(long long, const int16_t*, int) {}
-void probe_sound_dropped(long long) {}
