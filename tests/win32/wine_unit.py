@@ -11,8 +11,7 @@ import argparse
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_prefix import private_prefix, run_wine  # noqa: E402
+from harness.wine import private_prefix, run_wine
 
 
 def main():
