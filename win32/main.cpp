@@ -7,6 +7,7 @@
 #include "win32/text_window.h"
 #include "win32/window.h"
 
+#include "common/actions.h"
 #include "common/arguments.h"
 #include "common/player_tick.h"
 #include "common/best_times.h"
@@ -69,6 +70,8 @@ static void main_loop()
         const tick_result done = player_tick(window_active != 0);
         if (done.quit)
             quit_requested = 1;
+        while (take_mute_press())
+            toggle_mute();
         if (done.stepped)
             queue_step_audio(step_sound());
         present_tick();
