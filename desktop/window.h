@@ -34,9 +34,9 @@ void kill_window();
 // events waiting (taken from the display, left in the queue for the loop).
 bool quit_pending();
 
-// Handles one event the loop or a wait took: activation, close, size, key
-// presses, latched for the game's next key_down of that key, F11, and the
-// gamepads' arrivals, departures and presses.
+// Handles one event the loop or a wait took: activation, close, size, the
+// keys posted to the input seam (common/input.h), F11, and the gamepads'
+// arrivals, departures and presses.
 void window_proc(const SDL_Event& event);
 
 // A key press or release of the game's window, posted to the input seam
