@@ -4,7 +4,6 @@
 #include "win32/window.h"
 #include "common/input.h"
 
-#include "win32/audio.h"
 #include "win32/gdi_copy.h"
 
 #include "common/record.h"
@@ -13,7 +12,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 HINSTANCE instance_handle = nullptr;
