@@ -3,11 +3,14 @@
 #include "common/actions.h"
 #include "common/input.h"
 #include "common/settings.h"
+#include "common/watch.h"
 #include "platform/platform.h"
 #include "platform/script_keys.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -229,4 +232,41 @@ TEST(Input, KeySources)
     take_keys_from(key_source::script);
     EXPECT_EQ(answer_key_down(VK_OEM_PERIOD), 0) << "a pad's hold in a script's run";
     start_afresh();
+}
+
+// A recording watched by --play: its script's keys answer, the player's are
+// ignored but for Esc, which is the player's alone.
+TEST(Input, WatchedRecordingButThePlayersEsc)
+{
+    const std::string recording = testing::TempDir() + "input_watched.keys";
+    {
+        std::ofstream out(recording);
+        out << "1 5 z\n";
+    }
+    std::string map = recording, error; // any regular file stands for the map
+    ASSERT_TRUE(watch_open(recording.c_str(), map, error)) << error;
+    struct {
+        bool player_x, player_esc, script_z, script_esc;
+        int x, z, esc;
+    } cases[] = {
+        {true, false, true, false, 0, 1, 0},
+        {true, true, false, false, 0, 0, 1},
+        {false, false, false, true, 0, 0, 0},
+        {false, true, true, true, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        start_afresh();
+        if (c.player_x)
+            post_key(VK_X, 45, true, false);
+        if (c.player_esc)
+            post_key(VK_ESCAPE, 1, true, false);
+        set_script_key(VK_Z, c.script_z);
+        set_script_key(VK_ESCAPE, c.script_esc);
+        const int k = static_cast<int>(&c - cases);
+        EXPECT_EQ(answer_key_down(VK_X), c.x) << "case " << k;
+        EXPECT_EQ(answer_key_down(VK_Z), c.z) << "case " << k;
+        EXPECT_EQ(answer_key_down(VK_ESCAPE), c.esc) << "case " << k;
+    }
+    start_afresh();
+    std::remove(recording.c_str());
 }
