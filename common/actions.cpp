@@ -1,5 +1,5 @@
 // The actions' table, the keys bound to them and the pause, mute and controls
-// state the front-ends keep between their events and their ticks.
+// state kept between the input seam's events and the ticks.
 #include "common/actions.h"
 
 #include "platform/platform.h"

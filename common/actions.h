@@ -1,6 +1,7 @@
 // What the player's keys do: the nine actions, each bound to one key (by its
-// virtual-key code, common/key_names.h), and the front-ends' share of the
-// actions that are not the game's own: pause, mute and the controls.
+// virtual-key code, common/key_names.h), and the state of the actions that
+// are not the game's own: pause, mute and the controls, which the input seam
+// (common/input.h) switches.
 #pragma once
 
 enum action : int {

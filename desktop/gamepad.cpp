@@ -2,6 +2,8 @@
 // instance, what each button and direction stands for, and the reading of a
 // key from all of them together.
 #include "desktop/gamepad.h"
+#include "common/actions.h"
+#include "common/input.h"
 #include "platform/platform.h"
 
 // The pads open now; more than this many at once are not read.
@@ -10,6 +12,9 @@ static SDL_GameController* pads[max_pads];
 
 // How far the left stick must lean (of 32767) to turn the ship.
 constexpr Sint16 stick_lean = 16384;
+
+// What key_of_button gives for a button that pauses (no game key's code).
+constexpr int pad_pause = -1;
 
 // The key a button stands for, pad_pause for the pausing ones, or 0.
 static int key_of_button(int button)
@@ -40,6 +45,18 @@ void gamepads_start()
 {
     // The pads already plugged in arrive as device-added events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    set_pad_reader(gamepad_holds);
+}
+
+// The press of the button: its game key's action, or the pause.
+static void post_button(int button)
+{
+    const int vk = key_of_button(button);
+    if (vk == pad_pause)
+        post_press(act_pause);
+    for (int a = 0; a < action_count && vk > 0; ++a)
+        if (actions[a].game_vk == vk)
+            post_press(a);
 }
 
 // Opens the pad at device index, unless it is open already or no slot is free.
@@ -66,19 +83,20 @@ static void close_pad(SDL_JoystickID id)
         }
 }
 
-int gamepad_event(const SDL_Event& event)
+void gamepad_event(const SDL_Event& event)
 {
     switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
         open_pad(event.cdevice.which);
-        return 0;
+        break;
     case SDL_CONTROLLERDEVICEREMOVED:
         close_pad(event.cdevice.which);
-        return 0;
+        break;
     case SDL_CONTROLLERBUTTONDOWN:
-        return key_of_button(event.cbutton.button);
+        post_button(event.cbutton.button);
+        break;
     default:
-        return 0;
+        break;
     }
 }
 

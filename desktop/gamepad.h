@@ -6,17 +6,15 @@
 
 #include <SDL.h>
 
-// What gamepad_event gives for a button that pauses (no game key's code).
-constexpr int pad_pause = -1;
-
-// Starts SDL's game-controller subsystem; without it (it failed) no pad counts.
+// Starts SDL's game-controller subsystem (without it, it failed, no pad
+// counts) and has the input seam read the pads (common/input.h).
 void gamepads_start();
 
-// Opens a pad that was plugged in, closes one that was pulled out; for a
-// button press, the game key (VK_ code) it stands for, pad_pause for the
-// north and Guide buttons, else 0. Other events
-// are left alone.
-int gamepad_event(const SDL_Event& event);
+// Opens a pad that was plugged in, closes one that was pulled out; a button's
+// press is posted to the input seam as the press of the game key it stands
+// for, or of the pause for the north and Guide buttons. Other events are left
+// alone.
+void gamepad_event(const SDL_Event& event);
 
 // True when any open pad holds the button or the direction of key vk.
 bool gamepad_holds(int vk);

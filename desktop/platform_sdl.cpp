@@ -1,14 +1,11 @@
-// The platform seam on SDL2: the keyboard of the game's own window read by
-// the keys' labels, its presses latched, and the gamepads, the window's clear, the frame shown
-// scaled through OpenGL or the window surface, and the waits, which keep
-// taking the window's events.
+// The platform seam on SDL2: the keys of the game's own window known by their
+// labels and posted to the input seam (common/input.h), the window's clear,
+// the frame shown scaled through OpenGL or the window surface, and the waits,
+// which keep taking the window's events.
 #include "platform/platform.h"
-#include "common/actions.h"
+#include "common/input.h"
 #include "common/key_names.h"
-#include "common/watch.h"
-#include "platform/script_keys.h"
 #include "raster/frame.h"
-#include "desktop/gamepad.h"
 #include "desktop/present.h"
 #include "desktop/window.h"
 #include "gl/gl_scene.h"
@@ -86,69 +83,15 @@ static int key_of_event(SDL_Keycode label, SDL_Scancode place)
     return 0;
 }
 
-// The game keys that went down since their last poll (a tap between two ticks
-// counts), and the action each key now held went down as, by its scancode, so
-// that its release lets go of that action whatever the layout says by then.
-static bool pressed_since_poll[256];
-static signed char held_as[SDL_NUM_SCANCODES];
-
-void latch_game_key(int vk)
-{
-    if (vk > 0 && vk < 256)
-        pressed_since_poll[vk] = true;
-}
+static_assert(SDL_NUM_SCANCODES <= key_places, "every scancode is a keyboard's place");
 
 void key_event(const SDL_KeyboardEvent& event)
 {
     const SDL_Scancode place = event.keysym.scancode;
     if (place <= SDL_SCANCODE_UNKNOWN || place >= SDL_NUM_SCANCODES)
         return;
-    if (event.type == SDL_KEYUP) {
-        if (held_as[place] == act_controls + 1)
-            controls_shown = false;
-        held_as[place] = 0;
-        return;
-    }
-    if (event.repeat && held_as[place] != 0)
-        return;
-    const int a = action_of_key(key_of_event(event.keysym.sym, place));
-    if (a < 0)
-        return;
-    held_as[place] = static_cast<signed char>(a + 1);
-    if (actions[a].game_vk != 0)
-        latch_game_key(actions[a].game_vk);
-    else if (a == act_pause)
-        toggle_pause();
-    else if (a == act_mute)
-        note_mute_press();
-    else if (a == act_controls)
-        controls_shown = true;
-}
-
-void release_keys()
-{
-    for (signed char& a : held_as)
-        a = 0;
-    controls_shown = false;
-}
-
-// While a recording is watched, its keys, but the player's Esc. Otherwise a
-// key held in the focused game window (keys typed into other programs never
-// show here) as the key's action, or a press latched since the last poll, or a
-// gamepad holding the key's button or direction.
-// A watched recording's keys (common/watch.h) are pressed by its script
-// (platform/script_keys.h).
-int platform_key_down(int vk)
-{
-    if (vk <= 0 || vk >= 256)
-        return 0;
-    if (watching() && vk != VK_ESCAPE)
-        return script_key_down(vk) ? 1 : 0;
-    bool down = pressed_since_poll[vk];
-    pressed_since_poll[vk] = false;
-    for (int code = 0; code < SDL_NUM_SCANCODES && !down; ++code)
-        down = held_as[code] != 0 && actions[held_as[code] - 1].game_vk == vk;
-    return down || gamepad_holds(vk) ? 1 : 0;
+    const bool down = event.type == SDL_KEYDOWN;
+    post_key(down ? key_of_event(event.keysym.sym, place) : 0, place, down, event.repeat != 0);
 }
 
 // Set when the surface must be black again before the frame goes in; set when

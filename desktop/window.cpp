@@ -8,7 +8,7 @@
 #include "gl/gl_scene.h"
 #include "system/system.h"
 #include "desktop/gamepad.h"
-#include "common/actions.h"
+#include "common/input.h"
 #include "desktop/present.h"
 
 #include <GL/gl.h>
@@ -196,12 +196,7 @@ void handle_event(const SDL_Event& event)
         return;
     }
     if (event.type != SDL_WINDOWEVENT) {
-        if (const int vk = gamepad_event(event)) {
-            if (vk == pad_pause)
-                toggle_pause();
-            else
-                latch_game_key(vk);
-        }
+        gamepad_event(event);
         return;
     }
     switch (event.window.event) {
@@ -215,7 +210,7 @@ void handle_event(const SDL_Event& event)
         window_active = 1;
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        release_keys();
+        post_release_keys();
         break;
     case SDL_WINDOWEVENT_CLOSE:
         quit_requested = 1;

@@ -1,6 +1,6 @@
 // The game's one window and its OpenGL context on SDL2: creation with its
-// failure boxes, the event handler and the orderly take-down; the latched
-// keys, fullscreen and the presentation it calls into. The viewport and the
+// failure boxes, the event handler and the orderly take-down; the keys it
+// posts, fullscreen and the presentation it calls into. The viewport and the
 // fixed GL state are gl/gl_scene.h's.
 #pragma once
 
@@ -33,22 +33,14 @@ void close_window();
 // events waiting (taken from the display, left in the queue for the loop).
 bool quit_pending();
 
-// Handles one event the loop or a wait took: activation, close, size, key
-// presses, latched for the game's next key_down of that key, F11, and the
-// gamepads' arrivals, departures and presses.
+// Handles one event the loop or a wait took: activation, close, size, the
+// keys posted to the input seam (common/input.h), F11, and the gamepads'
+// arrivals, departures and presses.
 void handle_event(const SDL_Event& event);
 
-// A key press or release of the game's window: a press does its action (a
-// game key's latched for its next poll, the pause switched, the mute pressed,
-// the controls shown), a release lets go of what its press took hold of.
+// A key press or release of the game's window, posted to the input seam
+// (common/input.h) as the key its label names, at its scancode's place.
 void key_event(const SDL_KeyboardEvent& event);
-
-// Notes that game key vk was pressed (a pad's button): key_down reports it at
-// its next poll of the key even when it is up again by then.
-void latch_game_key(int vk);
-
-// Lets go of every held key (the window lost the keyboard).
-void release_keys();
 
 // Switches between the window and the whole display (F11).
 void toggle_fullscreen();

@@ -2,7 +2,8 @@
 // it runs on. Each front-end implements these calls (desktop/ on SDL2,
 // win32/ on Win32, web/ in the browser), and platform/headless.cpp is the null
 // implementation for the tests and the tools; the core calls nothing else of
-// the machine but the system layer (system/system.h).
+// the machine but the system layer (system/system.h). The games' front-ends
+// share one platform_key_down, answered from the input seam (common/input.h).
 #pragma once
 
 // Key codes the game polls (the classic virtual-key numbers). <windows.h>

@@ -8,6 +8,7 @@
 #include "common/best_times.h"
 #include "common/game_run.h"
 #include "common/host.h"
+#include "common/input.h"
 #include "common/key_names.h"
 #include "common/key_script.h"
 #include "common/player_tick.h"
@@ -22,7 +23,6 @@
 #include "game/state.h"
 #include "game/tick.h"
 #include "platform/pace.h"
-#include "platform/script_keys.h"
 #include "raster/frame.h"
 #include "web/page.h"
 #include "world/map.h"
@@ -47,13 +47,13 @@ EM_JS(void, page_before_tick, (), { vantorPage.beforeTick(); });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
 EM_JS(void, page_map_file_bytes, (double bytes), { vantorPage.mapFileBytes(bytes); });
 EM_JS(void, page_game_key, (const char* name, int vk), { vantorPage.gameKey(UTF8ToString(name), vk); });
-EM_JS(void, page_clear_keys, (), { vantorPage.clearKeys(); });
+EM_JS(void, page_key_name, (const char* name, int vk), { vantorPage.keyName(UTF8ToString(name), vk); });
+EM_JS(void, page_toggle_mute, (), { vantorSound.toggleMute(); });
 // The best times between the page's file system and its storage (web/storage.js):
 // the stored ones into the file before each game's start, the file's to the
 // storage at a win.
 EM_JS(void, page_restore_best_times, (const char* path), { vantorPage.restoreBestTimes(UTF8ToString(path)); });
 EM_JS(void, page_keep_best_times, (const char* path), { vantorPage.keepBestTimes(UTF8ToString(path)); });
-EM_JS(void, page_action_key, (const char* name, int code), { vantorPage.actionKey(UTF8ToString(name), code); });
 EM_JS(void, page_key_problems, (const char* text), { vantorPage.keyProblems(UTF8ToString(text)); });
 // The stored keys file (web/keys.js): its size in bytes, and its text into
 // buffer, cut at size - 1 bytes.
@@ -243,7 +243,10 @@ bool play_until_esc()
         for (std::uint64_t due = take_due_ticks(now, tick, next_due); due > 0; --due) {
             page_before_tick();
             const tick_result result = player_tick(!page_hidden());
+            while (take_mute_press())
+                page_toggle_mute();
             page_after_tick(result.stepped);
+            forget_taps(); // a tap counts for the tick after it, or for none
             if (result.stepped)
                 page_step_sound(step_sound());
             static bool was_won = false;
@@ -297,16 +300,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE double page_watch_read(int take)
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_fault() { return watch_fault.c_str(); }
 
-// Whether the watched recording holds the key vk during step (steps in
-// increasing order, as the game takes them).
-extern "C" EMSCRIPTEN_KEEPALIVE int page_watched_key(double step, int vk)
+// Before a tick: the watched recording's keys of step answer for the game's
+// (steps in increasing order, as the game takes them), or, step 0, the
+// player's (past its last step, or none watched).
+extern "C" EMSCRIPTEN_KEEPALIVE void page_watch_step(double step)
 {
-    press_keys_for_step(watched, static_cast<long long>(step));
-    return script_key_down(vk) ? 1 : 0;
+    if (step > 0)
+        press_keys_for_step(watched, static_cast<long long>(step));
+    take_keys_from(step > 0 ? key_source::watched_in_page : key_source::player);
 }
 
-// The watched run is over: its keys' memory back for the game.
-extern "C" EMSCRIPTEN_KEEPALIVE void page_watch_close() { watched = key_script{}; }
+// The watched run is over: its keys' memory back for the game, the player's
+// keys answering.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_watch_close()
+{
+    watched = key_script{};
+    take_keys_from(key_source::player);
+}
 
 // Why a keys file of bytes bytes is refused whole, in the desktop game's
 // words (common/settings.cpp), or "" when its size is taken.
@@ -325,8 +335,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_keys_refused(double bytes)
 }
 
 // The stored keys file applied (common/settings.h), its problems shown in the
-// panel, and each action's key told to the page: a game key's action by the
-// key's virtual-key number, pause, mute and controls by -1, -2 and -3.
+// panel; the keys held let go, as the keys' actions change.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_apply_keys()
 {
     static char text[key_settings_limit + 1];
@@ -342,23 +351,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_apply_keys()
     for (const std::string& problem : problems)
         shown += problem + "\n";
     page_key_problems(shown.c_str());
-    page_clear_keys();
-    for (int a = 0; a < action_count; ++a) {
-        const key_name* k = key_by_vk(action_key[a]);
-        const int code = actions[a].game_vk != 0 ? actions[a].game_vk : a == act_pause ? -1 : a == act_mute ? -2 : -3;
-        if (k)
-            page_action_key(k->name, code);
-    }
-    // The Pause key pauses unless it was given another action.
-    if (action_of_key(0x13) == act_pause)
-        page_action_key("pause", -1);
+    post_release_keys();
 }
 
-// The controls' panel on (the button or the controls key held) or off.
-extern "C" EMSCRIPTEN_KEEPALIVE void page_show_controls(int on) { controls_shown = on != 0; }
-
-// The pause key was pressed in the page (web/page.js).
-extern "C" EMSCRIPTEN_KEEPALIVE void page_toggle_pause() { toggle_pause(); }
+// The page's Controls button on or off: it holds the controls' action at a
+// place of its own, which the keyboard's going leaves be.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_show_controls(int on)
+{
+    post_action(act_controls, key_places, on != 0, false);
+}
 
 int main()
 {
@@ -368,6 +369,8 @@ int main()
     page_map_file_bytes(static_cast<double>(map_file_bytes));
     for (const game_key& k : game_keys)
         page_game_key(k.name, k.vk);
+    for (int k = 0; k < key_name_count; ++k)
+        page_key_name(key_names[k].name, key_names[k].vk);
     page_apply_keys();
     save_run(program_start);
     // The map first: its making (a worker's memory) is over before the
@@ -380,11 +383,16 @@ int main()
             return 1;
         pause_on = false; // the next game starts unpaused
         finish_recording();
+        // No key of the ended game reaches the next one.
+        post_release_keys();
+        forget_taps();
         page_game_ended();
         // The player starts again, or the page asks for something, served
         // first; either way a new game starts, recorded. (A request the page
         // took back before it was served leaves none.)
-        if (!page_wait_after_end())
+        const int again = page_wait_after_end();
+        forget_taps(); // keys pressed while the game was over
+        if (!again)
             serve_requests();
         if (!start_afresh())
             return 1;

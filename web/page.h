@@ -5,8 +5,8 @@
 #pragma once
 
 // On: platform_key_down answers from the keys set with set_script_key, the waits
-// are not waited and the canvas is left alone. Off: the player's keyboard,
-// real waits, the canvas.
+// are not waited and the canvas is left alone. Off: the player's keys (the
+// input seam, common/input.h), real waits, the canvas.
 void web_use_script_keys(bool on);
 
 // The measuring build's figure (bench/web_measure.cpp): the milliseconds of

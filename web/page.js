@@ -19,16 +19,17 @@ const progressBar = document.getElementById('progress');
 const againButton = document.getElementById('again');
 const storageNote = document.getElementById('storage');
 
-// The player's keys, by the label a key types (KeyboardEvent.key, a letter in
-// lower case) and by its place on a US keyboard (KeyboardEvent.code): the
-// game names each action's key and the action's code at its start and after
-// the keys file changes (the virtual-key number of a game key it polls, or
-// PAUSE, MUTE, CONTROLS); web/keys.js knows each name's label and place.
-let BY_LABEL = {}, BY_PLACE = {};
-const PAUSE = -1, MUTE = -2, CONTROLS = -3;
+// The keys the game names, by the label a key types (KeyboardEvent.key, a
+// letter in lower case) and by its place on a US keyboard (KeyboardEvent.code),
+// each as its virtual-key number: the game names every key at its start;
+// web/keys.js knows each name's label and place. What a key does is the
+// game's to say (web/platform_web.cpp).
+const BY_LABEL = {}, BY_PLACE = {};
+let keysNamed = false;
 
-// The key of an event: by its label; where the layout types no Latin letter
-// or sign on it (Cyrillic, Greek; no label at all), by its place.
+// The virtual-key number of an event's key: by its label; where the layout
+// types no Latin letter or sign on it (Cyrillic, Greek; no label at all), by
+// its place.
 function keyOf(event) {
   const label = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
   if (label in BY_LABEL)
@@ -208,39 +209,27 @@ function generateMap(progress) {
   });
 }
 
-// The keyboard: held keys and the keys pressed since the last step (a tap
-// between two steps still counts for the next one), from the canvas only.
-// A key held is let go by its place (KeyboardEvent.code), whatever its label
-// says by then: heldAs has the game key each place went down as.
-const held = new Uint8Array(256), tapped = new Uint8Array(256);
-let heldAs = {};
+// The keyboard, from the canvas only: each key event goes to the game with
+// its place, a number for its KeyboardEvent.code, so that a key held is let
+// go by its place whatever its label says by then. The game holds and
+// latches the keys and does their actions; a key it takes has the browser's
+// default action suppressed.
+const PLACES = {};
+let placesGiven = 0;
+const KEY_PLACES = 512; // the keyboard's places the game keeps (common/input.h)
+
+function placeOf(code) {
+  if (!(code in PLACES))
+    PLACES[code] = Math.min(++placesGiven, KEY_PLACES - 1);
+  return PLACES[code];
+}
 
 function onKey(event, down) {
-  const vk = down ? keyOf(event) : heldAs[event.code];
-  if (vk === undefined)
+  const vk = down ? keyOf(event) : 0;
+  if (vk === undefined || !keysNamed)
     return;
-  event.preventDefault();
-  if (!down) {
-    delete heldAs[event.code];
-    if (vk === CONTROLS && !controlsButton.classList.contains('on'))
-      Module._page_show_controls(0);
-    if (vk >= 0)
-      held[vk] = Object.values(heldAs).includes(vk) ? 1 : 0;
-    return;
-  }
-  const again = event.code in heldAs;
-  heldAs[event.code] = vk;
-  if (vk < 0) {
-    if (vk === PAUSE && !event.repeat && !again)
-      Module._page_toggle_pause();
-    if (vk === MUTE && !event.repeat && !again)
-      vantorSound.toggleMute();
-    if (vk === CONTROLS)
-      Module._page_show_controls(1);
-    return;
-  }
-  held[vk] = 1;
-  tapped[vk] = 1;
+  if (Module._page_post_key(vk, placeOf(event.code), down ? 1 : 0, event.repeat ? 1 : 0))
+    event.preventDefault();
 }
 // The sound starts with the player's first key press or click (sound.js).
 canvas.addEventListener('keydown', (event) => {
@@ -251,7 +240,10 @@ canvas.addEventListener('keydown', (event) => {
 for (const kind of ['pointerdown', 'pointerup', 'touchend'])
   document.addEventListener(kind, () => vantorSound.start());
 canvas.addEventListener('keyup', (event) => onKey(event, false));
-canvas.addEventListener('blur', () => { heldAs = {}; held.fill(0); });
+canvas.addEventListener('blur', () => {
+  if (keysNamed)
+    Module._page_release_keys();
+});
 
 // The Controls button beside the picture: the panel of the controls key,
 // which the browser may keep for itself, on until pressed again.
@@ -318,20 +310,13 @@ const vantorPage = {
   },
   gameKey(name, vk) { GAME_VKS[name] = vk; },
 
-  // The keys are about to be named afresh: none held, none known.
-  clearKeys() {
-    BY_LABEL = {};
-    BY_PLACE = {};
-    heldAs = {};
-    held.fill(0);
-  },
-
-  actionKey(name, code) {
+  keyName(name, vk) {
     const [label, place] = pageKeys.spelling(name);
     if (label !== null)
-      BY_LABEL[label] = code;
+      BY_LABEL[label] = vk;
     if (place !== null)
-      BY_PLACE[place] = code;
+      BY_PLACE[place] = vk;
+    keysNamed = true;
   },
 
   // Before a game's start: the best times stored (another tab's win may be
@@ -368,11 +353,6 @@ const vantorPage = {
   // What the keys file's lines have wrong, one a line ('' for nothing).
   keyProblems(text) { document.getElementById('keys-problems').textContent = text; },
 
-  keyDown(vk) {
-    const player = held[vk] | tapped[vk];
-    return watchedRun ? watchedRun.keyDown(vk, player) : player;
-  },
-
   putPicture(at) {
     context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, FRAME_W * FRAME_H * 4), FRAME_W), 0, 0);
   },
@@ -398,10 +378,13 @@ const vantorPage = {
     return 1;
   },
 
-  // Before each tick: what the page reads once a step (web/controls.js's pads).
+  // Before each tick: what the page reads once a step (web/controls.js's
+  // pads), then whose keys the tick reads: a watched recording's step, or
+  // the player's (0).
   beforeTick() {
     for (const read of beforeTickReaders)
       read();
+    Module._page_watch_step(watchedRun ? watchedRun.keysStep() : 0);
   },
 
   // The game waits (a new game's loading screen, the pause after F2) or has
@@ -422,7 +405,6 @@ const vantorPage = {
       ++vantor.steps;
     if (stepped && watchedRun)
       watchedRun.stepped();
-    tapped.fill(0);
   },
 
   // The samples of the step just run (800 stereo frames), for the output.
@@ -430,8 +412,6 @@ const vantorPage = {
 
   gameEnded() {
     vantor.state = 'ended';
-    held.fill(0);
-    tapped.fill(0); // no key of the ended game reaches the next one
     say(watchedRun ? watchedRun.endWords() : 'The game has ended.');
     if (watchedRun)
       Module._page_watch_close();
@@ -444,7 +424,6 @@ const vantorPage = {
     return new Promise((resolve) => {
       wakeAfterEnd = (again) => {
         wakeAfterEnd = null;
-        tapped.fill(0); // keys pressed while the game was over
         againButton.hidden = true;
         vantor.state = 'playing';
         vantor.starting = true; // a new game's start-up comes next

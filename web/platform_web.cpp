@@ -1,7 +1,9 @@
-// The platform seam in the browser: the keys of the focused canvas (or of a
-// replay's script), the frame converted to RGBA and put on the 2-D canvas,
-// and the waits as real waits that hand the page back to the browser.
+// The platform seam in the browser: the keys of the focused canvas posted to
+// the input seam (common/input.h) or a replay's script answering instead, the
+// frame converted to RGBA and put on the 2-D canvas, and the waits as real
+// waits that hand the page back to the browser.
 #include "common/host.h"
+#include "common/input.h"
 #include "platform/script_keys.h"
 #include "platform/platform.h"
 #include "raster/frame.h"
@@ -10,8 +12,6 @@
 #include <cstddef>
 #include <emscripten.h>
 
-// The page's keyboard (web/page.js): held, or tapped since the last step.
-EM_JS(int, page_key_down, (int vk), { return vantorPage.keyDown(vk); });
 EM_JS(void, page_put_picture, (const unsigned char* rgba), { vantorPage.putPicture(rgba); });
 EM_JS(void, page_wait_begins, (), { vantorPage.waitBegins(); });
 EM_JS(void, page_wait_ends, (), { vantorPage.waitEnds(); });
@@ -24,16 +24,21 @@ void web_use_script_keys(bool on)
 {
     scripted = on;
     release_script_keys();
+    take_keys_from(on ? key_source::script : key_source::player);
     presented = nullptr;
 }
 
-// While a replay runs, the keyboard its key script presses (platform/script_keys.h).
-int platform_key_down(int vk)
+// A key event of the canvas (web/page.js): the key the page knows it as
+// (common/key_names.h; 0 for a release), the number the page gives its
+// KeyboardEvent.code, whether it went down and whether it repeats. 1 when
+// the game took it (its default action is then suppressed).
+extern "C" EMSCRIPTEN_KEEPALIVE int page_post_key(int vk, int place, int down, int repeat)
 {
-    if (vk < 0 || vk >= 256)
-        return 0;
-    return scripted ? script_key_down(vk) : page_key_down(vk);
+    return post_key(vk, place, down != 0, repeat != 0) ? 1 : 0;
 }
+
+// The canvas lost the focus: its keys let go.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_release_keys() { post_release_keys(); }
 
 // The whole canvas is overwritten by every picture: nothing to clear.
 void platform_begin_frame() {}

@@ -9,9 +9,6 @@
 const LINK_KEY = 'run=';
 const LINK_CHARS = 32768;            // characters of a link's recording after "#run="
 const LINK_SCRIPT_BYTES = 1024 * 1024; // bytes of the key script a link may carry, unpacked
-// What the player may still press while watching: Esc, and P, M and F1 (pause,
-// mute, the controls) as the virtual-key numbers the game polls.
-const WATCH_PLAYER_KEYS = new Set([27, 0x50, 0x4d, 0x70]);
 
 // The game reads the key script text as vantor --play reads a recording:
 // {steps} (its "# N steps" line, else its last held step) when it takes it,
@@ -28,9 +25,9 @@ function readRecording(text, take = false) {
 }
 
 // The watched run of a key script of steps steps the game has read, as the
-// page's keyDown consults it: the script's keys at each step up to its last
-// (the game answers which it holds), then the player's again. start() hands
-// the script to the game as the run begins.
+// page's ticks consult it: the script's keys at each step up to its last
+// (the game presses them, the player's Esc besides), then the player's again.
+// start() hands the script to the game as the run begins.
 function watchedRecording(text, steps, source) {
   const last = steps;
   let step = 0; // the steps taken
@@ -42,11 +39,8 @@ function watchedRecording(text, steps, source) {
       readRecording(text, true);
       text = null;
     },
-    keyDown(vk, player) {
-      if (over())
-        return player;
-      return Module._page_watched_key(step + 1, vk) | (WATCH_PLAYER_KEYS.has(vk) ? player : 0);
-    },
+    // The step whose keys the next tick reads, or 0 for the player's.
+    keysStep() { return over() ? 0 : step + 1; },
     stepped() {
       ++step;
       if (step === last || step % 30 === 0)

@@ -1,45 +1,17 @@
-// The platform seam on Win32: the keyboard of the game's own window (the
-// physical state while it is the foreground window, plus presses latched from
-// its key messages), the window's clear, the frame on the chosen path, and
-// the waits, during which the window's messages are still taken.
+// The platform seam on Win32: the window's clear, the frame on the chosen
+// path, and the waits, during which the window's messages (its keys among
+// them, win32/window.cpp) are still taken.
 #include "win32/gdi_copy.h"
 #include "win32/present.h"
 #include "win32/window.h"
 
-#include "common/actions.h"
-#include "common/watch.h"
 #include "platform/pace.h"
-#include "platform/script_keys.h"
 #include "gl/gl_scene.h"
 #include "raster/frame.h"
 
 #include <GL/gl.h>
 #include <cstring>
 #include <initializer_list>
-
-// The key of the game key's action (the player's own, common/settings.h).
-// GetAsyncKeyState reads the keyboard of the whole desktop: a key counts only
-// while the game's window is the foreground window. A press latched since the
-// previous poll of the key reads as down once, even if the key is up again.
-// While a recording is watched, the keys its script presses
-// (platform/script_keys.h) answer, but for the player's Esc.
-int platform_key_down(int vk)
-{
-    if (watching() && vk != VK_ESCAPE)
-        return vk > 0 && script_key_down(vk) ? 1 : 0;
-    // The game key's action is on the player's key for it.
-    for (int a = 0; a < action_count; ++a)
-        if (actions[a].game_vk == vk) {
-            vk = action_key[a];
-            break;
-        }
-    if (vk <= 0)
-        return 0;
-    const bool pressed = take_latched_press(vk);
-    if (!window_handle || GetForegroundWindow() != window_handle)
-        return 0;
-    return pressed || (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0;
-}
 
 void choose_presentation(present_request request)
 {

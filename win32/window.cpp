@@ -2,9 +2,8 @@
 // context and pixel format, the WGL context, the window procedure and the
 // take-down, each failure with its own fixed text; then OpenGL 1.1 and GLU.
 #include "win32/window.h"
-#include "common/actions.h"
+#include "common/input.h"
 
-#include "win32/audio.h"
 #include "win32/gdi_copy.h"
 
 #include "common/record.h"
@@ -13,7 +12,6 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 HINSTANCE instance_handle = nullptr;
@@ -24,18 +22,6 @@ unsigned char window_active = 1;
 volatile std::sig_atomic_t quit_requested = 0;
 int window_scale = 1;
 bool fullscreen_on = false;
-
-// Keys that went down since their last poll (WM_KEYDOWN), by virtual-key code.
-static unsigned char latched[256];
-
-bool take_latched_press(int vk)
-{
-    if (vk < 0 || vk >= static_cast<int>(sizeof latched))
-        return false;
-    const bool pressed = latched[vk] != 0;
-    latched[vk] = 0;
-    return pressed;
-}
 
 static const char* const class_name = "OpenGL";
 constexpr UINT error_box = MB_OK | MB_ICONEXCLAMATION;  // 0x30
@@ -190,14 +176,42 @@ void kill_window()
     instance_handle = nullptr;
 }
 
+// The virtual-key code of a key message's key (common/key_names.h): Shift,
+// Ctrl and Alt as the left or the right one.
+static int key_of_message(WPARAM wparam, LPARAM lparam)
+{
+    const bool extended = (lparam & (1L << 24)) != 0;
+    switch (wparam) {
+    case VK_SHIFT:
+        return static_cast<int>(MapVirtualKeyA((lparam >> 16) & 0xFF, MAPVK_VSC_TO_VK_EX));
+    case VK_CONTROL:
+        return extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU:
+        return extended ? VK_RMENU : VK_LMENU;
+    default:
+        return static_cast<int>(wparam);
+    }
+}
+
+// The place of a key message's key: its scan code and extended bit, or, for a
+// message that carries no scan code, the scan code of its virtual key.
+static int place_of_message(WPARAM wparam, LPARAM lparam)
+{
+    int scan = static_cast<int>((lparam >> 16) & 0xFF);
+    if (scan == 0)
+        scan = static_cast<int>(MapVirtualKeyA(static_cast<UINT>(wparam), MAPVK_VK_TO_VSC) & 0xFF);
+    return scan | ((lparam & (1L << 24)) != 0 ? 0x100 : 0);
+}
+static_assert(0x1FF < key_places, "every scan code is a keyboard's place");
+
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     switch (message) {
     case WM_ACTIVATE:
         window_active = HIWORD(wparam) == 0 ? 1 : 0;
         if (LOWORD(wparam) == WA_INACTIVE) {
-            std::memset(latched, 0, sizeof latched);
-            controls_shown = false;
+            post_release_keys();
+            forget_taps();
         }
         return 0;
     case WM_SYSCOMMAND:
@@ -227,25 +241,21 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         resize_scene(LOWORD(lparam), HIWORD(lparam));
         return 0;
     case WM_KEYDOWN:
-        if (wparam == VK_F11 && (lparam & (1L << 30)) == 0) // not an auto-repeat
+    case WM_SYSKEYDOWN: {
+        const bool repeat = (lparam & (1L << 30)) != 0;
+        if (message == WM_KEYDOWN && wparam == VK_F11 && !repeat)
             toggle_fullscreen();
-        // The pause and mute keys switch at their press, not at its repeats.
-        if (action_of_key(static_cast<int>(wparam)) == act_pause) {
-            if ((lparam & (1L << 30)) == 0)
-                toggle_pause();
-        } else if (action_of_key(static_cast<int>(wparam)) == act_mute) {
-            if ((lparam & (1L << 30)) == 0)
-                toggle_mute();
-        } else if (action_of_key(static_cast<int>(wparam)) == act_controls) {
-            controls_shown = true;
-        } else if (wparam < sizeof latched) {
-            latched[wparam] = 1;
-        }
-        return 0;
+        post_key(key_of_message(wparam, lparam), place_of_message(wparam, lparam), true, repeat);
+        if (message == WM_KEYDOWN)
+            return 0;
+        break; // Alt's own keys (Alt+F4, the window menu) as usual
+    }
     case WM_KEYUP:
-        if (action_of_key(static_cast<int>(wparam)) == act_controls)
-            controls_shown = false;
-        return 0;
+    case WM_SYSKEYUP:
+        post_key(0, place_of_message(wparam, lparam), false, false);
+        if (message == WM_KEYUP)
+            return 0;
+        break;
     case WM_PAINT:
         if (paint_by_gdi(window, frame_place_now()))
             return 0;

@@ -37,17 +37,14 @@ bool create_window(const char* title, int width, int height, int bits, bool full
 void kill_window();
 
 // The class's window procedure: activation and minimise, close, size, the
-// refused screen-saver and monitor power-down commands, latched key presses,
-// F11, and the end of the session, which finishes the recording at once.
+// refused screen-saver and monitor power-down commands, the keys posted to
+// the input seam (common/input.h, let go of when the window loses the
+// keyboard), F11, and the end of the session, which finishes the recording at once.
 LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // A modal box with no owner: caption, text and flags (MB_OK | an icon); the
 // same "caption: text" as one line on stderr for whoever started the game.
 void show_message(const char* caption, const char* text, UINT flags);
-
-// True when key vk went down (WM_KEYDOWN) since its previous call for vk; the
-// latched presses are forgotten when the window loses the keyboard.
-bool take_latched_press(int vk);
 
 // Takes and handles every message waiting in the queue; WM_QUIT sets
 // quit_requested. Used where the game waits (a new game's pauses).

@@ -544,13 +544,16 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
         return (lambda n: n > 2000 and n)(sum(1 for i in range(60 * 2560, 480 * 2560, 4) if before[i] != after[i]))
     moved = hold_until(page, "z", view_moved, 20, "the view to move with Z held")
     expect(moved > 2000, "thrust moves the view (%d pixels changed)" % moved)
-    # A tap shorter than a step still counts: a keyDown and keyUp within one task.
-    taps = page.eval("(() => { const c = document.querySelector('canvas'); let seen = 0;"
-                     "const f = vantorPage.keyDown; vantorPage.keyDown = (vk) => { const d = f(vk); if (vk === 0x58 && d) ++seen; return d; };"
-                     "c.dispatchEvent(new KeyboardEvent('keydown', {code: 'KeyX', bubbles: true}));"
-                     "c.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyX', bubbles: true}));"
-                     "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => seen); })()")
-    expect(taps > 0, "a key pressed and released between two steps counts for the next step")
+    # A tap shorter than a step still counts: a keyDown and keyUp within one
+    # task, and the step after them reads x (the recording has the keys each
+    # step read).
+    before = len(recorded_runs(page))
+    page.eval("(() => { const c = document.querySelector('canvas');"
+              "c.dispatchEvent(new KeyboardEvent('keydown', {code: 'KeyX', bubbles: true}));"
+              "c.dispatchEvent(new KeyboardEvent('keyup', {code: 'KeyX', bubbles: true}));"
+              "return afterSteps(1); })()")
+    expect("x" in {k for run in recorded_runs(page)[before:] for k in run},
+          "a key pressed and released between two steps counts for the next step")
 
     layout_tests(page)
     pause_tests(page, work, tools, default_map)
@@ -559,23 +562,22 @@ def players_game(page, work, loading_default, loading_short, loading_fixture, fi
 
     # Keys only while the canvas has focus: with the focus on a button the
     # game never sees comma held.
-    counting = ("(() => { window.seenDown = 0; const f = vantorPage.keyDown; window.plainKeyDown = f;"
-                "vantorPage.keyDown = (vk) => { const d = f(vk); if (vk === 0xBC && d) ++window.seenDown; return d; }; })(), 0")
+    def comma_read_since(runs):
+        return "comma" in {k for run in recorded_runs(page)[runs:] for k in run}
     page.eval("document.getElementById('load').focus(), 0")
-    page.eval(counting)
+    before = len(recorded_runs(page))
     hold_until(page, "comma", lambda: page.eval("afterSteps(10).then(() => true)"), 30, "10 frame steps")
-    expect(page.eval("window.seenDown") == 0, "keys pressed while the canvas has no focus do not reach the game")
+    expect(not comma_read_since(before), "keys pressed while the canvas has no focus do not reach the game")
     page.eval("document.querySelector('canvas').focus(), 0")
-    hold_until(page, "comma", lambda: page.eval("window.seenDown") > 0, 20, "comma seen by the game")
-    expect(page.eval("window.seenDown") > 0, "the same key with the canvas focused does")
-    page.eval("vantorPage.keyDown = window.plainKeyDown, 0")
-    # (The game does not read this F2 while it is checked, so no new game
-    # starts in the middle of what follows.)
+    before = len(recorded_runs(page))
+    hold_until(page, "comma", lambda: comma_read_since(before), 20, "comma seen by the game")
+    expect(comma_read_since(before), "the same key with the canvas focused does")
+    # (The F2 starts a new game: the step after it is over once the new game's
+    # waits are, before what follows.)
     scrolled = page.eval("(() => { const c = document.querySelector('canvas'); let all = true;"
-                         "const f = vantorPage.keyDown; vantorPage.keyDown = (vk) => vk === 0x71 ? 0 : f(vk);"
                          "for (const type of ['keydown', 'keyup']) { const e = new KeyboardEvent(type, {code: 'F2', key: 'F2', cancelable: true});"
                          "c.dispatchEvent(e); all = all && e.defaultPrevented; }"
-                         "return afterSteps(1).finally(() => { vantorPage.keyDown = f; }).then(() => all); })()")
+                         "return afterSteps(1).then(() => all); })()")
     expect(scrolled, "the game's keys have the browser's default action suppressed")
 
     # Hidden: the page's visibility is overridden (headless Chromium never

@@ -8,13 +8,32 @@ import base64
 import json
 import os
 import random
+import re
 import subprocess
 import zlib
 
 from harness.fixtures import FILE_BYTES
 
 KEYS_REFUSED = "keys: larger than 64 KiB; the keys stay as they are"  # the desktop game's words (common/settings.cpp)
-FIRE_VK = 88  # x, fire's own key
+# The keys fire may be on in these tests: label and place of each, and its name.
+FIRE_CANDIDATES = ((";", "Semicolon", "semicolon"), ("x", "KeyX", "x"), ("s", "KeyS", "s"))
+
+
+def fire_key(page):
+    """The first of FIRE_CANDIDATES that fires, or '?': each tapped on the
+    canvas, and the step after the tap read x, fire's game key, or did not
+    (the recording has the keys each step read)."""
+    def runs():
+        return re.findall(r"^\d+ \d+ (.*)$", page.eval("vantor.recording()"), re.M)
+    for label, code, name in FIRE_CANDIDATES:
+        before, s0 = len(runs()), page.eval("vantor.steps")
+        page.eval("(() => { const c = document.querySelector('canvas'); for (const type of ['keydown', 'keyup'])"
+                  "c.dispatchEvent(new KeyboardEvent(type, {key: %r, code: %r, bubbles: true})); })(), 0"
+                  % (label, code))
+        page.wait_for("vantor.steps > %d" % s0, 20, "the step after a tap")
+        if "x" in {k for run in runs()[before:] for k in run.split()}:
+            return name
+    return "?"
 
 
 def keys_limit_tests(page, url, expect):
@@ -30,9 +49,7 @@ def keys_limit_tests(page, url, expect):
 
     def apply(text):
         page.eval("keysText.value = %r; document.getElementById('keys-apply').click(), 0" % text)
-        return (page.eval("document.getElementById('keys-problems').textContent"),
-                page.eval("BY_LABEL[';'] === %d ? 'semicolon' : BY_LABEL.x === %d ? 'x' : BY_LABEL.s === %d ? 's' : '?'"
-                          % (FIRE_VK, FIRE_VK, FIRE_VK)))
+        return page.eval("document.getElementById('keys-problems').textContent"), fire_key(page)
 
     kept_before = page.eval("localStorage.getItem('vantor.keys')")
     cases = (
@@ -51,9 +68,8 @@ def keys_limit_tests(page, url, expect):
     page.eval("localStorage.setItem('vantor.keys', %r), 0" % text_of(70000))
     page.navigate(url)
     page.wait_for("vantor.state === 'playing' && typeof Module._page_apply_keys === 'function'", 60, "the game")
-    got = (page.eval("document.getElementById('keys-problems').textContent"),
-           page.eval("BY_LABEL.x === %d && BY_LABEL[';'] === undefined" % FIRE_VK))
-    expect(got == (KEYS_REFUSED + "\n", True), "a stored keys text over 64 KiB is refused at the start: %r" % (got,))
+    got = (page.eval("document.getElementById('keys-problems').textContent"), fire_key(page))
+    expect(got == (KEYS_REFUSED + "\n", "x"), "a stored keys text over 64 KiB is refused at the start: %r" % (got,))
     page.eval("localStorage.removeItem('vantor.keys'); keysText.value = ''; document.getElementById('keys-apply').click(), 0")
 
 
