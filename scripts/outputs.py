@@ -319,10 +319,10 @@ BAD_PAGE_REPLAYS = ["42", "'1 2 z'", "null", "{frame: 5}", "{frames: -1}", "{fra
 
 
 def web_outputs(args, out, work):
-    """The page's replay of every script on both maps: its frame and tables
+    """The page's replay of every script on each map: its frame and tables
     after each step the native replays write them, and the sound of the whole
     run; the page's own generated map's digest; its refusals."""
-    from cdp import Browser, Failure, Site
+    from cdp import Browser, Site
 
     def replay(page, keys, frames, map_url, sound=False):
         # Each map fetched once, each replay given a copy (the page may hand its buffer on).
@@ -330,12 +330,13 @@ def web_outputs(args, out, work):
                    if map_url else "undefined")
         page.eval("window.lastReplay = (async () => vantor.replay({keys: %r, frames: %d, map: %s}))()"
                   % (keys, frames, map_arg) + ", 0")
-        try:
-            return (page.bytes_of("window.lastReplay.then((r) => r.frame)"),
-                    page.bytes_of("window.lastReplay.then((r) => r.tables)"),
-                    sound and page.bytes_of("window.lastReplay.then((r) => new Uint8Array(r.sound.buffer))"), None)
-        except Failure as e:
-            return None, None, None, str(e)
+        # A refusal by its words only: its stack names the page's port and lines.
+        refusal = page.eval("lastReplay.then(() => null, (e) => (e.constructor === Error ? '' :"
+                            "e.constructor.name + ': ') + e.message)")
+        if refusal is not None:
+            return None, None, None, refusal
+        return (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"),
+                sound and page.bytes_of("lastReplay.then((r) => new Uint8Array(r.sound.buffer))"), None)
 
     with Site(os.path.join(args.web_build, "site"), {name + ".map": os.path.join(work, name + ".map")
                                                            for name in MAPS[1:]}) as site, \
