@@ -23,13 +23,15 @@ Into DIR/inputs the key scripts run; into DIR/linux, DIR/windows and DIR/web:
 MAP is "generated" (vantor-map generate's default map), "fixture" (the window
 tests' striped map, no vantors) or "fight" (the fixture with vantors below the
 ship, which shoot it down). Everything runs in a scratch folder under names
-relative to it, so no output holds a path or a time of this machine. Exit 0
-when every platform asked for was written (a run's own exit code is an
-output, not a failure).
+relative to it, so no output holds a path of this machine; the time that
+vantor-map generate reports is written "done in T s". Exit 0 when every
+platform asked for was written (a run's own exit code is an output, not a
+failure).
 """
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -37,11 +39,15 @@ import sys
 import tempfile
 import time
 
+# The tests' own helpers, all taken here: the fixture map, the Wine prefixes,
+# the Windows game's boxes as the Wine tests read them, Xvfb, and Chromium.
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, "tests", "desktop"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "win32"))
-sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
-from e2e import make_fixture  # noqa: E402  (the window tests' striped map)
+sys.path[:0] = [os.path.join(ROOT, "tests", part) for part in ("desktop", "win32", "web")]
+from e2e import make_fixture  # noqa: E402
+from wine_prefix import private_prefix, run_wine  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
+from wine_e2e import Game, dismiss_box, helper  # noqa: E402
+from cdp import Browser, Site  # noqa: E402
 
 
 def long_script():
@@ -109,7 +115,7 @@ MAP_TOOL_CASES = [
     ("info-missing", ["info", "missing.map"]), ("info-generated", ["info", "generated.map"]),
     ("info-fixture", ["info", "fixture.map"]), ("info-short", ["info", "short.map"]),
     ("info-folder", ["info", "folder"]), ("info-two", ["info", "a.map", "b.map"]),
-    ("generate-seed-7", ["generate", "--seed", "7", "--vantors", "5", "-o", "seed7.map"]),
+    ("generate-seed-7", ["generate", "--seed", "7", "--vantors", "5", "--threads", "3", "-o", "seed7.map"]),
 ]
 REPLAY_CASES = [
     ("help", ["--help"]), ("h", ["-h"]), ("version", ["--version"]), ("unknown", ["--fast"]),
@@ -146,11 +152,15 @@ def write(path, data):
         f.write(data)
 
 
+# The one output that tells a time: vantor-map generate's "done in 0.41 s".
+TOOK = re.compile(rb"done in [0-9]+\.[0-9]+ s")
+
+
 def run_text(shown, code, stdout, stderr):
     """One run as a file: the command line as shown, the exit code, then stdout
-    and stderr as the program wrote them."""
+    and stderr as the program wrote them, a time taken written as "T"."""
     return (("$ %s\nexit %s\n--- stdout\n" % (" ".join(shown), code)).encode() + stdout +
-            b"\n--- stderr\n" + stderr)
+            b"\n--- stderr\n" + TOOK.sub(b"done in T s", stderr))
 
 
 def sha256_file(path):
@@ -263,10 +273,6 @@ def windows_outputs(args, out, work):
     """The Windows tools as console programs under Wine, and the game's boxes
     and windows as the Wine tests read them, in a private Wine prefix over the
     tests' shared one (made when missing)."""
-    from wine_prefix import private_prefix, run_wine
-    from xvfb import start_xvfb
-    import wine_e2e
-
     win = args.win_build
     map_tool = os.path.join(win, "tools/map/vantor-map.exe")
     replay = os.path.join(win, "tools/replay/vantor-replay.exe")
@@ -287,18 +293,18 @@ def windows_outputs(args, out, work):
         replays(run, replay, "vantor-replay.exe", out, work)
         xvfb, display = start_xvfb()
         try:
-            wine_e2e.Game.helper_exe = os.path.join(win, "tests/win32/wine_helper.exe")
-            helper = argparse.Namespace(helper=wine_e2e.Game.helper_exe)
+            Game.helper_exe = os.path.join(win, "tests/win32/wine_helper.exe")
+            helper_args = argparse.Namespace(helper=Game.helper_exe)
             utf8 = dict(env, LC_ALL="C.UTF-8", LANG="C.UTF-8")
             cases = [(case, words, env) for case, words in GAME_CASES] + [
                 ("map-outside-code-page", ["--map", "\u51fa\u529b.map"], utf8),
                 ("record-outside-code-page", ["--record", "pl\u0101y.keys"], utf8)]
             for case, words, case_env in cases:
-                shown = wine_e2e.Game(game, work, display, case_env, words)
+                shown = Game(game, work, display, case_env, words)
                 try:
                     shown.window = shown.find_window("Vantor")
-                    controls = wine_e2e.helper(helper, shown.env, "box", "Vantor")
-                    code = wine_e2e.dismiss_box(shown)
+                    controls = helper(helper_args, shown.env, "box", "Vantor")
+                    code = dismiss_box(shown)
                 finally:
                     shown.stop()
                 text = "$ vantor.exe %s\nexit %s\n--- controls\n%s" % (" ".join(words), code, controls)
@@ -322,8 +328,6 @@ def web_outputs(args, out, work):
     """The page's replay of every script on each map: its frame and tables
     after each step the native replays write them, and the sound of the whole
     run; the page's own generated map's digest; its refusals."""
-    from cdp import Browser, Site
-
     def replay(page, keys, frames, map_url, sound=False):
         # Each map fetched once, each replay given a copy (the page may hand its buffer on).
         map_arg = ("(maps[%(u)r] = maps[%(u)r] || await (await fetch(%(u)r)).arrayBuffer()).slice(0)" % {"u": map_url}
