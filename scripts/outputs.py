@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Every output of the built games, one file each, so that the outputs of two
 builds can be compared byte for byte (diff -r): on Linux (build/), the Windows
 programs under Wine (build-win/) and the page in headless Chromium (build-web/).
@@ -24,9 +24,9 @@ MAP is "generated" (vantor-map generate's default map), "fixture" (the window
 tests' striped map, no vantors) or "fight" (the fixture with vantors below the
 ship, which shoot it down). Everything runs in a scratch folder under names
 relative to it, so no output holds a path of this machine; the time that
-vantor-map generate reports is written "done in T s". Exit 0 when every
-platform asked for was written (a run's own exit code is an output, not a
-failure).
+vantor-map generate reports is written "done in T s". Run with Debian's
+Python (its python3-websocket drives Chromium). Exit 0 when every platform
+asked for was written (a run's own exit code is an output, not a failure).
 """
 import argparse
 import hashlib
@@ -228,7 +228,7 @@ def native_cases(run, out, work, tool_cases):
 
 
 def replays(run, replay, shown_name, out, work):
-    """Every script on both maps: trace, sound, frames and tables at its steps."""
+    """Every script on each map: trace, sound, frames and tables at its steps."""
     tmp = os.path.join(work, "replay-out")
     for map_name in MAPS:
         for script in SCRIPTS:
@@ -248,6 +248,7 @@ def replays(run, replay, shown_name, out, work):
 
 
 def linux_outputs(args, out, work):
+    """The Linux programs, with no display: the game only reads its command line."""
     build = args.build
 
     def run(command):
@@ -382,7 +383,7 @@ PLATFORMS = {"linux": linux_outputs, "windows": windows_outputs, "web": web_outp
 
 
 def main():
-    ap = argparse.ArgumentParser(description="Every output of the built games, one file each.")
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--out", required=True, help="the folder to write (made; must be empty or missing)")
     ap.add_argument("--build", default="build")
     ap.add_argument("--win-build", default="build-win")
