@@ -55,6 +55,7 @@ help:
 	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
 	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
 	@printf "%-16s %s\n" "make stress" "the e2e, Wine and browser tests RUNS times (default 10) with stress-ng on every core"
+	@printf "%-16s %s\n" "make outputs" "every output of the built games (Linux, Wine, the page) into OUT, one file each, to diff -r two builds"
 	@printf "%-16s %s\n" "make install" "the game, tools, menu entry, icons, manual pages into PREFIX (default /usr/local), DESTDIR honoured"
 	@printf "%-16s %s\n" "make package" "the Debian package $(PKG_BUILD)/vantor_<version>_<arch>.deb (CPack)"
 	@printf "%-16s %s\n" "make package-check" "lintian, the menu entry, the metadata; the package installed, played from the menu, removed"
@@ -129,6 +130,16 @@ STRESS_MINUTES ?= 15
 stress: $(if $(BUILT),,build windows web-test-site)
 	@scripts/deps.sh stress
 	@WEB_PYTHON=$(WEB_PYTHON) scripts/stress.sh $(BUILD) $(WIN_BUILD) $(WEB_BUILD) $(RUNS) $(JOBS) $(STRESS_MINUTES)
+
+# Every output of the built games, one file each, into OUT (which must be
+# empty or missing): the replays' traces, frames, tables and sound of a set of
+# key scripts, and the texts and exit codes of the game's and the tools'
+# command lines, on Linux, under Wine and in the page; two builds' folders
+# compared with diff -r show any output that changed (scripts/outputs.py).
+.PHONY: outputs
+outputs: $(if $(BUILT),,build windows web)
+	@[ -n "$(OUT)" ] || { echo "outputs: name the folder, e.g. make outputs OUT=/tmp/after"; exit 2; }
+	@$(WEB_PYTHON) scripts/outputs.py --out $(OUT) --build $(BUILD) --win-build $(WIN_BUILD) --web-build $(WEB_BUILD)
 
 sanitized-build:
 	@scripts/deps.sh build
