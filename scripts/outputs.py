@@ -42,11 +42,10 @@ import time
 # The tests' own helpers, all taken here: the fixture map, the Wine prefixes,
 # the Windows game's boxes as the Wine tests read them, Xvfb, and Chromium.
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path[:0] = [os.path.join(ROOT, "tests", part) for part in ("desktop", "win32", "web")]
-from e2e import make_fixture  # noqa: E402
-from wine_prefix import private_prefix, run_wine  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
-from wine_e2e import Game, dismiss_box, helper  # noqa: E402
+sys.path[:0] = [os.path.join(ROOT, "tests"), os.path.join(ROOT, "tests", "web")]
+from harness.fixtures import make_fixture  # noqa: E402
+from harness.wine import Game, dismiss_box, helper, private_prefix, run_wine  # noqa: E402
+from harness.xvfb import start_xvfb  # noqa: E402
 from cdp import Browser, Site  # noqa: E402
 
 
