@@ -2,6 +2,7 @@
 // context and pixel format, the WGL context, the window procedure and the
 // take-down, each failure with its own fixed text; then OpenGL 1.1 and GLU.
 #include "win32/window.h"
+#include "common/actions.h"
 #include "common/input.h"
 
 #include "win32/gdi_copy.h"
@@ -42,6 +43,22 @@ static bool fail_with(const char* text)
     kill_window();
     show_message("ERROR", text, error_box);
     return false;
+}
+
+// The keyboard's own state of game key vk's key (the player's key for its
+// action, common/actions.h) while the game's window is in front, as
+// GetAsyncKeyState reads it: a key already down when the window came to the
+// front is held, as is one whose messages have not come yet.
+static bool keyboard_holds(int vk)
+{
+    for (int a = 0; a < action_count; ++a)
+        if (actions[a].game_vk == vk) {
+            vk = action_key[a];
+            break;
+        }
+    if (vk <= 0 || !window_handle || GetForegroundWindow() != window_handle)
+        return false;
+    return (GetAsyncKeyState(vk) & 0x8000) != 0;
 }
 
 bool create_window(const char* title, int width, int height, int bits, bool fullscreen)
@@ -108,6 +125,7 @@ bool create_window(const char* title, int width, int height, int bits, bool full
     resize_scene(rect.right, rect.bottom);
     if (!init_gl())
         return fail_with("Initialization Failed.");
+    set_held_reader(keyboard_holds);
     return true;
 }
 

@@ -49,7 +49,7 @@ void start_afresh()
     }
     pause_on = false;
     take_keys_from(key_source::player);
-    set_pad_reader(nullptr);
+    set_held_reader(nullptr);
     release_script_keys();
     std::vector<std::string> problems;
     apply_key_settings("", "keys", problems);
@@ -226,7 +226,7 @@ TEST(Input, KeySources)
         EXPECT_EQ(answer_key_down(VK_ESCAPE), c.esc) << "source " << source;
     }
     start_afresh();
-    set_pad_reader([](int vk) { return vk == VK_OEM_PERIOD; });
+    set_held_reader([](int vk) { return vk == VK_OEM_PERIOD; });
     EXPECT_EQ(answer_key_down(VK_OEM_PERIOD), 1) << "the pad's hold";
     EXPECT_EQ(answer_key_down(VK_OEM_COMMA), 0);
     take_keys_from(key_source::script);
