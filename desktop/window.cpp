@@ -8,6 +8,7 @@
 #include "gl/gl_scene.h"
 #include "system/system.h"
 #include "desktop/gamepad.h"
+#include "desktop/keyboard.h"
 #include "common/input.h"
 #include "desktop/present.h"
 
@@ -20,6 +21,7 @@
 SDL_Window* window_handle = nullptr;
 SDL_GLContext render_context = nullptr;
 unsigned char window_active = 1;
+bool surface_needs_clear = false;
 volatile std::sig_atomic_t quit_requested = 0;
 volatile std::sig_atomic_t quit_signalled = 0;
 
@@ -217,7 +219,7 @@ void handle_event(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         if (surface_path) {
-            surface_resized();
+            surface_needs_clear = true;
             break;
         }
         int w = 0, h = 0;
@@ -236,5 +238,5 @@ void toggle_fullscreen()
         return;
     const bool on = (SDL_GetWindowFlags(window_handle) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_handle, on ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    surface_resized();
+    surface_needs_clear = true;
 }

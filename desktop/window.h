@@ -38,15 +38,12 @@ bool quit_pending();
 // arrivals, departures and presses.
 void handle_event(const SDL_Event& event);
 
-// A key press or release of the game's window, posted to the input seam
-// (common/input.h) as the key its label names, at its scancode's place.
-void key_event(const SDL_KeyboardEvent& event);
-
 // Switches between the window and the whole display (F11).
 void toggle_fullscreen();
 
-// The window's surface has a new size: cleared to black before the next frame.
-void surface_resized();
+// Set when the window's surface has a new size: the frame's drawing clears it
+// to black before the next frame goes in.
+extern bool surface_needs_clear;
 
 // Shows a modal box with caption and text and writes "caption: text" as one
 // line to stderr, followed by " SDL: reason" when a reason is given; warning
