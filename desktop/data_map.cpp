@@ -2,11 +2,10 @@
 // made when missing, the map tool found beside the game and run behind a
 // loading screen that shows its stages.
 #include "desktop/data_map.h"
+#include "common/map_making.h"
 
 #include "platform/platform.h"
 #include "system/system.h"
-#include "raster/frame.h"
-#include "raster/text.h"
 
 #include <chrono>
 #include <cstdio>
@@ -56,24 +55,6 @@ std::string map_tool_beside(const std::string& game_path, const char* relative_b
     return "";
 }
 
-// The loading screen of the map's making: what is made where, the stages so
-// far, and a failure's reason with the tool's last words.
-static void show_making(const std::string& shown_folder, const std::string& stages, const std::string& failure,
-                        const std::string& tool_said = "")
-{
-    clear_frame();
-    print_text(100, 465, 0, 0, 255, "%s", product_banner);
-    print_text(100, 435, 0, 0, 255, "Making the default map (first start) ...");
-    print_text(100, 420, 0, 0, 255, "in %s", shown_folder.c_str());
-    if (!stages.empty())
-        print_text(100, 405, 0, 0, 255, "%s", stages.c_str());
-    if (!failure.empty())
-        print_text(100, 390, 0, 0, 255, "%s", failure.c_str());
-    if (!tool_said.empty())
-        print_text(100, 375, 0, 0, 255, "%s", tool_said.c_str());
-    platform_show_now(frame_buffer);
-}
-
 // The last line the tool printed that is not empty, without the tool's name
 // in front ("vantor-map: "), at most 70 characters (the screen's width).
 static std::string last_line(const std::string& printed)
@@ -114,10 +95,10 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
     const std::string shown = under_home ? "~" + folder.substr(home.size()) : folder;
     std::fprintf(stderr, "vantor: making the default map %s with %s\n", map.c_str(),
                  tool.empty() ? "(no map tool found)" : tool.c_str());
-    show_making(shown, "", "");
+    show_map_making(shown, "", "");
     if (tool.empty()) {
         error = "no vantor-map found beside the game";
-        show_making(shown, "", "Map not made: no map tool beside the game");
+        show_map_making(shown, "", "Map not made: no map tool beside the game");
         platform_wait(3000);
         return false;
     }
@@ -127,7 +108,7 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
     setup.pipe_err = true;
     child_process child;
     if (!start_child({tool, "generate", "-o", map}, setup, child, error)) {
-        show_making(shown, "", "Map not made: the map tool did not start");
+        show_map_making(shown, "", "Map not made: the map tool did not start");
         platform_wait(3000);
         return false;
     }
@@ -167,7 +148,7 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
                 printed.append(chunk, got);
                 if (stages_of(printed) != stages) {
                     stages = stages_of(printed);
-                    show_making(shown, stages, "");
+                    show_map_making(shown, stages, "");
                 }
             }
         }
@@ -178,7 +159,7 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
     close_child_pipe(child);
     if (!wait_child(child, -1)) {
         error = "cannot learn how " + tool + " ended";
-        show_making(shown, stages, "Map not made: the map tool's end is unknown");
+        show_map_making(shown, stages, "Map not made: the map tool's end is unknown");
         platform_wait(3000);
         return false;
     }
@@ -190,7 +171,7 @@ bool make_default_map(const std::string& tool, const std::string& map, const std
         return true;
     const std::string how = child_end_text(child), said = last_line(printed);
     error = tool + " ended with " + how + (said.empty() ? "" : ": " + said);
-    show_making(shown, stages, "Map not made: the map tool ended with " + how, said);
+    show_map_making(shown, stages, "Map not made: the map tool ended with " + how, said);
     platform_wait(3000);
     return false;
 }

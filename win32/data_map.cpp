@@ -2,10 +2,9 @@
 // tool beside the game in a child process behind a loading screen.
 #include "win32/data_map.h"
 #include "win32/window.h"
+#include "common/map_making.h"
 
 #include "system/system.h"
-#include "raster/frame.h"
-#include "raster/text.h"
 
 #include <cstdio>
 
@@ -28,24 +27,11 @@ bool prepare_windows_data_map(const std::string& map, bool& make, std::string& e
     return true;
 }
 
-// The loading screen of the map's making: what is made where, and a
-// failure's reason.
-static void show_making(const std::string& folder, const std::string& failure)
-{
-    clear_frame();
-    print_text(100, 465, 0, 0, 255, "%s", product_banner);
-    print_text(100, 435, 0, 0, 255, "Making the default map (first start) ...");
-    print_text(100, 420, 0, 0, 255, "in %s", folder.c_str());
-    if (!failure.empty())
-        print_text(100, 390, 0, 0, 255, "%s", failure.c_str());
-    platform_show_now(frame_buffer);
-}
-
 // The failure shown for 3 s and told on stderr; always false.
 static bool fail_making(const std::string& folder, const std::string& reason, std::string& error)
 {
     error = reason;
-    show_making(folder, "Map not made: " + reason);
+    show_map_making(folder, "", "Map not made: " + reason);
     platform_wait(3000);
     return false;
 }
@@ -58,7 +44,7 @@ bool make_windows_data_map(const std::string& map, std::string& error)
     std::string game = n > 0 && n < sizeof own ? std::string(own, n) : "";
     const std::string tool = game.substr(0, game.rfind('\\') + 1) + "vantor-map.exe";
     std::fprintf(stderr, "vantor: making the default map %s with %s\n", map.c_str(), tool.c_str());
-    show_making(folder, "");
+    show_map_making(folder, "", "");
     if (game.empty() || GetFileAttributesA(tool.c_str()) == INVALID_FILE_ATTRIBUTES)
         return fail_making(folder, "no map tool beside the game", error);
 

@@ -1,0 +1,23 @@
+// The loading screen of the default map's making, the same in every game
+// that makes it.
+#include "common/map_making.h"
+
+#include "platform/platform.h"
+#include "raster/frame.h"
+#include "raster/text.h"
+
+void show_map_making(const std::string& folder, const std::string& stages, const std::string& failure,
+                     const std::string& tool_said)
+{
+    clear_frame();
+    print_text(100, 465, 0, 0, 255, "%s", product_banner);
+    print_text(100, 435, 0, 0, 255, "Making the default map (first start) ...");
+    print_text(100, 420, 0, 0, 255, "in %s", folder.c_str());
+    if (!stages.empty())
+        print_text(100, 405, 0, 0, 255, "%s", stages.c_str());
+    if (!failure.empty())
+        print_text(100, 390, 0, 0, 255, "%s", failure.c_str());
+    if (!tool_said.empty())
+        print_text(100, 375, 0, 0, 255, "%s", tool_said.c_str());
+    platform_show_now(frame_buffer);
+}
