@@ -12,7 +12,6 @@ command_line, gamepad, layouts, pause, play, own_keys, best_time, long_map. Exit
 The scenarios the Windows game shares are harness/scenarios.py's, run with the
 X11 driver (harness/x11.py); the harness is found on PYTHONPATH (tests/).
 """
-import argparse
 import hashlib
 import os
 import re
@@ -24,7 +23,7 @@ import tempfile
 import time
 
 from harness import sanitizers, scenarios, x11
-from harness.checks import Failure, check, wait_for
+from harness.checks import Failure, check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, leftovers, make_fixture, recorded_steps
 from harness.pictures import BLUE, find_camera, find_ship, green_pixels, read_ppm, text_box
 from harness.play import frozen_compare, replay_frames, replay_trace, ship_map_x, wait_loading, wait_map_view
@@ -961,17 +960,10 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--send-close", required=True)
-    parser.add_argument("--fullscreen-wm", required=True)
-    parser.add_argument("--replay", required=True)
-    parser.add_argument("--map-tool", required=True)
-    parser.add_argument("--version", required=True, help="the version the build defines")
-    parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
-    args = parser.parse_args()
+    args = scenario_arguments(
+        SCENARIOS, required=("game", "probe", "send-close", "fullscreen-wm", "replay", "map-tool",
+                             ("version", "the version the build defines")),
+        switches=(("sanitized", "the game is built with the sanitizers"),)).parse_args()
     status = watched_for_reports(args.sanitized and args.game, lambda: run(args))
     if status == 0:
         print("ok")

@@ -21,7 +21,6 @@ Scenarios:
   alsa_quiet a broken ALSA configuration: none of ALSA's messages reach
              stderr, from the start to the exit
 """
-import argparse
 import os
 import shutil
 import signal
@@ -29,7 +28,7 @@ import subprocess
 import sys
 import time
 
-from harness.checks import check, wait_for
+from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import leftovers, make_fixture, recorded_steps
 from harness.play import wait_map_view
 from harness.sanitizers import watched_for_reports
@@ -185,14 +184,9 @@ SCENARIOS = {"capture": scenario_capture, "no_device": scenario_no_device, "froz
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--replay", required=True)
-    parser.add_argument("--send-close", required=True)
-    parser.add_argument("--sanitized", action="store_true", help="the game is built with the sanitizers")
-    args, _ = parser.parse_known_args()
+    args, _ = scenario_arguments(
+        SCENARIOS, required=("game", "probe", "replay", "send-close"),
+        switches=(("sanitized", "the game is built with the sanitizers"),)).parse_known_args()
     if args.scenario in ("capture", "frozen") and not (shutil.which("pulseaudio") and shutil.which("parec")):
         print("sound_e2e: pulseaudio and parec are needed (scripts/deps.sh test installs them)")
         return 1

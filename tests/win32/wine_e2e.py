@@ -19,7 +19,6 @@ DIR is the Wine prefix all the tests share (made when missing); the scenario
 runs in a private prefix over it (harness/wine.py), with a wineserver and a
 desktop of its own.
 """
-import argparse
 import os
 import re
 import shutil
@@ -30,7 +29,7 @@ import time
 import zipfile
 
 from harness import scenarios, wine
-from harness.checks import check, wait_for
+from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
 from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
                               without_path_line)
@@ -695,24 +694,17 @@ SCENARIOS = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--helper", required=True)
-    parser.add_argument("--zip", required=True)
-    parser.add_argument("--replay", default="", help="the native vantor-replay, for the expected loading screens")
-    parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
-    parser.add_argument("--fullscreen-wm", default="", help="the native least window manager")
-    parser.add_argument("--map-tool", default="", help="vantor-map.exe")
-    parser.add_argument("--setup", default="", help="vantor-setup-<version>.exe")
-    parser.add_argument("--icon-tool", default="", help="the native vantor-icon")
-    parser.add_argument("--unheard", default="", help="the native library that ends Wine programs unheard")
-    args = parser.parse_args()
+    args = scenario_arguments(
+        SCENARIOS, required=("game", "probe", "helper", "zip", ("prefix", "the shared Wine prefix")),
+        optional=(("replay", "the native vantor-replay, for the expected loading screens"),
+                  ("fullscreen-wm", "the native least window manager"), ("map-tool", "vantor-map.exe"),
+                  ("setup", "vantor-setup-<version>.exe"), ("icon-tool", "the native vantor-icon"),
+                  ("unheard", "the native library that ends Wine programs unheard"))).parse_args()
     Game.helper_exe = args.helper
+    shared = os.path.abspath(args.prefix)
 
     def run(folder, display, xvfb):
-        with private_prefix(os.path.abspath(args.shared)) as (prefix, env):
+        with private_prefix(shared) as (prefix, env):
             args.prefix, args.env, args.xvfb_pid = prefix, env, xvfb.pid
             SCENARIOS[args.scenario](args, folder, display)
     status = run_scenario(args.scenario, "vantor-wine-", run)

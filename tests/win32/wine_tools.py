@@ -12,7 +12,6 @@ Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
 private prefix over it (harness/wine.py). No display is needed.
 """
-import argparse
 import hashlib
 import os
 import shutil
@@ -22,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from harness.checks import Failure, check, wait_for
+from harness.checks import Failure, check, wait_for, scenario_arguments
 from harness.fixtures import FILE_BYTES, make_fixture
 from harness.wine import private_prefix, run_wine
 
@@ -307,19 +306,13 @@ SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "interrupt": 
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("scenario", choices=sorted(SCENARIOS))
-    parser.add_argument("--map-tool", required=True)
-    parser.add_argument("--replay", required=True)
-    parser.add_argument("--win-map", required=True)
-    parser.add_argument("--win-replay", required=True)
-    parser.add_argument("--prefix", dest="shared", required=True, help="the shared Wine prefix")
-    args = parser.parse_args()
+    args = scenario_arguments(SCENARIOS, required=("map-tool", "replay", "win-map", "win-replay",
+                                                   ("prefix", "the shared Wine prefix"))).parse_args()
     folder = tempfile.mkdtemp(prefix="vantor-wine-tools-")
     try:
         for tool in (args.map_tool, args.replay, args.win_map, args.win_replay):
             check(os.path.isfile(tool), "no %s (make windows builds it)" % tool)
-        with private_prefix(os.path.abspath(args.shared)) as (_, env):
+        with private_prefix(os.path.abspath(args.prefix)) as (_, env):
             args.env = env
             SCENARIOS[args.scenario](args, folder)
     except Failure as failure:
