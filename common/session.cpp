@@ -5,7 +5,6 @@
 // seen; then the take-down, the recording first and the sound last.
 #include "common/session.h"
 
-#include "common/actions.h"
 #include "common/game_run.h"
 #include "common/host.h"
 #include "common/options.h"

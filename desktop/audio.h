@@ -4,8 +4,6 @@
 // opened and closed on threads of their own, each waited for a bounded time.
 #pragma once
 
-#include "common/sound_queue.h" // toggle_mute
-
 #include <cstdint>
 
 // Opens the default device for 48,000 Hz stereo 16-bit at volume (0 to 100),

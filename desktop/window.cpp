@@ -4,7 +4,6 @@
 // failure of creation or take-down has its own fixed text.
 #include "desktop/window.h"
 
-#include "desktop/audio.h"
 #include "gl/gl_scene.h"
 #include "system/system.h"
 #include "desktop/gamepad.h"

@@ -4,8 +4,6 @@
 // thread of its own, waited for a second at most when opened and closed.
 #pragma once
 
-#include "common/sound_queue.h" // toggle_mute
-
 #include <cstdint>
 
 // Opens the default wave device for 48,000 Hz stereo 16-bit at volume (0 to

@@ -9,7 +9,6 @@
 #include "win32/text_window.h"
 #include "win32/window.h"
 
-#include "common/actions.h"
 #include "common/arguments.h"
 #include "common/host.h"
 #include "common/session.h"
