@@ -12,7 +12,8 @@ static signed char held_as[input_places];
 // The game keys that went down since their last poll, by virtual-key code.
 static bool pressed_since_poll[256];
 static key_source source = key_source::player;
-static bool (*device_holds)(int vk) = nullptr;
+static bool (*pad_holds)(int vk) = nullptr;
+static bool (*keyboard_holds)(int vk) = nullptr;
 
 // The controls are shown while any place holds their action.
 static void show_controls_while_held()
@@ -62,7 +63,9 @@ void post_press(int a)
         press(a, true);
 }
 
-void set_held_reader(bool (*holds)(int vk)) { device_holds = holds; }
+void set_pad_reader(bool (*holds)(int vk)) { pad_holds = holds; }
+
+void set_keyboard_reader(bool (*holds)(int vk)) { keyboard_holds = holds; }
 
 bool post_key(int vk, int place, bool down, bool repeat)
 {
@@ -85,14 +88,15 @@ void forget_taps()
 void take_keys_from(key_source s) { source = s; }
 
 // The player's game key vk: a press latched since the last poll (taken by this
-// one), or a place holding the key's action, or a device (set_held_reader).
+// one), or a place holding the key's action (a keyboard's only without a
+// keyboard reader, which then answers for the keyboard), or a pad.
 static bool player_holds(int vk)
 {
     bool down = pressed_since_poll[vk];
     pressed_since_poll[vk] = false;
-    for (int place = 0; place < input_places && !down; ++place)
+    for (int place = keyboard_holds ? key_places : 0; place < input_places && !down; ++place)
         down = held_as[place] != 0 && actions[held_as[place] - 1].game_vk == vk;
-    return down || (device_holds && device_holds(vk));
+    return down || (keyboard_holds && keyboard_holds(vk)) || (pad_holds && pad_holds(vk));
 }
 
 int answer_key_down(int vk)

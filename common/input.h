@@ -25,16 +25,21 @@ bool post_key(int vk, int place, bool down, bool repeat);
 bool post_action(int a, int place, bool down, bool repeat);
 
 // A press of action a that holds no place: a pad's button, whose pad is read
-// for what it holds (set_held_reader). The game key latched, the pause
+// for what it holds (set_pad_reader). The game key latched, the pause
 // switched, the mute press counted.
 void post_press(int a);
 
-// What the front-end's own devices hold besides the places posted:
-// holds(vk) true while one holds game key vk (a pad its button or direction
-// on the desktop; on Windows the keyboard's own state of the key's key while
-// the game's window is in front), asked at every poll; null (the start) for
-// none.
-void set_held_reader(bool (*holds)(int vk));
+// What the pads hold: holds(vk) true while a pad holds game key vk's button
+// or direction, asked at every poll; null (the start) for no pads.
+void set_pad_reader(bool (*holds)(int vk));
+
+// Where the front-end reads the keyboard's own state (Windows, whose messages
+// leave a key's release untold in places, e.g. the first Shift let go while
+// the other is held), holds(vk) says alone whether game key vk's key is
+// held; the keyboard's posted places then latch taps, switch the pause and
+// the mute and hold the controls, but hold no game key. Null (the start):
+// the places hold them.
+void set_keyboard_reader(bool (*holds)(int vk));
 
 // The keyboard went elsewhere: every place below key_places let go.
 void post_release_keys();

@@ -45,7 +45,7 @@ void gamepads_start()
 {
     // The pads already plugged in arrive as device-added events.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    set_held_reader(gamepad_holds);
+    set_pad_reader(gamepad_holds);
 }
 
 // The press of the button: its game key's action, or the pause.

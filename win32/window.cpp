@@ -47,8 +47,9 @@ static bool fail_with(const char* text)
 
 // The keyboard's own state of game key vk's key (the player's key for its
 // action, common/actions.h) while the game's window is in front, as
-// GetAsyncKeyState reads it: a key already down when the window came to the
-// front is held, as is one whose messages have not come yet.
+// GetAsyncKeyState reads it: what holds a game key on Windows (a key already
+// down when the window came to the front is held, and a Shift let go while
+// the other is held is not, though no message tells it).
 static bool keyboard_holds(int vk)
 {
     for (int a = 0; a < action_count; ++a)
@@ -125,7 +126,7 @@ bool create_window(const char* title, int width, int height, int bits, bool full
     resize_scene(rect.right, rect.bottom);
     if (!init_gl())
         return fail_with("Initialization Failed.");
-    set_held_reader(keyboard_holds);
+    set_keyboard_reader(keyboard_holds);
     return true;
 }
 

@@ -49,7 +49,8 @@ void start_afresh()
     }
     pause_on = false;
     take_keys_from(key_source::player);
-    set_held_reader(nullptr);
+    set_pad_reader(nullptr);
+    set_keyboard_reader(nullptr);
     release_script_keys();
     std::vector<std::string> problems;
     apply_key_settings("", "keys", problems);
@@ -226,11 +227,42 @@ TEST(Input, KeySources)
         EXPECT_EQ(answer_key_down(VK_ESCAPE), c.esc) << "source " << source;
     }
     start_afresh();
-    set_held_reader([](int vk) { return vk == VK_OEM_PERIOD; });
+    set_pad_reader([](int vk) { return vk == VK_OEM_PERIOD; });
     EXPECT_EQ(answer_key_down(VK_OEM_PERIOD), 1) << "the pad's hold";
     EXPECT_EQ(answer_key_down(VK_OEM_COMMA), 0);
     take_keys_from(key_source::script);
     EXPECT_EQ(answer_key_down(VK_OEM_PERIOD), 0) << "a pad's hold in a script's run";
+    start_afresh();
+}
+
+// Where the keyboard's own state is read (Windows), it alone holds the game
+// keys: a place whose release never came (the first Shift let go while the
+// other is held) holds nothing, a key down before any message is held, and
+// the posted presses still latch, pause and show the controls.
+static bool keyboard_fire = false;
+
+TEST(Input, KeyboardReaderAloneHoldsTheGameKeys)
+{
+    start_afresh();
+    std::vector<std::string> problems;
+    apply_key_settings("fire = lshift\n", "keys", problems);
+    ASSERT_TRUE(problems.empty());
+    set_keyboard_reader([](int vk) { return vk == VK_X && keyboard_fire; });
+    keyboard_fire = false;
+    post_key(0xA0, 0x2A, true, false); // lshift down, its release never told
+    EXPECT_EQ(answer_key_down(VK_X), 1) << "the press latched";
+    EXPECT_EQ(answer_key_down(VK_X), 0) << "the place holds no game key once the keyboard says up";
+    keyboard_fire = true;
+    EXPECT_EQ(answer_key_down(VK_X), 1) << "the keyboard's own state holds it";
+    keyboard_fire = false;
+    post_key(0x50, 0x19, true, false); // P
+    EXPECT_TRUE(pause_on) << "a posted press still switches the pause";
+    post_key(0x70, 0x3B, true, false); // F1
+    EXPECT_TRUE(controls_shown) << "a posted place still holds the controls";
+    post_key(0, 0x3B, false, false);
+    EXPECT_FALSE(controls_shown);
+    set_keyboard_reader(nullptr);
+    EXPECT_EQ(answer_key_down(VK_X), 1) << "without the reader the place holds it";
     start_afresh();
 }
 
