@@ -115,31 +115,40 @@ def check_turn_fire_thrust(game, fixture):
     print("ship map x before thrust %d, with Z held %d" % (before, after))
 
 
-def frozen_compare(game, size, place=(1, 0, 0)):
+def frozen_compare(game, size, place=(1, 0, 0), holds=3):
     """Holds the probe after a tick that stepped and compares the window with
-    the frame buffer it has just shown at place; lets the game go on after."""
+    the frame buffer it has just shown at place; lets the game go on after.
+    A window just resized may be held on a tick that ran before the game took
+    the new size's event: then the next stepped tick is held instead, at most
+    holds times in all, and only a picture wrong at every hold fails."""
     freeze, dump = os.path.join(game.folder, "freeze"), os.path.join(game.folder, "frame.rgb")
-    if os.path.exists(dump):
-        os.remove(dump)
-    seen = len(game.probe())
-    open(freeze, "w").close()
-    try:
-        wait_for(lambda: any(p[0] == "frozen" for _, p in game.probe()[seen:]), 20, what="the probe to hold")
-        frame = read_frame(dump)
-        state = {}
-
-        def matches():
-            pic = game.screenshot()
-            if not pic or (pic.width, pic.height) != size:
-                return False
-            state["diff"] = differences(pic, frame, place)
-            return state["diff"][0] == 0
+    state = {}
+    for _ in range(holds):
+        if os.path.exists(dump):
+            os.remove(dump)
+        seen = len(game.probe())
+        open(freeze, "w").close()
         try:
-            wait_for(matches, 10, 0.3, "the window to show the frame buffer")
-        except Failure:
-            raise Failure("window %dx%d: %s pixels differ, first %s" % (size + state.get("diff", ("?", None))))
-    finally:
-        os.remove(freeze)
+            wait_for(lambda: any(p[0] == "frozen" for _, p in game.probe()[seen:]), 20, what="the probe to hold")
+            frame = read_frame(dump)
+
+            def matches():
+                pic = game.screenshot()
+                if not pic or (pic.width, pic.height) != size:
+                    return False
+                state["diff"] = differences(pic, frame, place)
+                return state["diff"][0] == 0
+            try:
+                wait_for(matches, 10, 0.3, "the window to show the frame buffer")
+                return
+            except Failure:
+                pass
+        finally:
+            os.remove(freeze)
+        # The game goes on past its hold before the next one is asked for.
+        held_at = len(game.probe())
+        wait_for(lambda: any(p[0] == "tick" for _, p in game.probe()[held_at:]), 20, what="the game to go on")
+    raise Failure("window %dx%d: %s pixels differ, first %s" % (size + state.get("diff", ("?", None))))
 
 
 def ticks(lines, since=0.0):
