@@ -29,7 +29,6 @@ Python (its python3-websocket drives Chromium). Exit 0 when every platform
 asked for was written (a run's own exit code is an output, not a failure).
 """
 import argparse
-import hashlib
 import os
 import re
 import shutil
@@ -43,7 +42,7 @@ import time
 # the Windows game's boxes as the Wine tests read them, Xvfb, and Chromium.
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path[:0] = [os.path.join(ROOT, "tests"), os.path.join(ROOT, "tests", "web")]
-from harness.fixtures import make_fixture  # noqa: E402
+from harness.fixtures import make_fixture, sha256_file  # noqa: E402
 from harness.wine import Game, dismiss_box, helper, private_prefix, run_wine  # noqa: E402
 from harness.xvfb import start_xvfb  # noqa: E402
 from cdp import Browser, Site  # noqa: E402
@@ -160,14 +159,6 @@ def run_text(shown, code, stdout, stderr):
     and stderr as the program wrote them, a time taken written as "T"."""
     return (("$ %s\nexit %s\n--- stdout\n" % (" ".join(shown), code)).encode() + stdout +
             b"\n--- stderr\n" + TOOK.sub(b"done in T s", stderr))
-
-
-def sha256_file(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as f:
-        for block in iter(lambda: f.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
 
 
 def prepare_work(work, map_tool):

@@ -1,7 +1,8 @@
 """The map fixture the window tests play (striped rock at the map's origin,
 one ship, nothing else), the map file's layout it needs, the key script
---play is shown, the creation failure texts the games may give, and the
-recordings the games write."""
+--play is shown, the creation failure texts the games may give, the
+recordings the games write, and a file's digest."""
+import hashlib
 import os
 import random
 import re
@@ -74,3 +75,12 @@ def recorded_steps(path):
 
 def leftovers(folder, name):
     return [n for n in os.listdir(folder) if n.startswith("." + name + ".tmp-")]
+
+
+def sha256_file(path):
+    """The SHA-256 of a file's bytes, in hex."""
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()

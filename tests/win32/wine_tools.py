@@ -12,7 +12,6 @@ Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
 private prefix over it (harness/wine.py). No display is needed.
 """
-import hashlib
 import os
 import shutil
 import signal
@@ -22,7 +21,7 @@ import tempfile
 import time
 
 from harness.checks import Failure, check, wait_for, scenario_arguments
-from harness.fixtures import FILE_BYTES, make_fixture
+from harness.fixtures import FILE_BYTES, make_fixture, sha256_file
 from harness.wine import private_prefix, run_wine
 
 FRAME_BYTES = 640 * 480 * 3
@@ -60,14 +59,6 @@ def check_code_page_refusals(args, folder, cases):
               "%s: exit %d: %r" % (command[1:], rc, err))
         check(sorted(os.listdir(folder)) == before, "%s left %r" % (command[1:], sorted(os.listdir(folder))))
         print("%s refused: %s" % (" ".join(command[1:]), err.strip()))
-
-
-def sha256(path):
-    digest = hashlib.sha256()
-    with open(path, "rb") as f:
-        for block in iter(lambda: f.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
 
 
 def leftovers(folder, known):
@@ -110,7 +101,7 @@ def scenario_generate(args, folder):
         rc, _, err = run(args, [args.win_map, "generate", *options, "-o", target], folder, True)
         check(rc == 0, "vantor-map.exe generate %s: exit %d: %s" % (options, rc, err))
         check(os.path.getsize(path) == FILE_BYTES, "%s: %d bytes" % (target, os.path.getsize(path)))
-        want, got = sha256(expected_path), sha256(path)
+        want, got = sha256_file(expected_path), sha256_file(path)
         check(got == want, "%s %s: sha256 %s, the Linux tool's %s" % (target, options, got, want))
         print("generate %s -o %s: sha256 %s as on Linux" % (" ".join(options) or "(defaults)", target, got[:16]))
         os.remove(expected_path)
