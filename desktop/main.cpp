@@ -86,7 +86,7 @@ bool host_data_map(std::string& map, bool& make)
         error = "cannot make the folder " + folder + ": " + reason;
     if (map.empty() || !reason.empty()) {
         std::fprintf(stderr, "vantor: %s\n", error.c_str());
-        show_message("ERROR", error.c_str(), true);
+        host_error_box(error.c_str());
         return false;
     }
     struct stat st;

@@ -82,7 +82,7 @@ bool host_data_map(std::string& map, bool& make)
     if (map.empty())
         error = "no data folder: LOCALAPPDATA is not set";
     if (map.empty() || !prepare_windows_data_map(map, make, error)) {
-        show_message("ERROR", error.c_str(), warning_box);
+        host_error_box(error.c_str());
         return false;
     }
     return true;
