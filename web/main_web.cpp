@@ -155,26 +155,29 @@ bool take_level(int n, std::string& error)
 void play_map_file() { set_map_file(playing_loaded_map ? loaded_map_path : nullptr); }
 
 // Why a recording of level n naming digest named is refused when the level's
-// digest is now: the level has changed since it was recorded.
+// digest is now: it was recorded on the level as it was before a change.
 std::string level_digest_fault(int n, const std::string& named, const std::string& now)
 {
-    return "a recording of level " + std::to_string(n) + " with digest " + named + ", but the level's is " + now +
-           " now";
+    return "a recording of level " + std::to_string(n) + " with digest " + named + "; level " + std::to_string(n) +
+           " is now " + now;
 }
 
-// Whether a key script whose first line is first may be replayed on the
-// level chosen, as vantor-replay --level N decides: a script that names no
-// level, or names this one with its digest now. False with the line why not.
+// Whether the key script at path, whose first line is first, may be
+// replayed on the level chosen (0 for a map's game), as vantor-replay
+// decides: one that names no level, or names this level with its digest
+// now. False with the line why not, in vantor-replay's words.
 bool script_of_level(const std::string& first, const char* path, std::string& error)
 {
     std::string named;
-    const int level = recording_level(first, named);
-    if (level == 0 || (level == chosen_level() && named == level_digest()))
+    const int level = recording_level(first, named), chosen = chosen_level();
+    if (level == 0 || (level == chosen && named == level_digest()))
         return true;
-    error = std::string(path) + ": " +
-            (level != chosen_level()
-                 ? "a recording of level " + std::to_string(level) + ", not of level " + std::to_string(chosen_level())
-                 : level_digest_fault(level, named, level_digest()));
+    const std::string script = std::string("the key script ") + path + " is ";
+    if (level == chosen)
+        error = script + level_digest_fault(level, named, level_digest());
+    else
+        error = script + "a recording of level " + std::to_string(level) +
+                (chosen ? ", not of level " + std::to_string(chosen) : "; replay it with --level " + std::to_string(level));
     return false;
 }
 
@@ -197,7 +200,7 @@ void run_replay()
     }
     if (!fresh_program())
         return; // the page shows why and turns the request down
-    if (level && (!take_level(level, error) || !script_of_level(ends.first, replay_keys_path, error))) {
+    if ((level && !take_level(level, error)) || !script_of_level(ends.first, replay_keys_path, error)) {
         page_replay_failed(error.c_str());
         keys = key_script{};
         play_map_file();

@@ -275,6 +275,8 @@ function levelInFiles(n) {
       say('Making level ' + n + ': ' + stage);
     }, {level: n}).finally(() => {
       progressBar.hidden = true;
+      if (vantor.state === 'playing')
+        sayPlaying(); // the game's words again
     });
     await runtimeReady;
     const wanted = new Set([vantor.level, ...requests.map((r) => r.level)]);
@@ -485,11 +487,14 @@ const vantorPage = {
   },
 
   // The level the game plays from now on, by its number and name (0 and ''
-  // for a map).
+  // for a map), as its start begins.
   playingLevel(n, name) {
     vantor.level = n;
-    if (n)
+    if (n) {
+      vantor.starting = false; // a level's start waits no wait
+      sayPlaying();
       storageNote.textContent = 'Level ' + n + ', ' + name + ', made in this page (F2 starts it afresh).';
+    }
     else if (levelsHeld.size && !vantor.loadedMap)
       storageNote.textContent = 'The default map.';
   },
