@@ -96,7 +96,7 @@ def replay_tests(page, tools, work, expect, runs):
     if max(runs) != 1:
         samples.append((max(runs), runs[max(runs)], min(run_par(runs[max(runs)]), SLICE)))
     for level, text, frames in samples:
-        steps = sorted({1, frames // 2, frames})
+        steps = sorted({0, 1, frames // 2, frames})
         want, want_sound = native_level(tools, work, "level-%d" % level, level, text, frames, steps, sound=True)
         for s in steps:
             got = page_level_replay(page, level, text, s, sound=s == frames)
