@@ -331,10 +331,10 @@ def stored_map_tests(page, url, digest, tools, work, default_map):
 # Arguments vantor.replay refuses, as vantor-replay refuses its own: each with
 # the words its refusal must hold (the argument and the form it takes).
 BAD_REPLAYS = (
-    ("42", "the argument is an object {keys, frames, map, signal}"),
-    ("'1 2 z'", "the argument is an object {keys, frames, map, signal}"),
-    ("null", "the argument is an object {keys, frames, map, signal}"),
-    ("[{frames: 5}]", "the argument is an object {keys, frames, map, signal}"),
+    ("42", "the argument is an object {keys, frames, map, level, signal}"),
+    ("'1 2 z'", "the argument is an object {keys, frames, map, level, signal}"),
+    ("null", "the argument is an object {keys, frames, map, level, signal}"),
+    ("[{frames: 5}]", "the argument is an object {keys, frames, map, level, signal}"),
     ("{frame: 5}", "unknown option \"frame\""),
     ("{frames: -1}", "frames: a whole number of steps from 0 to 2147483647"),
     ("{frames: 2.5}", "frames: a whole number of steps from 0 to 2147483647"),
@@ -345,6 +345,10 @@ BAD_REPLAYS = (
     ("{keys: ['1 2 z'], frames: 5}", "keys: a key script as text"),
     ("{frames: 5, map: new Uint8Array(1000)}", "map: an ArrayBuffer of a map file"),
     ("{frames: 5, signal: {aborted: false}}", "signal: an AbortSignal"),
+    ("{frames: 5, level: 0}", "level: a level's number (a whole number from 1)"),
+    ("{frames: 5, level: '1'}", "level: a level's number (a whole number from 1)"),
+    ("{frames: 5, level: 1.5}", "level: a level's number (a whole number from 1)"),
+    ("{frames: 5, level: 1, map: new ArrayBuffer(8)}", "level and map: a replay plays a level or a map, not both"),
     # The first count past vantor-replay --frames: taken, it would hold the page for hours.
     ("{frames: 2147483648}", "frames: a whole number of steps from 0 to 2147483647"),
 )
