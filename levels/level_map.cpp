@@ -21,13 +21,6 @@
 #include <string>
 #include <vector>
 
-const level_recipe* find_level(int n) { return n >= 1 && n <= level_count ? &level_recipes[n - 1] : nullptr; }
-
-std::string no_such_level(long long n)
-{
-    return "no level " + std::to_string(n) + ": the levels are 1 to " + std::to_string(level_count);
-}
-
 // The chambers of a level, in the rectangle's own cells: the start first
 // (reach is counted from there), the home base, then the enemy bases.
 static int level_sites(const level_recipe& r, cave_site* sites)

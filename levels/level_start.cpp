@@ -1,16 +1,11 @@
 // The level the run plays: its map made into the run's grid, its start kept
-// in the core (game/kept_start.h) for every later start, its digest; and the
-// lines by which a recording names its level.
+// in the core (game/kept_start.h) for every later start, and its digest.
 #include "levels/levels.h"
 
 #include "game/kept_start.h"
-#include "version.h"
 #include "world/map.h"
 #include "world/tables.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 static int chosen = 0;
 static std::string digest;
@@ -99,28 +94,3 @@ void leave_level()
 }
 
 void start_level() { fresh_start(); }
-
-std::string level_recording_head(int n, const std::string& level_digest_text, const std::string& keys)
-{
-    return std::string("# vantor ") + VANTOR_VERSION + ": the keys of each frame step of a game on level " +
-           std::to_string(n) + ", digest " + level_digest_text + "\n# vantor-replay --level " + std::to_string(n) +
-           " --keys " + keys + " --frames N replays it, N the steps below\n";
-}
-
-int recording_level(const std::string& first_line, std::string& named_digest)
-{
-    const std::string mark = " a game on level ";
-    const std::size_t at = first_line.find(mark);
-    if (first_line.rfind("# vantor ", 0) != 0 || at == std::string::npos)
-        return 0;
-    const char* p = first_line.c_str() + at + mark.size();
-    if (*p < '1' || *p > '9')
-        return 0;
-    char* stop = nullptr;
-    const long n = std::strtol(p, &stop, 10);
-    const std::string sep = ", digest ";
-    if (n < 1 || n > 1000000 || std::strncmp(stop, sep.c_str(), sep.size()) != 0)
-        return 0;
-    named_digest = stop + sep.size();
-    return static_cast<int>(n);
-}
