@@ -6,7 +6,6 @@
 #include "world/map.h"
 #include "world/tables.h"
 
-
 static int chosen = 0;
 static std::string digest;
 

@@ -47,7 +47,12 @@ EM_JS(double, page_request_count, (), { return vantorPage.request.count; });
 EM_JS(int, page_request_has_map, (), { return vantorPage.request.hasMap ? 1 : 0; });
 EM_JS(int, page_request_level, (), { return vantorPage.request.level || 0; });
 EM_JS(int, page_level_in_files, (int n), { return vantorPage.levelInFiles(n) ? 1 : 0; });
-EM_JS(void, page_playing_level, (int n, const char* name), { vantorPage.playingLevel(n, UTF8ToString(name)); });
+// The digest of level n as the page made it (web/page.js levelInFiles) into
+// buffer, cut at size - 1 bytes; "" when the page holds none.
+EM_JS(void, page_held_level_digest, (int n, char* buffer, int size),
+      { stringToUTF8(vantorPage.heldLevelDigest(n), buffer, size); });
+EM_JS(void, page_playing_level, (int n, const char* name, const char* par),
+      { vantorPage.playingLevel(n, UTF8ToString(name), UTF8ToString(par)); });
 EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 EM_JS(void, page_before_tick, (), { vantorPage.beforeTick(); });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
@@ -289,12 +294,21 @@ bool serve_requests()
 bool begin_recorded_level()
 {
     std::string error;
-    if (level_in_place != playing_level && !take_level(playing_level, error)) {
+    if (!record_open(recording_path, "", best_times_path, error, playing_level))
+        std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
+    page_restore_best_times(best_times_path); // another tab's may be newer
+    best_times_open(best_times_path, "");
+    if (level_in_place == playing_level) {
+        start_level();
+    } else if (!take_level(playing_level, error)) {
+        record_abandon();
         page_failed(("Level " + std::to_string(playing_level) + " cannot be played: " + error).c_str());
         return false;
     }
-    page_playing_level(playing_level, find_level(playing_level)->name);
-    start_level();
+    best_times_key(level_digest());
+    record_level_head(level_digest());
+    const long long par = level_par(playing_level);
+    page_playing_level(playing_level, find_level(playing_level)->name, par < 0 ? "" : shown_time(par).c_str());
     return true;
 }
 
@@ -302,7 +316,7 @@ bool begin_recorded_level()
 void begin_recorded_map()
 {
     std::string error;
-    page_playing_level(0, "");
+    page_playing_level(0, "", "");
     play_map_file();
     if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", best_times_path, error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
@@ -413,14 +427,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE double page_watch_read(int take)
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_fault() { return watch_fault.c_str(); }
+
+// Level n's proven run, the recording the page watches for it; "" when the
+// tree held none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_level_run(int n)
+{
+    const char* run = level_run(n);
+    return run ? run : "";
+}
 extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_level() { return watch_level; }
 
-// Why a recording of level n naming digest named cannot be watched when the
-// level's digest is now.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* page_level_digest_fault(int n, const char* named, const char* now)
+// Why the recording page_watch_read read last cannot be watched when its
+// level's digest, as the page made the level, is not the one it names.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest_fault()
 {
+    static char now[17];
+    page_held_level_digest(watch_level, now, sizeof now);
     static std::string fault;
-    fault = level_digest_fault(n, named, now);
+    fault = level_digest_fault(watch_level, watch_digest, now);
     return fault.c_str();
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest() { return watch_digest.c_str(); }

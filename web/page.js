@@ -486,21 +486,26 @@ const vantorPage = {
     return first;
   },
 
-  // The level the game plays from now on, by its number and name (0 and ''
-  // for a map), as its start begins.
-  playingLevel(n, name) {
+  // The level the game plays from now on, by its number, name and par (its
+  // proven run's time, '' for none), as its start begins; 0 for a map.
+  playingLevel(n, name, par) {
     vantor.level = n;
+    const watchRun = document.getElementById('watch-run');
+    if (watchRun)
+      watchRun.hidden = !(n && par);
     if (n) {
       vantor.starting = false; // a level's start waits no wait
       sayPlaying();
-      storageNote.textContent = 'Level ' + n + ', ' + name + ', made in this page (F2 starts it afresh).';
+      storageNote.textContent = 'Level ' + n + ', ' + name + (par ? ', par ' + par : '') +
+                                ', made in this page (F2 starts it afresh).';
     }
     else if (levelsHeld.size && !vantor.loadedMap)
       storageNote.textContent = 'The default map.';
   },
 
-  // Whether the game's files hold level n's map (/level-N.map).
+  // Whether the game's files hold level n's map (/level-N.map), and its digest ('' for none).
   levelInFiles(n) { return levelsHeld.has(n); },
+  heldLevelDigest(n) { return levelsHeld.get(n) || ''; },
 
   // Before each tick: what the page reads once a step (web/controls.js's
   // pads), then whose keys the tick reads: a watched recording's step, or

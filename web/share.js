@@ -91,7 +91,7 @@ async function watchRecording(text, source, tell) {
       return refused(e.message);
     }
     if (now !== digest)
-      return refused(Module.ccall('page_level_digest_fault', 'string', ['number', 'string', 'string'], [level, digest, now]));
+      return refused(UTF8ToString(Module._page_watch_digest_fault()));
     await chooseLevel(level, run);
   } else {
     await defaultMapInFiles();
@@ -321,6 +321,9 @@ async function shareLink() {
   button('save-recording', 'Save recording', downloadRecording);
   button('watch', 'Watch recording', () => watchFile.click());
   button('share', 'Share link', shareLink);
+  // The proven run of the level played, watched as a recording (web/page.js
+  // shows it while a level with one is played).
+  button('watch-run', 'Watch proven run', () => vantor.watchProvenRun(vantor.level)).hidden = true;
   panel.insertBefore(watchFile, before);
   const box = document.createElement('input');
   box.id = 'share-link';
@@ -338,6 +341,19 @@ async function shareLink() {
 vantor.shareLink = async (text) => linkOfRecording(text === undefined ? vantor.recording() : text);
 vantor.watching = () => watchedRun && {source: watchedRun.source, step: watchedRun.step, last: watchedRun.last};
 vantor.linkRefused = null;
+// Level n's proven run watched, as --play plays it; false, the page saying
+// why beside the sharing controls, when there is none or it is refused.
+vantor.watchProvenRun = async (n) => {
+  await runtimeReady;
+  const run = Number.isInteger(n) ? UTF8ToString(Module._page_level_run(n)) : '';
+  if (!run) {
+    shareSays('Level ' + n + ' has no proven run.');
+    return false;
+  }
+  shareSays('');
+  return watchRecording(run, 'of level ' + n + '\'s proven run', (why) => shareSays(why[0].toUpperCase() +
+                                                                              why.slice(1) + '.'));
+};
 
 if (vantor.state !== 'failed' && vantor.state !== 'floor') {
   watchLink();

@@ -800,7 +800,7 @@ def main():
                 if replay_argument_tests(page):
                     long_replay_tests(page, tools, work, default_map)
 
-            level_tests.run(args.site, tools, work, expect, key, AFTER_STEPS, args.runs)
+            level_tests.run(args.site, args.test_site, tools, work, expect, key, AFTER_STEPS, args.runs)
             best_time_tests.run(args.site, args.test_site, default_map, work, expect, AFTER_STEPS)
             best_time_tests.tabs_and_storage(args.test_site, expect, AFTER_STEPS)
             device_tests.offline_tests(args.site, expect)

@@ -170,12 +170,13 @@ def address_tests(site_url, tools, work, expect):
                    "%s: the page says why and plays the game without options: %r" % (address, status))
 
 
-def game_tests(page, url, tools, work, expect, key, after_steps, digest):
+def game_tests(page, url, tools, work, expect, key, after_steps, digest, par):
     """A game of level 1 played with real keys, F2 in it a fresh start with
     no wait, ended with Esc: its recording (and the file Save recording
     downloads) names level 1 and its digest, and vantor-replay --level 1
-    plays it to the page's last picture. The link of that recording opens
-    the page on level 1 watching it, to the same picture."""
+    plays it to the page's last picture. Its proven run is offered to watch.
+    The link of that recording opens the page on level 1 watching it, to the
+    same picture."""
     page.navigate(url + "?level=1")
     page.wait_for("vantor.state === 'playing' && vantor.steps > 0", 120, "level 1")
     page.eval(after_steps)
@@ -214,22 +215,30 @@ def game_tests(page, url, tools, work, expect, key, after_steps, digest):
     saved = open(saved_path).read() if os.path.exists(saved_path) else ""
     expect(saved == recording, "Save recording downloads the level's recording, naming level 1")
 
-    # Its link, opened on the page without a level: level 1 made and watched.
+    # The level's proven run, from its button: watched to its par.
+    expect(not page.eval("document.getElementById('watch-run').hidden"), "a level with a proven run offers to watch it")
+    page.eval("document.getElementById('watch-run').click(), 0")
+    page.wait_for("vantor.watching() && vantor.watching().step > 0", 60, "level 1's proven run watched")
+    watching = page.eval("vantor.watching()")
+    expect(watching["source"] == "of level 1's proven run" and watching["last"] == par and page.eval("vantor.level") == 1,
+           "Watch proven run watches level 1's proven run, to its par %d: %r" % (par, watching))
+    key(page, "esc", True)
+    try:
+        page.wait_for("vantor.state === 'ended'", 20, "Esc in the proven run")
+    finally:
+        key(page, "esc", False)
+
+    # Its link, opened on the page without a level: level 1 made and the
+    # recording watched, to its Esc.
     link = page.eval("vantor.shareLink(%s)" % json.dumps(recording))
     page.navigate("about:blank")
     page.navigate(link)
-    page.wait_for("vantor.watching() && vantor.watching().step >= %d" % steps, 60, "the link's run of level 1")
-    expect(page.eval("vantor.level") == 1, "a link of a run of level 1 opens the page on level 1")
-    key(page, "esc", True)
-    try:
-        page.wait_for("vantor.state === 'ended'", 20, "Esc after the link's run")
-    finally:
-        key(page, "esc", False)
+    page.wait_for("vantor.level === 1 && vantor.state === 'ended'", 60, "the link's run of level 1 to its Esc")
     watched = page.eval("vantor.recording()")
-    n = int(re.search(r"^# (\d+) steps$", watched, re.M).group(1))
-    want = native_level(tools, work, "watched", 1, watched, n, [n])[n][0]
-    expect(watched.startswith(head) and page_picture(page) == want,
-           "the link's run of level 1 is watched as recorded, to the picture vantor-replay --level 1 draws of it")
+    want = native_level(tools, work, "watched", 1, watched, steps, [steps])[steps][0]
+    expect(watched == recording and page_picture(page) == want,
+           "the link of a run of level 1 opens the page on level 1 and plays the run as recorded, to the picture "
+           "vantor-replay --level 1 draws of it")
     return recording
 
 
@@ -249,7 +258,7 @@ def refused_link_tests(page, url, tools, work, expect, recording, tampered):
     _, changed = native_refusal(tools, work, ["--level", "1", "--keys", "tampered.keys", "--frames", "5"])
     _, missing = native_refusal(tools, work, ["--level", "99"])
     cases = (("a level changed since", tampered, changed.split(" is a recording of ", 1)[1]),
-             ("a level that does not exist", no_level, missing.split("--level: ", 1)[1]))
+             ("a level that does not exist", no_level, missing.split("--level: ", 1)[1].split(" (vantor-replay --help")[0]))
     for what, text, words in cases:
         link = page.eval("vantor.shareLink(%s)" % json.dumps(text))
         page.navigate("about:blank")
@@ -262,8 +271,26 @@ def refused_link_tests(page, url, tools, work, expect, recording, tampered):
                "played: %r" % (what, words, status))
 
 
-def run(site_dir, tools, work, expect, key, after_steps, runs_folder):
-    """Every level check, on the site at site_dir; key(page, name, down) presses a key."""
+def best_time_tests(test_site, expect, after_steps, digest):
+    """A game of level 1 won in the tests' build of the page (its call that
+    takes every vantor and enemy base out of play) keeps its time under the
+    level's digest, counted from the level's start; and the proven run of
+    the level, watched, keeps none."""
+    with Site(test_site) as site, Browser() as browser:
+        page = browser.open(site.url + "index.html?level=1")
+        page.wait_for("vantor.state === 'playing'", 120, "level 1 in the tests' page")
+        page.eval(after_steps)
+        page.wait_for("vantor.steps > 60", 20, "steps of level 1")
+        before = page.eval("Module._page_test_destroy_enemies(), vantor.steps")
+        page.wait_for("localStorage.getItem('vantor.best-times') !== null", 20, "level 1's best time kept")
+        kept = page.eval("localStorage.getItem('vantor.best-times')")
+        expect(re.findall(r"^([0-9a-f]{16}) (\d+)$", kept, re.M) == [(digest, str(before + 1))],
+               "a win of level 1 keeps its %d steps under the level's digest %s: %r" % (before + 1, digest, kept))
+
+
+def run(site_dir, test_site, tools, work, expect, key, after_steps, runs_folder):
+    """Every level check, on the site at site_dir and the tests' build at
+    test_site; key(page, name, down) presses a key."""
     runs = proven_runs(runs_folder)
     expect(1 in runs, "the tree holds level 1's proven run (%s)" % runs_folder)
     if 1 not in runs:
@@ -277,5 +304,6 @@ def run(site_dir, tools, work, expect, key, after_steps, runs_folder):
             replay_tests(page, tools, work, expect, runs)
             tampered = refusal_tests(page, tools, work, expect, runs)
             recording = game_tests(page, site.url + "index.html", tools, work, expect, key, after_steps,
-                                   run_digest(runs[1]))
+                                   run_digest(runs[1]), run_par(runs[1]))
             refused_link_tests(page, site.url + "index.html", tools, work, expect, recording, tampered)
+    best_time_tests(test_site, expect, after_steps, run_digest(runs[1]))
