@@ -32,6 +32,7 @@ constexpr unsigned key_thrust = 1u << 0, key_left = 1u << 1, key_right = 1u << 2
 constexpr int vantor_limit = 99; // vantors 1 to 99 take part
 constexpr double shot_reach = 8.0;
 constexpr int home_base = 1;
+constexpr double cruise = 3.5; // cells a step on the way
 
 } // namespace
 
@@ -432,7 +433,8 @@ std::vector<firing_place> firing_places(target_ref t, int keep)
     for (int h = 0; h < 360; h += 5) {
         double ux = sin_deg(h), uy = -cos_deg(h);
         firing_place best{0, 0, h, 1e18};
-        for (int d = 20; d <= 150; d += 4) {
+        const int nearest = t.kind == 2 ? 64 : 20;
+        for (int d = nearest; d <= 150; d += 4) {
             float px = static_cast<float>(tx - ux * d), py = static_cast<float>(ty - uy * d);
             if (px < 16 || py < 16 || px > 9983 || py > 9983)
                 break;
@@ -453,7 +455,7 @@ std::vector<firing_place> firing_places(target_ref t, int keep)
             double tilt = angle_gap(static_cast<float>(h), 180.0f);
             double tilt_cost = tilt <= 30 ? tilt * 2 : 60 + (tilt - 30) * 8;
             double travel = std::sqrt((px - s.x) * (px - s.x) + (py - s.y) * (py - s.y));
-            double cost = travel / 2.0 + std::fabs(d - 60) * 0.5 + tilt_cost + (4 - sure) * 30;
+            double cost = travel / 2.0 + std::fabs(d - (t.kind == 2 ? 80 : 60)) * 0.5 + tilt_cost + (4 - sure) * 30;
             if (cost < best.cost)
                 best = firing_place{px, py, h, cost};
         }
@@ -489,7 +491,6 @@ void back_to(search& sr, const checkpoint& c)
 {
     restore_run(c.state);
     sr.result.keys.resize(c.keys);
-    ++sr.result.retries;
 }
 
 // Runs one step with mask, X added when the gun is ready and a shot along
@@ -522,8 +523,9 @@ bool out_of_budget(const search& sr)
 // Flies to the home base and stays until the ship is whole again.
 outcome repair(search& sr)
 {
-    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), -1, 2.5};
-    for (int n = 0; n < 3000; ++n) {
+    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), -1, cruise};
+    const double far = std::hypot(ships[1].x - f.x, ships[1].y - f.y);
+    for (int n = 0; n < far / 2 + 1500; ++n) {
         const ship_entity& s = ships[1];
         if (s.active != 1 || out_of_budget(sr))
             return outcome::failed;
@@ -546,8 +548,9 @@ outcome repair(search& sr)
 // that would reach the place.
 outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, float hp_floor)
 {
-    flight f{p.x, p.y, -1, 2.5};
-    for (int n = 0; n < step_limit; ++n) {
+    flight f{p.x, p.y, -1, cruise};
+    const double far = std::hypot(ships[1].x - p.x, ships[1].y - p.y);
+    for (int n = 0; n < far / 2 + step_limit; ++n) {
         const ship_entity& s = ships[1];
         if (s.active != 1) {
             ++sr.result.deaths;
@@ -573,7 +576,7 @@ outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, 
                 const double sides[4] = {16, -16, 28, -28};
                 for (double side : sides) {
                     float qx = static_cast<float>(p.x + th.nx * side), qy = static_cast<float>(p.y + th.ny * side);
-                    if (!threat_to(qx, qy, 400, 5).coming) {
+                    if (!near_enemy_base(qx, qy, 50) && !threat_to(qx, qy, 400, 5).coming) {
                         f.x = qx;
                         f.y = qy;
                         dodging = true;
@@ -583,8 +586,12 @@ outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, 
             }
         }
         unsigned mask = 0;
-        if (!(close && !dodging && aim_step(t, p.heading, mask)))
+        bool aimed = close && !dodging && aim_step(t, p.heading, mask);
+        if (!aimed)
             mask = steer(f, 99);
+        if (std::getenv("LRUNS_TRACE") && n % 25 == 0)
+            std::fprintf(stderr, "  n%d ship (%.1f,%.1f) v (%.2f,%.2f) a %.0f hp %.0f close %d dodge %d aimed %d ready %d\n", n, s.x, s.y,
+                         s.vx, s.vy, s.angle, s.hp, close, dodging, aimed, gun_ready_in());
         fly_step(sr, mask);
         if (sr.won)
             return outcome::won;
@@ -618,7 +625,7 @@ std::vector<target_ref> targets_by_distance(float x, float y)
 // Waits for the shots in flight to land: the win shows, or a shot missed.
 outcome wait_for_win(search& sr)
 {
-    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), -1, 2.5};
+    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), -1, cruise};
     for (int n = 0; n < 4000 && !out_of_budget(sr); ++n) {
         fly_step(sr, steer(f, 99));
         if (sr.won)
@@ -643,71 +650,77 @@ pilot_result find_level_run(const pilot_limits& limits)
     sr.limits = limits;
     checkpoint start;
     save_point(sr, start);
-    sr.result.retries = 0;
 
-    int stuck = 0;
-    while (!sr.won && !out_of_budget(sr)) {
+    // A depth-first search: each node a saved state with the moves still to
+    // try from it (repair at home, or attack one of the nearest targets from
+    // one of its places); a move that fails is taken back and the next one
+    // tried, and a node with none left is left for its parent's next move.
+    struct move {
+        bool repair;
+        target_ref t;
+        firing_place place;
+    };
+    struct node {
+        checkpoint at;
+        std::vector<move> moves;
+        std::size_t next = 0;
+    };
+    auto moves_from_here = []() {
+        std::vector<move> moves;
         const ship_entity& s = ships[1];
-        std::vector<target_ref> order = targets_by_distance(s.x, s.y);
-        if (order.empty()) {
-            outcome o = wait_for_win(sr);
-            if (o == outcome::failed)
-                break;
+        if (s.hp > 6) {
+            std::vector<target_ref> order = targets_by_distance(s.x, s.y);
+            for (std::size_t k = 0; k < order.size() && k < 3; ++k)
+                for (const firing_place& p : firing_places(order[k], 4))
+                    moves.push_back(move{false, order[k], p});
+            std::stable_sort(moves.begin(), moves.end(),
+                             [](const move& a, const move& b) { return a.place.cost < b.place.cost; });
+        }
+        if (s.hp < s.hp_max)
+            moves.push_back(move{true, target_ref{}, firing_place{}});
+        return moves;
+    };
+    std::vector<node> stack;
+    stack.push_back(node{});
+    save_point(sr, stack.back().at);
+    stack.back().moves = moves_from_here();
+    while (!stack.empty() && !sr.won && !out_of_budget(sr)) {
+        node& top = stack.back();
+        if (top.next >= top.moves.size()) {
+            stack.pop_back();
+            if (!stack.empty())
+                back_to(sr, stack.back().at);
             continue;
         }
-        if (s.hp <= 6) {
-            checkpoint before;
-            save_point(sr, before);
-            if (repair(sr) == outcome::failed) {
-                back_to(sr, before);
-                sr.result.reason = "the ship could not get home to repair";
-                break;
-            }
+        back_to(sr, top.at);
+        const move m = top.moves[top.next++];
+        long long k0 = static_cast<long long>(sr.result.keys.size());
+        outcome o = m.repair ? repair(sr) : attack(sr, m.t, m.place, 1200, 2.0f);
+        if (o != outcome::failed && !sr.won && targets_by_distance(0, 0).empty())
+            o = wait_for_win(sr);
+        if (std::getenv("LRUNS_DEBUG")) {
+            if (m.repair)
+                std::fprintf(stderr, "depth %zu repair -> %d after %lld\n", stack.size(), static_cast<int>(o),
+                             static_cast<long long>(sr.result.keys.size()) - k0);
+            else
+                std::fprintf(stderr, "depth %zu t%d:%d at (%.0f,%.0f) place (%.0f,%.0f) h%d -> %d after %lld, hp %.0f\n",
+                             stack.size(), m.t.kind, m.t.index, target_x(m.t), target_y(m.t), m.place.x, m.place.y,
+                             m.place.heading, static_cast<int>(o),
+                             static_cast<long long>(sr.result.keys.size()) - k0, ships[1].hp);
+        }
+        if (o == outcome::failed)
+            ++sr.result.retries;
+        if (o == outcome::failed || sr.won)
             continue;
-        }
-        bool progressed = false;
-        for (std::size_t k = 0; k < order.size() && k < 4 && !progressed && !sr.won; ++k) {
-            target_ref t = order[k];
-            std::vector<firing_place> places = firing_places(t, 8);
-            for (std::size_t j = 0; j < places.size() && !sr.won; ++j) {
-                checkpoint before;
-                save_point(sr, before);
-                long long k0 = static_cast<long long>(sr.result.keys.size());
-                outcome o = attack(sr, t, places[j], 1500, 2.0f);
-                if (std::getenv("LRUNS_DEBUG"))
-                    std::fprintf(stderr, "t%d:%d at (%.0f,%.0f) place (%.0f,%.0f) h%d cost %.0f -> %d after %lld, ship (%.0f,%.0f) hp %.0f\n",
-                                 t.kind, t.index, target_x(t), target_y(t), places[j].x, places[j].y, places[j].heading,
-                                 places[j].cost, static_cast<int>(o), static_cast<long long>(sr.result.keys.size()) - k0,
-                                 ships[1].x, ships[1].y, ships[1].hp);
-                if (o == outcome::failed) {
-                    back_to(sr, before);
-                    continue;
-                }
-                progressed = true;
-                break;
-            }
-        }
-        if (!progressed && !sr.won) {
-            if (++stuck > 3) {
-                sr.result.reason = "no firing place worked for the nearest targets";
-                break;
-            }
-            checkpoint before;
-            save_point(sr, before);
-            if (repair(sr) == outcome::failed) {
-                back_to(sr, before);
-                sr.result.reason = "no firing place worked and the ship could not repair";
-                break;
-            }
-        } else {
-            stuck = 0;
-        }
+        stack.push_back(node{});
+        save_point(sr, stack.back().at);
+        stack.back().moves = moves_from_here();
     }
     if (sr.won) {
         sr.result.won = true;
         sr.result.par = static_cast<long long>(sr.result.keys.size());
-    } else if (sr.result.reason.empty()) {
-        sr.result.reason = "the search ran out of steps";
+    } else {
+        sr.result.reason = stack.empty() ? "every move was tried" : "the search ran out of steps";
     }
     restore_run(start.state);
     return sr.result;
