@@ -4,6 +4,7 @@
 #include "game/frame_step.h"
 
 #include "game/bases.h"
+#include "game/kept_start.h"
 #include "game/camera.h"
 #include "game/bullets.h"
 #include "game/ship.h"
@@ -117,7 +118,11 @@ void frame_step()
 
     draw_frame_text();
 
-    if (key_down(VK_F2)) {
+    // With a kept start (levels mode) the new game is its fresh start, made
+    // once the step's sound is mixed: no map read, no wait.
+    if (key_down(VK_F2) && start_kept()) {
+        ask_fresh_start();
+    } else if (key_down(VK_F2)) {
         begin_game();
         cue_sound(cue_new_game);
         map_sx = 200;
