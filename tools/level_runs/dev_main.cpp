@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     uint64_t seed = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1;
     double radius = argc > 2 ? std::atof(argv[2]) : 1500;
     float base_hp = argc > 3 ? (float)std::atof(argv[3]) : 0;
+    setvbuf(stdout, nullptr, _IONBF, 0);
     allocate_run_buffers();
     build_trig_tables();
     generate_options opt;

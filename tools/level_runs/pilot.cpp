@@ -550,6 +550,7 @@ outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, 
 {
     flight f{p.x, p.y, -1, cruise};
     const double far = std::hypot(ships[1].x - p.x, ships[1].y - p.y);
+    const float hp_before = t.kind == 1 ? vantors[t.index].hp : bases[t.index].hp;
     for (int n = 0; n < far / 2 + step_limit; ++n) {
         const ship_entity& s = ships[1];
         if (s.active != 1) {
@@ -557,6 +558,10 @@ outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, 
             return outcome::failed;
         }
         if (s.hp <= hp_floor) {
+            // A strong target is worn down over several visits, home between them.
+            const float hp_now = t.kind == 1 ? vantors[t.index].hp : bases[t.index].hp;
+            if (hp_before - hp_now >= 8.0f)
+                return outcome::done;
             ++sr.result.worn;
             return outcome::failed;
         }
@@ -695,7 +700,7 @@ pilot_result find_level_run(const pilot_limits& limits)
         back_to(sr, top.at);
         const move m = top.moves[top.next++];
         long long k0 = static_cast<long long>(sr.result.keys.size());
-        outcome o = m.repair ? repair(sr) : attack(sr, m.t, m.place, 1200, 2.0f);
+        outcome o = m.repair ? repair(sr) : attack(sr, m.t, m.place, m.t.kind == 2 ? 4000 : 1200, m.t.kind == 2 ? 4.0f : 2.0f);
         if (o != outcome::failed && !sr.won && targets_by_distance(0, 0).empty())
             o = wait_for_win(sr);
         if (std::getenv("LRUNS_DEBUG")) {
