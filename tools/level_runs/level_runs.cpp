@@ -4,7 +4,7 @@
 // the two lines naming the level and its digest, the key lines, and
 // "# P steps", P the first step whose frame shows the win text.
 //
-//   level-runs N -o FILE     (make level-runs runs it for every level)
+//   level-runs N -o FILE [-v]     (make level-runs runs it for every level)
 #include "common/key_script.h"
 #include "game/start.h"
 #include "levels/levels.h"
@@ -22,8 +22,9 @@
 
 namespace {
 
-const char usage[] = "usage: level-runs N -o FILE\n"
-                     "  finds a run that wins level N and writes it to FILE as the level's recording\n";
+const char usage[] = "usage: level-runs N -o FILE [-v] | --count\n"
+                     "  finds a run that wins level N and writes it to FILE as the level's recording;\n"
+                     "  -v tells each try of the search and how it ended; --count prints the number of levels\n";
 
 // The recording of level n's run: its head, a line per hold of the same keys, its steps.
 std::string run_text(int n, const std::vector<unsigned>& keys)
@@ -62,7 +63,12 @@ int run(int argc, char** argv)
         std::fputs(usage, stdout);
         return 0;
     }
-    if (argc != 4 || std::strcmp(argv[2], "-o") != 0) {
+    if (argc == 2 && std::strcmp(argv[1], "--count") == 0) {
+        std::printf("%d\n", level_count);
+        return 0;
+    }
+    const bool verbose = argc == 5 && std::strcmp(argv[4], "-v") == 0;
+    if ((argc != 4 && !verbose) || std::strcmp(argv[2], "-o") != 0) {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -84,7 +90,9 @@ int run(int argc, char** argv)
         return 1;
     }
     const auto began = std::chrono::steady_clock::now();
-    pilot_result found = find_level_run(pilot_limits{});
+    pilot_limits limits;
+    limits.verbose = verbose;
+    pilot_result found = find_level_run(limits);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     if (!found.won) {
         std::fprintf(stderr, "level-runs: level %d: no run found (%s) after %lld steps in %.1f s\n", level,

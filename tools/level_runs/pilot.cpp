@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cmath>
 
 namespace {
@@ -594,9 +593,6 @@ outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, 
         bool aimed = close && !dodging && aim_step(t, p.heading, mask);
         if (!aimed)
             mask = steer(f, 99);
-        if (std::getenv("LRUNS_TRACE") && n % 25 == 0)
-            std::fprintf(stderr, "  n%d ship (%.1f,%.1f) v (%.2f,%.2f) a %.0f hp %.0f close %d dodge %d aimed %d ready %d\n", n, s.x, s.y,
-                         s.vx, s.vy, s.angle, s.hp, close, dodging, aimed, gun_ready_in());
         fly_step(sr, mask);
         if (sr.won)
             return outcome::won;
@@ -703,7 +699,7 @@ pilot_result find_level_run(const pilot_limits& limits)
         outcome o = m.repair ? repair(sr) : attack(sr, m.t, m.place, m.t.kind == 2 ? 4000 : 1200, m.t.kind == 2 ? 4.0f : 2.0f);
         if (o != outcome::failed && !sr.won && targets_by_distance(0, 0).empty())
             o = wait_for_win(sr);
-        if (std::getenv("LRUNS_DEBUG")) {
+        if (sr.limits.verbose) {
             if (m.repair)
                 std::fprintf(stderr, "depth %zu repair -> %d after %lld\n", stack.size(), static_cast<int>(o),
                              static_cast<long long>(sr.result.keys.size()) - k0);

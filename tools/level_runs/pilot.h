@@ -21,6 +21,7 @@ struct pilot_result {
 struct pilot_limits {
     long long step_budget = 4000000; // steps the search may run in all
     long long max_par = 150000;      // a run no longer than this
+    bool verbose = false;            // each try and how it ended on stderr
 };
 
 // Searches a run from the state the game is in now (a level's fresh start):
