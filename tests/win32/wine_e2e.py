@@ -120,21 +120,30 @@ def scenario_no_glx(args, folder, display):
         game.stop()
 
 
+def level_count(args, folder):
+    """The levels the Windows map tool lists."""
+    listed = run_wine(["wine", args.map_tool, "levels"], args.env, cwd=folder, timeout=120)
+    check(listed.returncode == 0, "vantor-map.exe levels: exit %d" % listed.returncode)
+    return len(listed.stdout.decode().splitlines())
+
+
 def scenario_options(args, folder, display):
     """A command line the game does not take: a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version: the version in that box; --help (not started from a
     console): the help in a read-only edit control of a window captioned
     "Vantor", its lines as lines, with an OK button; exit 0."""
-    usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE | --play FILE]\\n"
-             "              [--present gl|surface] [--volume N]\\n"
+    usage = ("usage: vantor [--map FILE | --data-map | --level N] [--scale N] [--fullscreen]\\n"
+             "              [--record FILE | --play FILE] [--present gl|surface] [--volume N]\\n"
              "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
              (["--scale", "9"], "--scale takes a whole number from 1 to 8, not 9"),
              (["--map", "map/0.map", "--data-map"], "--map and --data-map name two maps: give one"),
-             (["--volume", "101"], "--volume takes a whole number from 0 to 100, not 101")]
+             (["--volume", "101"], "--volume takes a whole number from 0 to 100, not 101"),
+             (["--level", "1", "--map", "map/0.map"], "--level makes its map in memory: it takes no --map"),
+             (["--level", "1000000"], "--level: no level 1000000: the levels are 1 to %d" % level_count(args, folder))]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.env, words)
         try:
@@ -165,7 +174,7 @@ def scenario_options(args, folder, display):
             print("%s with a name outside the code page: refused in a box, exit 2" % words[0])
         finally:
             game.stop()
-    help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE", "--play FILE",
+    help_words = ("--map FILE", "--data-map", "--level N", "--scale N", "--fullscreen", "F11", "--record FILE", "--play FILE",
                   "--present gl|surface", "--volume N", "  M ", "Esc", "map\\0.map", "%LOCALAPPDATA%\\Vantor")
     shown = [(["--version"], "Static", lambda text: text == "vantor 1.0.0"),
              (["--help"], "Edit", lambda text: text.startswith(usage) and all(word in text for word in help_words))]
