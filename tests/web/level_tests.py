@@ -14,8 +14,10 @@ import re
 import subprocess
 import time
 
+from best_time_tests import BLUE, line_at
 from cdp import Browser, Site
 from harness.fixtures import sha256_file
+from harness.pictures import Picture
 
 # The longest stretch of the second sample level's run replayed in the page:
 # the native suite replays every run whole.
@@ -88,21 +90,32 @@ def page_refusal(page, expression):
     return page.eval("(%s).then(() => 'taken', (e) => e.message)" % expression, timeout=60)
 
 
+def shows_win(frame):
+    """Whether a frame (bottom row first) shows the win's first line."""
+    rows = [frame[y * 1920:(y + 1) * 1920] for y in range(480)]
+    return line_at(Picture(640, 480, b"".join(reversed(rows))), 100, 405, BLUE, 15) == "Congratulations"
+
+
 def replay_tests(page, tools, work, expect, runs):
-    """Level 1's proven run whole, and the first steps of the last level's:
-    frames and tables at a few steps and the sound of the whole stretch, as
-    vantor-replay --level N gives them."""
-    samples = [(1, runs[1], run_par(runs[1]))]
+    """Level 1's proven run whole, to the win at its par and not a step
+    before, and the first steps of the last level's: frames and tables at a
+    few steps and the sound of the whole stretch, as vantor-replay --level N
+    gives them."""
+    par = run_par(runs[1])
+    samples = [(1, runs[1], par)]
     if max(runs) != 1:
         samples.append((max(runs), runs[max(runs)], min(run_par(runs[max(runs)]), SLICE)))
     for level, text, frames in samples:
-        steps = sorted({0, 1, frames // 2, frames})
+        steps = sorted({0, 1, frames // 2, frames} | ({par - 1} if level == 1 else set()))
         want, want_sound = native_level(tools, work, "level-%d" % level, level, text, frames, steps, sound=True)
         for s in steps:
             got = page_level_replay(page, level, text, s, sound=s == frames)
             expect(len(got[0]) == 640 * 480 * 3 and got[:2] == want[s],
                    "level %d's run, step %d of %d: the page's frame and tables are vantor-replay --level %d's"
                    % (level, s, frames, level))
+            if level == 1 and s >= par - 1:
+                expect(shows_win(got[0]) == (s == par), "level 1's run in the page: the win's words %s at step %d "
+                       "(its par %d)" % ("shown" if s == par else "not yet shown", s, par))
             if s == frames:
                 expect(len(got[2]) == frames * 3200 and got[2] == want_sound and got[2].strip(b"\0"),
                        "level %d's run, %d steps: the page's sound is vantor-replay --level %d --wav's, byte for byte"
