@@ -88,7 +88,14 @@ double (*page_step_timing)(int rounds) = nullptr;
 namespace {
 
 // Kinds of page request (web/page.js takeRequest).
-enum { no_request = 0, replay_request = 1, bench_request = 2, play_loaded_map = 3, play_default_map = 4, play_level = 5 };
+enum {
+    no_request = 0,
+    replay_request = 1,
+    bench_request = 2,
+    play_loaded_map = 3,
+    play_default_map = 4,
+    play_level = 5
+};
 
 constexpr const char* loaded_map_path = "/loaded.map";
 constexpr const char* replay_map_path = "/replay.map";
@@ -180,9 +187,11 @@ bool script_of_level(const std::string& first, const char* path, std::string& er
     const std::string script = std::string("the key script ") + path + " is ";
     if (level == chosen)
         error = script + level_digest_fault(level, named, level_digest());
+    else if (chosen)
+        error = script + "a recording of level " + std::to_string(level) + ", not of level " + std::to_string(chosen);
     else
-        error = script + "a recording of level " + std::to_string(level) +
-                (chosen ? ", not of level " + std::to_string(chosen) : "; replay it with --level " + std::to_string(level));
+        error = script + "a recording of level " + std::to_string(level) + "; replay it with --level " +
+                std::to_string(level);
     return false;
 }
 
@@ -412,6 +421,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE double page_watch_read(int take)
     key_script keys;
     key_script_ends ends;
     watch_fault.clear();
+    watch_digest.clear();
     watch_level = 0;
     if (!read_key_script(watch_keys_path, keys, watch_fault, &ends))
         return -1;
@@ -428,14 +438,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE double page_watch_read(int take)
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_fault() { return watch_fault.c_str(); }
 
-// Level n's proven run, the recording the page watches for it; "" when the
-// tree held none.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* page_level_run(int n)
-{
-    const char* run = level_run(n);
-    return run ? run : "";
-}
 extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_level() { return watch_level; }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest() { return watch_digest.c_str(); }
 
 // Why the recording page_watch_read read last cannot be watched when its
 // level's digest, as the page made the level, is not the one it names.
@@ -447,7 +451,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest_fault()
     fault = level_digest_fault(watch_level, watch_digest, now);
     return fault.c_str();
 }
-extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest() { return watch_digest.c_str(); }
+
+// Level n's proven run, the recording the page watches for it; "" when the
+// tree held none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_level_run(int n)
+{
+    const char* run = level_run(n);
+    return run ? run : "";
+}
 
 // Before a tick: the watched recording's keys of step answer for the game's
 // (steps in increasing order, as the game takes them), or, step 0, the

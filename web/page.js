@@ -252,7 +252,8 @@ function addressLevel() {
 
 // The levels whose map files the game's files hold (/level-N.map), each with
 // its digest (what its recordings name): the level the game plays, those
-// the requests waiting name and the one made last, no others. The game reads them there (web/main_web.cpp).
+// the requests waiting name and the one made last, no others. The game
+// reads them there (web/main_web.cpp).
 const levelsHeld = new Map();
 let levelMaking = Promise.resolve();
 
@@ -468,7 +469,8 @@ const vantorPage = {
         await addressLevelMade;
         first = ADDRESS_LEVEL;
       } catch (e) {
-        statusNote = 'level ' + ADDRESS_LEVEL + ' cannot be played: ' + e.message + '; the game without options instead';
+        statusNote = 'level ' + ADDRESS_LEVEL + ' cannot be played: ' + e.message +
+                     '; the game without options instead';
       }
     }
     if (!first) {
@@ -841,7 +843,8 @@ const vantor = {
   // asked to, rejects with why the level cannot be played.
   chooseLevel(n) {
     if (!(Number.isInteger(n) && n >= 1))
-      return Promise.reject(new Error('vantor.chooseLevel: a level\'s number (a whole number from 1), not ' + shown(n)));
+      return Promise.reject(new Error('vantor.chooseLevel: a level\'s number (a whole number from 1), not ' +
+                                      shown(n)));
     return chooseLevel(n);
   },
 };
@@ -947,8 +950,8 @@ if (location.protocol === 'file:') {
     resolve();
   }; });
   // The first game's map is made while the game's files load: the level's
-  // (vantor.replay, a recording or the game's first start makes it) or
-  // else the default map.
+  // the address chose, else the default map (for a level's page only once
+  // something asks for it).
   if (ADDRESS_LEVEL) {
     addressLevelMade = levelInFiles(ADDRESS_LEVEL);
     addressLevelMade.catch(() => {});

@@ -170,7 +170,8 @@ def address_tests(site_url, tools, work, expect):
         expect(said[0] == "Playing" and said[1].startswith("Level 1, "), "?level=1: the page says it plays level 1: %r"
                % said)
         native_map = os.path.join(work, "level-1.map")
-        done = subprocess.run([tools["map"], "generate", "--level", "1", "-o", native_map], capture_output=True, text=True)
+        done = subprocess.run([tools["map"], "generate", "--level", "1", "-o", native_map], capture_output=True,
+                              text=True)
         expect(done.returncode == 0 and page.eval("vantor.mapDigest(1)") == sha256_file(native_map),
                "the page's map of level 1 is vantor-map generate --level 1's, byte for byte (%s)" % done.stderr.strip())
         for address, words in (("?level=999", "level 999 cannot be played: no level 999: the levels are 1 to "),
@@ -233,7 +234,8 @@ def game_tests(page, url, tools, work, expect, key, after_steps, digest, par):
     page.eval("document.getElementById('watch-run').click(), 0")
     page.wait_for("vantor.watching() && vantor.watching().step > 0", 60, "level 1's proven run watched")
     watching = page.eval("vantor.watching()")
-    expect(watching["source"] == "of level 1's proven run" and watching["last"] == par and page.eval("vantor.level") == 1,
+    expect(watching["source"] == "of level 1's proven run" and watching["last"] == par and
+           page.eval("vantor.level") == 1,
            "Watch proven run watches level 1's proven run, to its par %d: %r" % (par, watching))
     key(page, "esc", True)
     try:
@@ -271,7 +273,8 @@ def refused_link_tests(page, url, tools, work, expect, recording, tampered):
     _, changed = native_refusal(tools, work, ["--level", "1", "--keys", "tampered.keys", "--frames", "5"])
     _, missing = native_refusal(tools, work, ["--level", "99"])
     cases = (("a level changed since", tampered, changed.split(" is a recording of ", 1)[1]),
-             ("a level that does not exist", no_level, missing.split("--level: ", 1)[1].split(" (vantor-replay --help")[0]))
+             ("a level that does not exist", no_level,
+              missing.split("--level: ", 1)[1].split(" (vantor-replay --help")[0]))
     for what, text, words in cases:
         link = page.eval("vantor.shareLink(%s)" % json.dumps(text))
         page.navigate("about:blank")

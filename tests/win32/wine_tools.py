@@ -311,7 +311,8 @@ def scenario_levels(args, folder):
         linux, linux_printed = replay_outputs(args, folder, False, "linux", None, script, frames, steps, level)
         windows, windows_printed = replay_outputs(args, folder, True, "windows", None, script, frames, steps, level)
         case = "level %d, %d steps of its run" % (level, frames)
-        check(sorted(windows) == sorted(linux), "%s: files %r, on Linux %r" % (case, sorted(windows), sorted(linux)))
+        check(sorted(windows) == sorted(linux), "%s: files %r, on Linux %r"
+              % (case, sorted(windows), sorted(linux)))
         for file_name, data in linux.items():
             check(windows[file_name] == data, "%s: %s differs from the Linux replay's" % (case, file_name))
         trace = linux["trace.json"].splitlines()
@@ -320,7 +321,8 @@ def scenario_levels(args, folder):
         check(len(linux["sound.wav"]) == 44 + frames * 3200 and linux["sound.wav"][44:].strip(b"\0"),
               "%s: the sound is %d bytes, or silent" % (case, len(linux["sound.wav"])))
         if level == 1:
-            check(b'"vantors_alive":0,' in trace[-1], "level 1's run does not end with every vantor gone: %r" % trace[-1])
+            check(b'"vantors_alive":0,' in trace[-1],
+                  "level 1's run does not end with every vantor gone: %r" % trace[-1])
         print("%s: trace, %d frames, %d tables and the sound as on Linux" % (case, len(steps), len(steps)))
         shutil.rmtree(os.path.join(folder, "linux"))
         shutil.rmtree(os.path.join(folder, "windows"))
@@ -340,7 +342,8 @@ def scenario_levels(args, folder):
         linux = run(args, [args.replay, *command], folder, False)
         windows = run(args, [args.win_replay, *command], folder, True)
         said = windows[2].replace("\r\n", "\n")
-        check(linux[0] == 2 and linux[2].count("\n") == 1, "%s: the Linux tool: exit %d: %r" % (what, linux[0], linux[2]))
+        check(linux[0] == 2 and linux[2].count("\n") == 1,
+              "%s: the Linux tool: exit %d: %r" % (what, linux[0], linux[2]))
         check(windows[0] == linux[0] and said == linux[2],
               "%s: exit %d %r, on Linux exit %d %r" % (what, windows[0], said, linux[0], linux[2]))
         print("%s: refused as on Linux: %s" % (what, said.strip()))
