@@ -31,6 +31,12 @@ void keep_start(const base_entity* level_bases)
 
 bool start_kept() { return kept; }
 
+void forget_start()
+{
+    kept = false;
+    asked = false;
+}
+
 void fresh_start()
 {
     std::memcpy(ships, kept_ships, sizeof ships);

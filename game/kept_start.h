@@ -13,6 +13,9 @@ void keep_start(const base_entity* level_bases);
 // True while a start is kept.
 bool start_kept();
 
+// No start kept any more: a new game reads its map again (game/start.h begin_game).
+void forget_start();
+
 // The kept start: the ships, vantors, bullets and bases tables and the three
 // counts copied back, base_count 0, ship 1 placed (game/start.h), the rule
 // clocks as a program start has them (reset_run_clocks) and the sound reset.

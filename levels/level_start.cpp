@@ -6,7 +6,6 @@
 #include "world/map.h"
 #include "world/tables.h"
 
-
 static int chosen = 0;
 static std::string digest;
 
@@ -61,14 +60,36 @@ bool choose_level(int n, int threads, void (*stage)(const char* name), std::stri
 {
     if (!make_level_map(n, map_data, threads, stage, error))
         return false;
-    const level_recipe& r = level_recipes[n - 1];
-    digest = digest_of(r, map_data);
+    return choose_made_level(n, error);
+}
+
+bool choose_made_level(int n, std::string& error)
+{
+    const level_recipe* r = find_level(n);
+    if (!r) {
+        error = no_such_level(n);
+        return false;
+    }
+    digest = digest_of(*r, map_data);
     base_entity kept_bases[base_slots];
-    level_bases(r, kept_bases);
+    level_bases(*r, kept_bases);
     keep_start(kept_bases);
     chosen = n;
     start_level();
     return true;
+}
+
+std::string made_level_digest(int n, unsigned char* grid)
+{
+    const level_recipe* r = find_level(n);
+    return r ? digest_of(*r, grid) : std::string();
+}
+
+void leave_level()
+{
+    chosen = 0;
+    digest.clear();
+    forget_start();
 }
 
 void start_level() { fresh_start(); }

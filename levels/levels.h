@@ -61,6 +61,20 @@ bool check_recipe(const level_recipe& recipe, std::string& error);
 // newline); keys names the recording in the second.
 std::string level_recording_head(int n, const std::string& digest, const std::string& keys);
 
+// Level n chosen, as choose_level chooses it, with its map made already (by
+// make_level_map elsewhere, as the page's generator worker makes it): the
+// grid in map_data and the tables in the global tables. False with the
+// reason (no level n).
+bool choose_made_level(int n, std::string& error);
+
+// The digest level n would have with its map in grid and the global tables,
+// as make_level_map left them: level_digest's once chosen; "" for no level n.
+std::string made_level_digest(int n, unsigned char* grid);
+
+// No level chosen any more (chosen_level() 0, no digest) and no start kept:
+// a new game reads its map again, as in the game without options.
+void leave_level();
+
 // The level a recording's first line names ("... a game on level N, digest D"):
 // its number (0 when the line names none) and its digest.
 int recording_level(const std::string& first_line, std::string& digest);

@@ -2,13 +2,14 @@
 """The Windows tools under Wine against the Linux tools, byte for byte: maps
 that vantor-map.exe generate writes, the reports of vantor-map.exe info, and
 the traces, tables and raw frames of vantor-replay.exe for a few key scripts
-on a generated map and on the e2e tests' small fixture map; and a Ctrl-C
+on a generated map and on the e2e tests' small fixture map, and of
+vantor-replay.exe --level N for sample levels' proven runs; and a Ctrl-C
 that leaves no temporary file.
 
     wine_tools.py SCENARIO --map-tool LINUX-VANTOR-MAP --replay LINUX-VANTOR-REPLAY
-                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR
+                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR [--runs LEVEL-RUNS-FOLDER]
 
-Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
+Scenarios: generate, info, interrupt, replay, levels. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
 private prefix over it (harness/wine.py). No display is needed.
 """
@@ -168,12 +169,13 @@ KEY_SCRIPTS = {
 }
 
 
-def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps):
-    """Runs one build's replay; the outputs it wrote, as {name: bytes}, and the
-    trace it printed on stdout."""
+def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps, level=None):
+    """Runs one build's replay (on map_path, or with level on level N); the
+    outputs it wrote, as {name: bytes}, and the trace it printed on stdout."""
     out = os.path.join(folder, tag)
     os.makedirs(out, exist_ok=True)
-    command = [args.win_replay if windows else args.replay, "--map", map_path, "--frames", str(frames),
+    played = ["--level", str(level)] if level else ["--map", map_path]
+    command = [args.win_replay if windows else args.replay, *played, "--frames", str(frames),
                "--keys", script, "--trace", os.path.join(tag, "trace.json"), "--wav", os.path.join(tag, "sound.wav")]
     for s in steps:
         command += ["--frame", "%d:%s" % (s, os.path.join(tag, "frame-%d.rgb" % s)),
@@ -185,7 +187,7 @@ def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps):
         with open(os.path.join(out, name), "rb") as f:
             files[name] = f.read()
     # The trace on stdout too: binary mode, \n line ends.
-    rc, printed, err = run(args, [command[0], "--map", map_path, "--frames", str(frames), "--keys", script,
+    rc, printed, err = run(args, [command[0], *played, "--frames", str(frames), "--keys", script,
                                   "--trace", "-"], folder, windows)
     check(rc == 0, "trace on stdout: exit %d: %s" % (rc, err))
     return files, printed
@@ -264,6 +266,89 @@ def scenario_replay(args, folder):
     ])
 
 
+# The longest stretch of a sample level's run replayed under Wine: the other
+# levels' runs are replayed whole by the native suite.
+LEVEL_SLICE = 3000
+
+
+def level_runs(args):
+    """The proven runs the tree holds, as {level: path}, from the runs'
+    folder (NN.keys, NN the level in two digits)."""
+    check(args.runs and os.path.isdir(args.runs), "no folder of the levels' proven runs: %r" % args.runs)
+    runs = {}
+    for name in sorted(os.listdir(args.runs)):
+        if len(name) == 7 and name.endswith(".keys") and name[:2].isdigit() and name[:2] != "00":
+            runs[int(name[:2])] = os.path.join(args.runs, name)
+    return runs
+
+
+def run_par(path):
+    """A proven run's par: the steps of its last line, "# P steps"."""
+    with open(path, "rb") as f:
+        last = f.read().splitlines()[-1].decode()
+    check(last.startswith("# ") and last.endswith(" steps") and last[2:-6].isdigit(),
+          "%s: its last line is not \"# P steps\": %r" % (path, last))
+    return int(last[2:-6])
+
+
+def scenario_levels(args, folder):
+    """vantor-replay.exe --level N writes the Linux replay's trace, raw frames,
+    tables and sound, byte for byte, for level 1's proven run to its par (the
+    win: no vantor left) and for the first steps of the last level's run; and
+    refuses what the Linux tool refuses (no such level, a run of another
+    level, a run whose digest is not the level's) with the same exit code and
+    line."""
+    runs = level_runs(args)
+    check(1 in runs, "the tree holds no proven run of level 1 in %s" % args.runs)
+    samples = [(1, runs[1], run_par(runs[1]))]
+    last = max(runs)
+    if last != 1:
+        samples.append((last, runs[last], min(run_par(runs[last]), LEVEL_SLICE)))
+    for level, path, frames in samples:
+        script = "level-%02d.keys" % level
+        shutil.copyfile(path, os.path.join(folder, script))
+        steps = [0, 1, frames // 2, frames]
+        linux, linux_printed = replay_outputs(args, folder, False, "linux", None, script, frames, steps, level)
+        windows, windows_printed = replay_outputs(args, folder, True, "windows", None, script, frames, steps, level)
+        case = "level %d, %d steps of its run" % (level, frames)
+        check(sorted(windows) == sorted(linux), "%s: files %r, on Linux %r"
+              % (case, sorted(windows), sorted(linux)))
+        for file_name, data in linux.items():
+            check(windows[file_name] == data, "%s: %s differs from the Linux replay's" % (case, file_name))
+        trace = linux["trace.json"].splitlines()
+        check(len(trace) == frames and linux_printed == linux["trace.json"] and windows_printed == linux_printed,
+              "%s: %d trace lines, or the trace on stdout is not the file's" % (case, len(trace)))
+        check(len(linux["sound.wav"]) == 44 + frames * 3200 and linux["sound.wav"][44:].strip(b"\0"),
+              "%s: the sound is %d bytes, or silent" % (case, len(linux["sound.wav"])))
+        if level == 1:
+            check(b'"vantors_alive":0,' in trace[-1],
+                  "level 1's run does not end with every vantor gone: %r" % trace[-1])
+        print("%s: trace, %d frames, %d tables and the sound as on Linux" % (case, len(steps), len(steps)))
+        shutil.rmtree(os.path.join(folder, "linux"))
+        shutil.rmtree(os.path.join(folder, "windows"))
+    # The refusals, each against the Linux tool's.
+    with open(runs[1], "rb") as f:
+        text = f.read()
+    head = text.split(b"\n", 1)[0]
+    check(b", digest " in head, "level 1's run names no digest: %r" % head)
+    digest = head.rsplit(b" ", 1)[1]
+    tampered = head[:-len(digest)] + (b"0" if digest[:1] != b"0" else b"1") + digest[1:]
+    with open(os.path.join(folder, "tampered.keys"), "wb") as f:
+        f.write(tampered + text[len(head):])
+    cases = [("no such level", ["--level", "999", "--frames", "5"]),
+             ("a run of level 1 as level 2", ["--level", "2", "--keys", "level-01.keys", "--frames", "5"]),
+             ("a run whose digest is not the level's", ["--level", "1", "--keys", "tampered.keys", "--frames", "5"])]
+    for what, command in cases:
+        linux = run(args, [args.replay, *command], folder, False)
+        windows = run(args, [args.win_replay, *command], folder, True)
+        said = windows[2].replace("\r\n", "\n")
+        check(linux[0] == 2 and linux[2].count("\n") == 1,
+              "%s: the Linux tool: exit %d: %r" % (what, linux[0], linux[2]))
+        check(windows[0] == linux[0] and said == linux[2],
+              "%s: exit %d %r, on Linux exit %d %r" % (what, windows[0], said, linux[0], linux[2]))
+        print("%s: refused as on Linux: %s" % (what, said.strip()))
+
+
 def scenario_interrupt(args, folder):
     """Ctrl-C (Wine hands a SIGINT of its process to the console's control
     handler) while vantor-replay.exe writes a trace: the temporary file being
@@ -293,12 +378,13 @@ def scenario_interrupt(args, folder):
 
 
 SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "interrupt": scenario_interrupt,
-             "replay": scenario_replay}
+             "replay": scenario_replay, "levels": scenario_levels}
 
 
 def main():
     args = scenario_arguments(SCENARIOS, required=("map-tool", "replay", "win-map", "win-replay",
-                                                   ("prefix", "the shared Wine prefix"))).parse_args()
+                                                   ("prefix", "the shared Wine prefix")),
+                              optional=(("runs", "the folder of the levels' proven runs, levels/runs"),)).parse_args()
     folder = tempfile.mkdtemp(prefix="vantor-wine-tools-")
     try:
         for tool in (args.map_tool, args.replay, args.win_map, args.win_replay):
