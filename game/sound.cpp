@@ -6,6 +6,7 @@
 // keeps the peaks at or below -1 dBFS; clamping to 16 bits only backs it up.
 #include "game/sound.h"
 
+#include "game/sound_corners.h"
 #include "game/state.h"
 #include "math/convert.h"
 
@@ -163,26 +164,65 @@ const int16_t* effect_noise()
 
 constexpr int limit_peak = 29000; // just under -1 dBFS (29,204)
 
-// The oscillator's value at phase, -sound_wave_peak..sound_wave_peak, without
-// a branch.
+// The naive oscillator's value at phase, -sound_wave_peak..sound_wave_peak,
+// without a branch: its corners are sharp.
 template <sound_wave shape> inline int wave(uint32_t phase)
 {
     if (shape == wave_square)
         return sound_wave_peak - static_cast<int>(phase >> 31 << 16);
     if (shape == wave_triangle) {
-        const int t = static_cast<int>(phase >> 18) - 8192; // -8192..8191
-        return sound_wave_peak - 8 * (t < 0 ? -t : t);
+        const int t = static_cast<int>(phase >> 15) - 65536;
+        return sound_wave_peak - (t < 0 ? -t : t);
     }
     if (shape == wave_saw)
-        return static_cast<int>(phase >> 19 << 3) - sound_wave_peak;
+        return static_cast<int>(phase >> 16) - sound_wave_peak;
     return 0;
 }
 
-// block samples of shape from phase on, in a loop the compiler vectorises.
+// Adds to out[0..block) the rounding of every corner of shape within
+// corner_half samples of the block's samples at phase, phase + step, ...:
+// the square jumps by 2 peaks at phase 0 and by -2 at half a cycle, the saw
+// by -2 at phase 0; the triangle bends by twice its slope at phase 0 and by
+// minus that at half a cycle. A corner's time is reckoned from this block's
+// step, the one the block's samples are made with.
+template <sound_wave shape> void round_corners(uint32_t phase, uint32_t step, int32_t* out)
+{
+    constexpr int spacing = shape == wave_saw ? 32 : 31; // log2 of the phase between corners
+    constexpr int64_t apart = int64_t{1} << spacing;
+    const int64_t s = step, p0 = phase;
+    const int64_t from = p0 - corner_half * s, to = p0 + (block - 1 + corner_half) * s;
+    for (int64_t m = (from >> spacing) + 1; m * apart < to; ++m) {
+        // The corner's time in samples from sample 0, Q16 (reckoned from the
+        // window's start so that the division rounds down), the first sample
+        // at or after it, and how far after it that sample lies.
+        const int64_t at = ((m * apart - from) << 16) / s - corner_half * int64_t{65536};
+        const int n = static_cast<int>((at + 65535) >> 16);
+        const int frac = static_cast<int>(n * int64_t{65536} - at);
+        const int point = frac >> 11, between = frac & 2047;
+        const int first = n - corner_half < 0 ? -n : -corner_half;
+        const int last = n + corner_half - 1 > block - 1 ? block - 1 - n : corner_half - 1;
+        const bool down = (m & 1) != 0 || shape == wave_saw;
+        for (int i = first; i <= last; ++i) {
+            const int32_t* row = (shape == wave_triangle ? corner_bend : corner_jump)[i + corner_half];
+            const int r = row[point] + ((row[point + 1] - row[point]) * between >> 11);
+            int v;
+            if (shape == wave_triangle)
+                v = static_cast<int>(s * r >> 30); // twice the slope, step / 16384 a sample
+            else
+                v = r;
+            out[n + i] += down ? -v : v;
+        }
+    }
+}
+
+// block samples of shape from phase on: the naive wave in a loop the
+// compiler vectorises, then its corners rounded.
 template <sound_wave shape> inline void oscillate(uint32_t phase, uint32_t step, int32_t* out)
 {
     for (int s = 0; s < block; ++s)
         out[s] = wave<shape>(phase + static_cast<uint32_t>(s) * step);
+    if (shape != wave_none && step != 0)
+        round_corners<shape>(phase, step, out);
 }
 
 // The phase step of a frequency in Hz times a Q16 ratio.

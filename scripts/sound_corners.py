@@ -1,0 +1,79 @@
+#!/usr/bin/python3
+"""Writes game/sound_corners.cpp: the tables that round the corners of the
+game's oscillators (what a jump, and a bend, of the naive wave lacks against
+the same wave with its harmonics above the output's band taken away).
+
+The kernel is a Blackman-windowed sinc of CORNER_HALF samples each side,
+cut off at CUTOFF of the sample rate: flat to about 9 kHz and down by more
+than 58 dB from about 34 kHz at 48 kHz, so that harmonics which would fold
+back below 8 kHz are gone. Each table holds, for every whole sample from the
+corner and CORNER_POINTS + 1 points across it, the residual in Q16: of the
+band-limited step minus the step (a jump of 1), and of the band-limited ramp
+minus the ramp (a bend of slope 1 a sample). Run from the tree's top:
+scripts/sound_corners.py > game/sound_corners.cpp"""
+import math
+
+CORNER_HALF = 6
+CORNER_POINTS = 32
+CUTOFF = 0.45
+FINE = 256  # integration steps between two table points
+
+
+def kernel(t):
+    if abs(t) >= CORNER_HALF:
+        return 0.0
+    x = 2.0 * CUTOFF * t
+    sinc = 1.0 if t == 0 else math.sin(math.pi * x) / (math.pi * x)
+    w = t / CORNER_HALF
+    window = 0.42 + 0.5 * math.cos(math.pi * w) + 0.08 * math.cos(2.0 * math.pi * w)
+    return 2.0 * CUTOFF * sinc * window
+
+
+def tables():
+    steps = 2 * CORNER_HALF * CORNER_POINTS * FINE
+    dt = 1.0 / (CORNER_POINTS * FINE)
+    h = [kernel(-CORNER_HALF + k * dt) for k in range(steps + 1)]
+    area = sum((h[k] + h[k + 1]) * 0.5 * dt for k in range(steps))
+    h = [v / area for v in h]
+    step, ramp = [0.0], [0.0]  # the band-limited step and ramp from -CORNER_HALF
+    for k in range(steps):
+        step.append(step[-1] + (h[k] + h[k + 1]) * 0.5 * dt)
+        ramp.append(ramp[-1] + (step[k] + step[k + 1]) * 0.5 * dt)
+    jump, bend = [], []
+    for seg in range(2 * CORNER_HALF):
+        row_jump, row_bend = [], []
+        for p in range(CORNER_POINTS + 1):
+            k = (seg * CORNER_POINTS + p) * FINE
+            t = -CORNER_HALF + k * dt
+            after = seg >= CORNER_HALF  # the segment's own side of the corner, its end points included
+            row_jump.append(round((step[k] - (1.0 if after else 0.0)) * 65536))
+            row_bend.append(round((ramp[k] - (t if after else 0.0)) * 65536))
+        jump.append(row_jump)
+        bend.append(row_bend)
+    return jump, bend
+
+
+def rows(table):
+    out = []
+    for row in table:
+        out.append("    {" + ", ".join(str(v) for v in row) + "},")
+    return "\n".join(out)
+
+
+def main():
+    jump, bend = tables()
+    print("// The corner tables of the game's oscillators, written by scripts/sound_corners.py")
+    print("// (its note says how they are made): the residual of a band-limited jump and of")
+    print("// a band-limited bend, in Q16, for each whole sample either side of the corner.")
+    print('#include "game/sound_corners.h"')
+    print()
+    print("const int32_t corner_jump[2 * corner_half][corner_points + 1] = {")
+    print(rows(jump))
+    print("};")
+    print()
+    print("const int32_t corner_bend[2 * corner_half][corner_points + 1] = {")
+    print(rows(bend))
+    print("};")
+
+
+main()
