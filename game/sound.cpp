@@ -185,39 +185,57 @@ template <sound_wave shape> inline int wave(uint32_t phase)
 // by -2 at phase 0; the triangle bends by twice its slope at phase 0 and by
 // minus that at half a cycle. A corner's time is reckoned from this block's
 // step, the one the block's samples are made with.
-template <sound_wave shape> void round_corners(uint32_t phase, uint32_t step, int32_t* out)
+template <sound_wave shape>
+inline __attribute__((always_inline)) void round_corners(uint32_t phase, uint32_t step, int32_t* out)
 {
     constexpr int spacing = shape == wave_saw ? 32 : 31; // log2 of the phase between corners
     constexpr int64_t apart = int64_t{1} << spacing;
+    constexpr int taps = 2 * corner_half;
     const int64_t s = step, p0 = phase;
     const int64_t from = p0 - corner_half * s, to = p0 + (block - 1 + corner_half) * s;
-    for (int64_t m = (from >> spacing) + 1; m * apart < to; ++m) {
-        // The corner's time in samples from sample 0, Q16 (reckoned from the
-        // window's start so that the division rounds down), the first sample
-        // at or after it, and how far after it that sample lies.
-        const int64_t at = ((m * apart - from) << 16) / s - corner_half * int64_t{65536};
+    int64_t m = (from >> spacing) + 1;
+    if (m * apart >= to)
+        return;
+    // Q16 samples of phase: a corner lies fewer than block + taps samples
+    // after from, so its time times this fits in 63 bits.
+    const int64_t per_phase = (int64_t{1} << 48) / s;
+    const int bend = static_cast<int>(s >> 16); // twice the triangle's slope a sample is step / 16384
+    for (; m * apart < to; ++m) {
+        // The corner's time in Q16 samples from sample 0, the first sample at
+        // or after it, and how far after it that sample lies.
+        const int64_t at = ((m * apart - from) * per_phase >> 32) - corner_half * int64_t{65536};
         const int n = static_cast<int>((at + 65535) >> 16);
         const int frac = static_cast<int>(n * int64_t{65536} - at);
         const int point = frac >> 11, between = frac & 2047;
-        const int first = n - corner_half < 0 ? -n : -corner_half;
-        const int last = n + corner_half - 1 > block - 1 ? block - 1 - n : corner_half - 1;
-        const bool down = (m & 1) != 0 || shape == wave_saw;
-        for (int i = first; i <= last; ++i) {
-            const int32_t* row = (shape == wave_triangle ? corner_bend : corner_jump)[i + corner_half];
-            const int r = row[point] + ((row[point + 1] - row[point]) * between >> 11);
-            int v;
-            if (shape == wave_triangle)
-                v = static_cast<int>(s * r >> 30); // twice the slope, step / 16384 a sample
-            else
-                v = r;
-            out[n + i] += down ? -v : v;
+        const int32_t(&table)[corner_points + 1][taps] = shape == wave_triangle ? corner_bend : corner_jump;
+        const int32_t *a = table[point], *b = table[point + 1];
+        int r[taps];
+        for (int i = 0; i < taps; ++i)
+            r[i] = a[i] + ((b[i] - a[i]) * between >> 11);
+        if (shape == wave_triangle)
+            for (int i = 0; i < taps; ++i)
+                r[i] = r[i] * bend >> 14;
+        if ((m & 1) != 0 || shape == wave_saw)
+            for (int i = 0; i < taps; ++i)
+                r[i] = -r[i];
+        // The samples it touches, those of the block.
+        int32_t* at_sample = out + n - corner_half;
+        if (n - corner_half >= 0 && n + corner_half <= block) {
+            for (int i = 0; i < taps; ++i)
+                at_sample[i] += r[i];
+        } else {
+            const int first = n - corner_half < 0 ? corner_half - n : 0;
+            const int last = n + corner_half > block ? block - n + corner_half : taps;
+            for (int i = first; i < last; ++i)
+                at_sample[i] += r[i];
         }
     }
 }
 
 // block samples of shape from phase on: the naive wave in a loop the
 // compiler vectorises, then its corners rounded.
-template <sound_wave shape> inline void oscillate(uint32_t phase, uint32_t step, int32_t* out)
+template <sound_wave shape>
+inline __attribute__((always_inline)) void oscillate(uint32_t phase, uint32_t step, int32_t* out)
 {
     for (int s = 0; s < block; ++s)
         out[s] = wave<shape>(phase + static_cast<uint32_t>(s) * step);

@@ -1,7 +1,8 @@
 // The tables that band-limit the oscillators' corners (game/sound_corners.cpp,
 // written by scripts/sound_corners.py): for a corner at a fraction f of a
 // sample before sample n, sample n + i (i from -corner_half to corner_half - 1)
-// takes row i + corner_half at point f * corner_points, read between points.
+// takes column i + corner_half of the rows at point f * corner_points, read
+// between the two rows either side of it.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,6 @@ constexpr int corner_half = 6;    // samples each side of a corner that it touch
 constexpr int corner_points = 32; // points a sample in each row, the row's end included
 
 // A jump of 1 (Q16: 65536): the band-limited step minus the step.
-extern const int32_t corner_jump[2 * corner_half][corner_points + 1];
+extern const int32_t corner_jump[corner_points + 1][2 * corner_half];
 // A bend of slope 1 a sample (Q16): the band-limited ramp minus the ramp.
-extern const int32_t corner_bend[2 * corner_half][corner_points + 1];
+extern const int32_t corner_bend[corner_points + 1][2 * corner_half];

@@ -54,9 +54,10 @@ def tables():
 
 
 def rows(table):
+    """The table by point, each row the samples round the corner."""
     out = []
-    for row in table:
-        out.append("    {" + ", ".join(str(v) for v in row) + "},")
+    for p in range(CORNER_POINTS + 1):
+        out.append("    {" + ", ".join(str(row[p]) for row in table) + "},")
     return "\n".join(out)
 
 
@@ -64,14 +65,15 @@ def main():
     jump, bend = tables()
     print("// The corner tables of the game's oscillators, written by scripts/sound_corners.py")
     print("// (its note says how they are made): the residual of a band-limited jump and of")
-    print("// a band-limited bend, in Q16, for each whole sample either side of the corner.")
+    print("// a band-limited bend, in Q16, at each point across a sample, for each whole sample")
+    print("// either side of the corner.")
     print('#include "game/sound_corners.h"')
     print()
-    print("const int32_t corner_jump[2 * corner_half][corner_points + 1] = {")
+    print("const int32_t corner_jump[corner_points + 1][2 * corner_half] = {")
     print(rows(jump))
     print("};")
     print()
-    print("const int32_t corner_bend[2 * corner_half][corner_points + 1] = {")
+    print("const int32_t corner_bend[corner_points + 1][2 * corner_half] = {")
     print(rows(bend))
     print("};")
 
