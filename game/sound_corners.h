@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-constexpr int corner_half = 6;    // samples each side of a corner that it touches
+constexpr int corner_half = 4;    // samples each side of a corner that it touches
 constexpr int corner_points = 32; // points a sample in each row, the row's end included
 
 // A jump of 1 (Q16: 65536): the band-limited step minus the step.

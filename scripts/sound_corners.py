@@ -4,16 +4,16 @@ game's oscillators (what a jump, and a bend, of the naive wave lacks against
 the same wave with its harmonics above the output's band taken away).
 
 The kernel is a Blackman-windowed sinc of CORNER_HALF samples each side,
-cut off at CUTOFF of the sample rate: flat to about 9 kHz and down by more
-than 58 dB from about 34 kHz at 48 kHz, so that harmonics which would fold
-back below 8 kHz are gone. Each table holds, for every whole sample from the
+cut off at CUTOFF of the sample rate: at 48 kHz within 0.03 dB to 8 kHz,
+-1.5 dB at 16 kHz, and down by more than 75 dB from 40 kHz on, so that the
+harmonics which would fold back below 8 kHz are gone. Each table holds, for every whole sample from the
 corner and CORNER_POINTS + 1 points across it, the residual in Q16: of the
 band-limited step minus the step (a jump of 1), and of the band-limited ramp
 minus the ramp (a bend of slope 1 a sample). Run from the tree's top:
 scripts/sound_corners.py > game/sound_corners.cpp"""
 import math
 
-CORNER_HALF = 6
+CORNER_HALF = 4
 CORNER_POINTS = 32
 CUTOFF = 0.45
 FINE = 256  # integration steps between two table points

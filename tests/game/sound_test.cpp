@@ -354,19 +354,28 @@ TEST_F(SoundTest, ACueAloneIsTheMixersStepsUntilSilenceThroughTheOscillatorsPlug
     EXPECT_NE(game, plugged);
 }
 
-TEST(SoundVolume, ScalesByTheSquareOfTheVolume)
+TEST(SoundVolume, ScalesByTheSquareOfTheVolumeRoundedToTheNearest)
 {
-    const int16_t in[] = {32767, -32767, 1000, -1};
+    // Each sample and its opposite: at --volume 10 (a hundredth) a sample
+    // of 50 is half a step and rounds away from nothing, 49 is less.
+    const int16_t in[] = {32767, 1000, 50, 49, 150, 1};
     const struct {
         int volume;
-        int16_t first, third;
-    } table[] = {{100, 32767, 1000}, {50, 8191, 250}, {10, 327, 10}, {0, 0, 0}, {-5, 0, 0}, {150, 32767, 1000}};
+        int16_t out[6];
+    } table[] = {{100, {32767, 1000, 50, 49, 150, 1}}, {50, {8192, 250, 13, 12, 38, 0}},
+                 {10, {328, 10, 1, 0, 2, 0}},           {0, {0, 0, 0, 0, 0, 0}},
+                 {-5, {0, 0, 0, 0, 0, 0}},              {150, {32767, 1000, 50, 49, 150, 1}}};
     for (const auto& t : table) {
-        int16_t out[4];
-        scale_sound(in, out, 4, t.volume);
-        EXPECT_EQ(out[0], t.first) << t.volume;
-        EXPECT_EQ(out[1], -t.first) << t.volume;
-        EXPECT_EQ(out[2], t.third) << t.volume;
+        int16_t signed_in[12], out[12];
+        for (int k = 0; k < 6; ++k) {
+            signed_in[2 * k] = in[k];
+            signed_in[2 * k + 1] = static_cast<int16_t>(-in[k]);
+        }
+        scale_sound(signed_in, out, 12, t.volume);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(out[2 * k], t.out[k]) << "volume " << t.volume << ", " << in[k];
+            EXPECT_EQ(out[2 * k + 1], -t.out[k]) << "volume " << t.volume << ", " << -in[k];
+        }
     }
 }
 
