@@ -62,7 +62,7 @@ const effect effects[sound_cue_count] = {
     // ship destroyed: an explosion with a long falling wail
     {wave_square, wave_none, 420, 0, 106, 0, 150, 190 * 256, 65419, 65455, 64, 65353, 52800, 15000, 0, {0}},
     // repair: a rising chime of three triangle notes of 100 ms
-    {wave_triangle, wave_triangle, 880, 131072, 180, 76, 0, 0, 65536, 65536, 64, 64042, 14400, 9000, 4800, {0, 7, 12}},
+    {wave_triangle, wave_triangle, 880, 131072, 180, 76, 0, 0, 65536, 65536, 64, 64042, 14400, 11000, 4800, {0, 7, 12}},
     // thrust: its own voice below
     {wave_none, wave_none, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0}},
     // new game: a rising arpeggio of four notes
@@ -102,7 +102,7 @@ struct thrust_voice {
     uint32_t noise;     // its own noise generator's state
 };
 
-constexpr int thrust_level = 4400;
+constexpr int thrust_level = 4000;
 constexpr int thrust_ramp = 480; // samples from silence to the full level (10 ms)
 
 constexpr int cue_slots = 256;
@@ -119,7 +119,7 @@ struct sound_state {
     thrust_voice thrust;
     uint32_t vary;  // the generator of each start's pitch and level
     int last_pitch[sound_cue_count]; // the last start's pitch of each effect, of 65536 off its own
-    int64_t offset_l, offset_r; // the high-pass's measure of the sum's offset, Q16
+    int offset_l, offset_r; // the high-pass's measure of the sum's offset, Q8
     int limit_gain; // the limiter's gain, Q16
     int noise_at;   // where the next voice starts reading the noise table
     bool congratulated; // the last step cued the congratulation
@@ -602,25 +602,26 @@ void play_thrust(bool on, int left, int right, int32_t* mix)
 }
 
 // Takes the sum's offset off mix (left, then right): a one-pole high-pass at
-// about 7.5 Hz moved once a block, its measure of the offset (Q16) kept from
-// step to step and taken off every sample of a block alike.
+// about 7.5 Hz, its measure of the offset (Q8) kept from step to step, moved
+// once a block by the block's mean and taken off the block's samples on a
+// line from where it was to where it goes.
 #if defined(__x86_64__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void take_offset(int32_t* mix)
 {
     for (int c = 0; c < 2; ++c) {
-        int64_t& offset = c == 0 ? state.offset_l : state.offset_r;
+        int& offset = c == 0 ? state.offset_l : state.offset_r;
         for (int32_t* m = mix + c * sound_step_frames; m < mix + (c + 1) * sound_step_frames; m += block) {
-            const int o = static_cast<int>((offset + 32768) >> 16);
             int sum = 0;
-            for (int s = 0; s < block; ++s) {
+            for (int s = 0; s < block; ++s)
                 sum += m[s];
-                m[s] -= o;
-            }
-            // The block's mean (Q16: the sum over 32, times 65536) a 32nd of
-            // the way in.
-            offset += (sum * int64_t{2048} - offset) >> 5;
+            // The block's mean (Q8: the sum over 32, times 256) a 32nd of the way in.
+            const int from = offset, to = from + ((sum * 8 - from) >> 5);
+            static_assert(block == 32, "a block's line is drawn in 32ths");
+            for (int s = 0; s < block; ++s)
+                m[s] -= (from + ((to - from) * (s + 1) >> 5) + 128) >> 8;
+            offset = to;
         }
     }
 }
@@ -717,7 +718,7 @@ void mix_step_sound(int16_t* out)
     }
     // Silence once nothing sounds and the offset's measure has died away
     // below half a sample.
-    const auto settled = [](int64_t o) { return o > -32768 && o < 32768; };
+    const auto settled = [](int o) { return o > -128 && o < 128; };
     if (!any && settled(state.offset_l) && settled(state.offset_r)) {
         for (int s = 0; s < sound_step_samples; ++s)
             out[s] = 0;
