@@ -503,13 +503,13 @@ template <bool noisy> inline __attribute__((always_inline)) void render_block(vo
 {
     int32_t w[block];
     voice_wave<noisy>(v, w);
-    const int left = static_cast<int>(static_cast<int64_t>(amp) * v.gain_l >> 16);
-    const int left_step = static_cast<int>(static_cast<int64_t>(amp_step) * v.gain_l >> 16);
-    const int right = static_cast<int>(static_cast<int64_t>(amp) * v.gain_r >> 16);
-    const int right_step = static_cast<int>(static_cast<int64_t>(amp_step) * v.gain_r >> 16);
+    // The ramp first, then each side's gain, so that a far voice keeps its
+    // envelope's shape.
+    const int gain_l = v.gain_l, gain_r = v.gain_r;
     for (int s = 0; s < block; ++s) {
-        mix[s] += w[s] * (left + (s + 1) * left_step) >> 12;
-        mix[sound_step_frames + s] += w[s] * (right + (s + 1) * right_step) >> 12;
+        const int a = amp + (s + 1) * amp_step;
+        mix[s] += w[s] * (a * gain_l >> 16) >> 12;
+        mix[sound_step_frames + s] += w[s] * (a * gain_r >> 16) >> 12;
     }
 }
 
