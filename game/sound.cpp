@@ -13,15 +13,13 @@
 
 namespace {
 
-constexpr int block = 32;    // envelopes, pitch and filter move once a block
-constexpr int end_fade = 256; // samples of the linear fade ending a voice
+constexpr int block = sound_block; // envelopes, pitch and filter move once a block
+constexpr int end_fade = 256;      // samples of the linear fade ending a voice
 static_assert(sound_step_frames % block == 0, "a step is whole blocks");
-
-enum wave_shape : unsigned char { wave_none, wave_square, wave_triangle, wave_saw };
 
 // One effect's recipe. Multipliers are Q16 (65536 = 1) and apply once a block.
 struct effect {
-    wave_shape wave1, wave2;
+    sound_wave wave1, wave2;
     int freq;             // Hz of the first oscillator
     int ratio2;           // the second oscillator's frequency over the first's, Q16
     int mix1, mix2, mix_noise; // parts of 256
@@ -165,18 +163,26 @@ const int16_t* effect_noise()
 
 constexpr int limit_peak = 29000; // just under -1 dBFS (29,204)
 
-// The oscillator's value at phase, -4096..4096, without a branch.
-template <wave_shape shape> inline int wave(uint32_t phase)
+// The oscillator's value at phase, -sound_wave_peak..sound_wave_peak, without
+// a branch.
+template <sound_wave shape> inline int wave(uint32_t phase)
 {
     if (shape == wave_square)
-        return 4096 - static_cast<int>(phase >> 31 << 13);
+        return sound_wave_peak - static_cast<int>(phase >> 31 << 16);
     if (shape == wave_triangle) {
         const int t = static_cast<int>(phase >> 18) - 8192; // -8192..8191
-        return 4096 - (t < 0 ? -t : t);
+        return sound_wave_peak - 8 * (t < 0 ? -t : t);
     }
     if (shape == wave_saw)
-        return static_cast<int>(phase >> 19) - 4096;
+        return static_cast<int>(phase >> 19 << 3) - sound_wave_peak;
     return 0;
+}
+
+// block samples of shape from phase on, in a loop the compiler vectorises.
+template <sound_wave shape> inline void oscillate(uint32_t phase, uint32_t step, int32_t* out)
+{
+    for (int s = 0; s < block; ++s)
+        out[s] = wave<shape>(phase + static_cast<uint32_t>(s) * step);
 }
 
 // The phase step of a frequency in Hz times a Q16 ratio.
@@ -294,21 +300,16 @@ int block_target(voice& v)
 
 // Adds block samples of voice v, its amplitude going from amp by amp_step a
 // sample, into mix (32 bits; the left samples, the right ones a step's
-// frames further on): one loop for each pair of shapes, with noise or not.
-template <wave_shape w1, wave_shape w2, bool noisy>
-inline __attribute__((always_inline)) void render_block(voice& v, int amp, int amp_step, int32_t* mix)
+// frames further on), with its noise or not.
+template <bool noisy> inline __attribute__((always_inline)) void render_block(voice& v, int amp, int amp_step, int32_t* mix)
 {
     const effect& fx = *v.fx;
-    uint32_t p1 = v.phase1, p2 = v.phase2;
-    const uint32_t s1 = v.step1, s2 = v.step2;
     const int m1 = fx.mix1, m2 = fx.mix2;
-    // The oscillators in a loop of their own, which the compiler vectorises.
-    int w[block];
-    for (int s = 0; s < block; ++s) {
-        p1 += s1;
-        p2 += s2;
-        w[s] = (wave<w1>(p1) * m1 + wave<w2>(p2) * m2) >> 8;
-    }
+    int32_t o1[block], o2[block], w[block];
+    oscillator_routine(fx.wave1, v.phase1 + v.step1, v.step1, o1);
+    oscillator_routine(fx.wave2, v.phase2 + v.step2, v.step2, o2);
+    for (int s = 0; s < block; ++s)
+        w[s] = (o1[s] * m1 + o2[s] * m2) >> 11;
     if (noisy) {
         const int mn = fx.mix_noise, coef = v.lp_coef >> 8;
         const int16_t* noise = effect_noise() + v.noise_at;
@@ -327,8 +328,8 @@ inline __attribute__((always_inline)) void render_block(voice& v, int amp, int a
         mix[s] += w[s] * (left + (s + 1) * left_step) >> 12;
         mix[sound_step_frames + s] += w[s] * (right + (s + 1) * right_step) >> 12;
     }
-    v.phase1 = p1;
-    v.phase2 = p2;
+    v.phase1 += static_cast<uint32_t>(block) * v.step1;
+    v.phase2 += static_cast<uint32_t>(block) * v.step2;
 }
 
 // Adds block samples of voice v into mix and moves it on a block. This, the
@@ -342,28 +343,10 @@ void play_voice_block(voice& v, int32_t* mix)
     const effect& fx = *v.fx;
     const int target = block_target(v);
     const int amp_step = (target - v.amp) / block;
-    // Every pair of shapes with and without noise, each its own loop.
-    const bool noisy = fx.mix_noise != 0;
-    switch (fx.wave1 * 4 + fx.wave2) {
-#define VANTOR_SHAPES(w1, w2)                                                                                      \
-    case w1 * 4 + w2:                                                                                              \
-        if (noisy)                                                                                                 \
-            render_block<w1, w2, true>(v, v.amp, amp_step, mix);                                                   \
-        else                                                                                                       \
-            render_block<w1, w2, false>(v, v.amp, amp_step, mix);                                                  \
-        break;
-#define VANTOR_SECOND(w1)                                                                                          \
-    VANTOR_SHAPES(w1, wave_none) VANTOR_SHAPES(w1, wave_square) VANTOR_SHAPES(w1, wave_triangle)                   \
-    VANTOR_SHAPES(w1, wave_saw)
-        VANTOR_SECOND(wave_none)
-        VANTOR_SECOND(wave_square)
-        VANTOR_SECOND(wave_triangle)
-        VANTOR_SECOND(wave_saw)
-#undef VANTOR_SECOND
-#undef VANTOR_SHAPES
-    default:
-        break;
-    }
+    if (fx.mix_noise != 0)
+        render_block<true>(v, v.amp, amp_step, mix);
+    else
+        render_block<false>(v, v.amp, amp_step, mix);
     v.amp = target;
     v.age += block;
     if (v.age >= fx.length)
@@ -513,6 +496,55 @@ void mix_step_sound(int16_t* out)
 }
 
 void reset_sound() { state = fresh_state(); }
+
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void game_oscillator(sound_wave shape, uint32_t phase, uint32_t step, int32_t* out)
+{
+    switch (shape) {
+    case wave_square:
+        oscillate<wave_square>(phase, step, out);
+        break;
+    case wave_triangle:
+        oscillate<wave_triangle>(phase, step, out);
+        break;
+    case wave_saw:
+        oscillate<wave_saw>(phase, step, out);
+        break;
+    default:
+        oscillate<wave_none>(phase, step, out);
+        break;
+    }
+}
+
+void (*oscillator_routine)(sound_wave shape, uint32_t phase, uint32_t step, int32_t* out) = game_oscillator;
+
+int render_cue_alone(sound_cue cue, bool placed, float x, float y, int times, int every, int16_t* out, int most)
+{
+    reset_sound();
+    int written = 0;
+    const int last_cued = times > 0 ? (times - 1) * (every > 0 ? every : 1) : -1;
+    for (int k = 0; k < most; ++k) {
+        clear_sound_cues();
+        if (k <= last_cued && k % (every > 0 ? every : 1) == 0) {
+            if (placed)
+                cue_sound(cue, x, y);
+            else
+                cue_sound(cue);
+        }
+        int16_t* step = out + static_cast<long>(k) * sound_step_samples;
+        mix_step_sound(step);
+        ++written;
+        bool quiet = true;
+        for (int s = 0; s < sound_step_samples && quiet; ++s)
+            quiet = step[s] == 0;
+        if (k > last_cued && quiet)
+            break;
+    }
+    reset_sound();
+    return written;
+}
 
 void scale_sound(const int16_t* in, int16_t* out, int n, int volume)
 {

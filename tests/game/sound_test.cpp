@@ -7,6 +7,7 @@
 #include "game/tick.h"
 #include "game_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -289,6 +290,68 @@ TEST_F(SoundTest, BusiestSceneClipsNothingAndPeaksAtMinusOneDecibel)
     }
     EXPECT_GT(peak, 20000) << "the scene is loud";
     EXPECT_LE(peak, 29204) << "-1 dBFS";
+}
+
+// A stand-in for the oscillators: the saw's phase alone, whatever the shape.
+void phase_oscillator(sound_wave shape, uint32_t phase, uint32_t step, int32_t* out)
+{
+    for (int s = 0; s < sound_block; ++s)
+        out[s] = shape == wave_none ? 0 : static_cast<int32_t>((phase + static_cast<uint32_t>(s) * step) >> 16) - 32768;
+}
+
+TEST_F(SoundTest, ACueAloneIsTheMixersStepsUntilSilenceThroughTheOscillatorsPluggedIn)
+{
+    const struct {
+        sound_cue cue;
+        bool placed;
+        float x, y;
+        int times, every;
+    } table[] = {{cue_ship_shot, true, 520, 440, 1, 1},     {cue_base_destroyed, true, 1000, 400, 1, 1},
+                 {cue_ship_shot, true, 300, 300, 3, 21},    {cue_thrust, true, 700, 300, 90, 1},
+                 {cue_congratulation, false, 0, 0, 1, 1},   {cue_repair, false, 0, 0, 2, 40}};
+    constexpr int most = 600;
+    for (const auto& t : table)
+        for (bool stand_in : {false, true}) {
+            SCOPED_TRACE(std::to_string(t.cue) + (stand_in ? " stand-in" : ""));
+            oscillator_routine = stand_in ? phase_oscillator : game_oscillator;
+            // Something left sounding beforehand is not heard.
+            cue_sound(cue_base_shot, 600, 600);
+            step_samples before(sound_step_samples);
+            mix_step_sound(before.data());
+            std::vector<int16_t> alone(static_cast<std::size_t>(most) * sound_step_samples);
+            const int steps = render_cue_alone(t.cue, t.placed, t.x, t.y, t.times, t.every, alone.data(), most);
+            reset_sound();
+            std::vector<int16_t> mixed;
+            step_samples out(sound_step_samples);
+            for (int k = 0; k < most && (k <= (t.times - 1) * t.every || !silent(out)); ++k) {
+                clear_sound_cues();
+                if (k % t.every == 0 && k / t.every < t.times) {
+                    if (t.placed)
+                        cue_sound(t.cue, t.x, t.y);
+                    else
+                        cue_sound(t.cue);
+                }
+                mix_step_sound(out.data());
+                mixed.insert(mixed.end(), out.begin(), out.end());
+            }
+            oscillator_routine = game_oscillator;
+            ASSERT_EQ(static_cast<std::size_t>(steps) * sound_step_samples, mixed.size());
+            EXPECT_TRUE(std::equal(mixed.begin(), mixed.end(), alone.begin()));
+            EXPECT_TRUE(silent(step_samples(alone.begin() + (steps - 1) * sound_step_samples,
+                                            alone.begin() + steps * sound_step_samples)));
+            EXPECT_GT(steps, (t.times - 1) * t.every + 2);
+            step_samples after(sound_step_samples);
+            mix_step_sound(after.data());
+            EXPECT_TRUE(silent(after)) << "the sound is reset after";
+        }
+    // The stand-in is what the voices play: the ship's shot (no noise in it)
+    // differs with it plugged in.
+    std::vector<int16_t> game(60 * sound_step_samples), plugged(60 * sound_step_samples);
+    render_cue_alone(cue_ship_shot, false, 0, 0, 1, 1, game.data(), 60);
+    oscillator_routine = phase_oscillator;
+    render_cue_alone(cue_ship_shot, false, 0, 0, 1, 1, plugged.data(), 60);
+    oscillator_routine = game_oscillator;
+    EXPECT_NE(game, plugged);
 }
 
 TEST(SoundVolume, ScalesByTheSquareOfTheVolume)
