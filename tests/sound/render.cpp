@@ -6,14 +6,17 @@
 //                                    heard from the camera (SX, SY) into FILE
 // A render is raw 48,000 Hz stereo int16 (native order, left first), from a
 // fresh sound state, its trailing silence cut. The scenes: each effect alone,
-// centred, at full level, and at --volume 10; the thrust held for a minute; a
-// fight of everything at once; the stolen voice's pair; and, without files,
-// the energy of each side of an effect heard from places across the view and
-// off it.
+// centred, at full level, at --volume 10, and with ideal oscillators (only
+// their harmonics below 24 kHz, in double precision), so that the difference
+// of the two is what the game's oscillators fold back; the thrust held for a
+// minute; the ship's shots of a held fire key; a fight of everything at once;
+// the stolen voice's pair; and, without files, the energy of each side of an
+// effect heard from places across the view and off it.
 #include "game/sound.h"
 #include "game/state.h"
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -63,6 +66,42 @@ constexpr int tail_steps = 240;
 
 using samples = std::vector<int16_t>;
 
+// The ideal oscillator, for oscillator_routine: the shape's Fourier series
+// with every harmonic below half the rate and none above, summed in double
+// precision and rounded. A phase that does not move (no pitch) has no
+// harmonics to keep: the game's own value stands.
+void ideal_oscillator(sound_wave shape, uint32_t phase, uint32_t step, int32_t* out)
+{
+    if (shape == wave_none || step == 0) {
+        game_oscillator(shape, phase, step, out);
+        return;
+    }
+    constexpr double pi = 3.14159265358979323846;
+    const uint64_t top = (uint64_t{1} << 31) - 1; // harmonic k is kept while k * step < 2^31
+    const uint64_t harmonics = top / step;
+    for (int s = 0; s < sound_block; ++s) {
+        const uint32_t at = phase + static_cast<uint32_t>(s) * step;
+        const double x = 2 * pi * at / 4294967296.0;
+        const std::complex<double> turn = std::polar(1.0, x), turn2 = turn * turn;
+        std::complex<double> e = turn; // e^(i k x), k odd for the square and the triangle
+        double sum = 0;
+        if (shape == wave_saw) {
+            for (uint64_t k = 1; k <= harmonics; ++k, e *= turn)
+                sum += e.imag() / static_cast<double>(k);
+            sum *= -2 / pi;
+        } else if (shape == wave_square) {
+            for (uint64_t k = 1; k <= harmonics; k += 2, e *= turn2)
+                sum += e.imag() / static_cast<double>(k);
+            sum *= 4 / pi;
+        } else {
+            for (uint64_t k = 1; k <= harmonics; k += 2, e *= turn2)
+                sum += e.real() / (static_cast<double>(k) * static_cast<double>(k));
+            sum *= -8 / (pi * pi);
+        }
+        out[s] = static_cast<int32_t>(std::lround(sum * sound_wave_peak));
+    }
+}
+
 // One step mixed after the cues that cue() notes, appended to out.
 template <typename F> void step(samples& out, F cue)
 {
@@ -82,19 +121,23 @@ void trim(samples& out)
     out.resize(n);
 }
 
-// Effect cue alone at (x, y) (or from nowhere), heard from (sx, sy).
-samples render_cue(sound_cue cue, bool placed, int x, int y, int sx, int sy)
+// Effect cue alone at (x, y) (or from nowhere), heard from (sx, sy); cued
+// times times, every every steps.
+samples render_cue(sound_cue cue, bool placed, int x, int y, int sx, int sy, int times = 1, int every = 1)
 {
     reset_sound();
     map_sx = sx;
     map_sy = sy;
     samples out;
-    step(out, [&] {
-        if (placed)
-            cue_sound(cue, static_cast<float>(x), static_cast<float>(y));
-        else
-            cue_sound(cue);
-    });
+    for (int k = 0; k < (times - 1) * every + 1; ++k)
+        step(out, [&] {
+            if (k % every != 0)
+                return;
+            if (placed)
+                cue_sound(cue, static_cast<float>(x), static_cast<float>(y));
+            else
+                cue_sound(cue);
+        });
     for (int k = 0; k < tail_steps; ++k)
         step(out, [] {});
     trim(out);
@@ -144,6 +187,8 @@ int peak_of(const samples& s)
         p = std::max(p, std::abs(static_cast<int>(v)));
     return p;
 }
+
+constexpr int shot_count = 46, shot_every = 21;
 
 // The stolen voice's scene: every voice taken by the base's explosion, the
 // first (and so the oldest and quietest) heard from where its peak is
@@ -238,12 +283,19 @@ int scenes(const std::string& dir)
         const samples s = render_cue(c.cue, c.placed, centre_x, centre_y, camera_x, camera_y);
         samples quiet(s.size());
         scale_sound(s.data(), quiet.data(), static_cast<int>(s.size()), 10);
-        if (!put(std::string("fx-") + c.name, s) || !put(std::string("quiet-") + c.name, quiet))
+        oscillator_routine = ideal_oscillator;
+        const samples ideal = render_cue(c.cue, c.placed, centre_x, centre_y, camera_x, camera_y);
+        oscillator_routine = game_oscillator;
+        if (!put(std::string("fx-") + c.name, s) || !put(std::string("quiet-") + c.name, quiet) ||
+            !put(std::string("ideal-") + c.name, ideal))
             return 1;
     }
     const samples thrust = render_thrust(60 * 60);
     samples quiet(thrust.size());
     scale_sound(thrust.data(), quiet.data(), static_cast<int>(thrust.size()), 10);
+    // The ship's shots as a held fire key gives them, 21 steps apart.
+    if (!put("shots", render_cue(cue_ship_shot, true, centre_x, centre_y, camera_x, camera_y, shot_count, shot_every)))
+        return 1;
     if (!put("fx-thrust", thrust) || !put("quiet-thrust", quiet) || !put("fight", render_fight()))
         return 1;
     const int others_x = place_quieter_than(1500), first_a = place_quieter_than(800),
@@ -255,8 +307,9 @@ int scenes(const std::string& dir)
     if (!put("steal-a", render_steal(first_a, others_x)) || !put("steal-b", render_steal(first_b, others_x)))
         return 1;
 
-    std::printf("{\"rate\": %d, \"step_frames\": %d, \"steal_frame\": %d,\n \"effects\": [", sound_rate,
-                sound_step_frames, steal_step * sound_step_frames);
+    std::printf("{\"rate\": %d, \"step_frames\": %d, \"steal_frame\": %d, \"shot_count\": %d, "
+                "\"shot_every\": %d,\n \"effects\": [",
+                sound_rate, sound_step_frames, steal_step * sound_step_frames, shot_count, shot_every);
     for (const cue_name& c : cue_names)
         std::printf("\"%s\", ", c.name);
     std::printf("\"thrust\"],\n \"places\": [");
