@@ -46,9 +46,9 @@ const effect effects[sound_cue_count] = {
     // ship's shot: a bright falling zap of two squares slightly apart
     {wave_square, wave_square, 1500, 65995, 150, 106, 0, 0, 65536, 65032, 64, 64178, 5280, 9000, 0, {0}},
     // vantor's shot: a lower zap, a triangle an octave under it
-    {wave_square, wave_triangle, 720, 32768, 160, 96, 0, 0, 65536, 65240, 64, 64538, 7200, 7000, 0, {0}},
+    {wave_square, wave_triangle, 720, 32768, 160, 96, 0, 0, 65536, 65240, 64, 64538, 7200, 7600, 0, {0}},
     // base's shot: a heavy falling saw with a dark noise under it
-    {wave_saw, wave_square, 320, 32768, 120, 80, 56, 40 * 256, 65536, 65305, 64, 64910, 11520, 9000, 0, {0}},
+    {wave_saw, wave_square, 320, 32768, 120, 80, 56, 40 * 256, 65536, 65305, 64, 64910, 11520, 10000, 0, {0}},
     // hit on the ship: a crunch of bright noise over a low buzz
     {wave_square, wave_square, 190, 92406, 70, 50, 136, 200 * 256, 65274, 65417, 32, 64637, 9600, 11000, 0, {0}},
     // hit on a vantor: a short metallic clink of two squares far from harmonic
@@ -102,7 +102,7 @@ struct thrust_voice {
     uint32_t noise;     // its own noise generator's state
 };
 
-constexpr int thrust_level = 4000;
+constexpr int thrust_level = 3200;
 constexpr int thrust_ramp = 480; // samples from silence to the full level (10 ms)
 
 constexpr int cue_slots = 256;
