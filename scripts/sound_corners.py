@@ -10,8 +10,10 @@ harmonics which would fold back below 8 kHz are gone. Each table holds, for ever
 corner and CORNER_POINTS + 1 points across it, the residual in Q16: of the
 band-limited step minus the step (a jump of 1), and of the band-limited ramp
 minus the ramp (a bend of slope 1 a sample). Run from the tree's top:
-scripts/sound_corners.py > game/sound_corners.cpp"""
+scripts/sound_corners.py > game/sound_corners.cpp; with --check FILE it
+writes nothing and fails unless FILE holds exactly what it would write."""
 import math
+import sys
 
 CORNER_HALF = 4
 CORNER_POINTS = 32
@@ -61,21 +63,35 @@ def rows(table):
     return "\n".join(out)
 
 
-def main():
+def source():
+    """The text of game/sound_corners.cpp."""
     jump, bend = tables()
-    print("// The corner tables of the game's oscillators, written by scripts/sound_corners.py")
-    print("// (its note says how they are made): the residual of a band-limited jump and of")
-    print("// a band-limited bend, in Q16, at each point across a sample, for each whole sample")
-    print("// either side of the corner.")
-    print('#include "game/sound_corners.h"')
-    print()
-    print("const int32_t corner_jump[corner_points + 1][2 * corner_half] = {")
-    print(rows(jump))
-    print("};")
-    print()
-    print("const int32_t corner_bend[corner_points + 1][2 * corner_half] = {")
-    print(rows(bend))
-    print("};")
+    return "\n".join([
+        "// The corner tables of the game's oscillators, written by scripts/sound_corners.py",
+        "// (its note says how they are made): the residual of a band-limited jump and of",
+        "// a band-limited bend, in Q16, at each point across a sample, for each whole sample",
+        "// either side of the corner.",
+        '#include "game/sound_corners.h"',
+        "",
+        "const int32_t corner_jump[corner_points + 1][2 * corner_half] = {",
+        rows(jump),
+        "};",
+        "",
+        "const int32_t corner_bend[corner_points + 1][2 * corner_half] = {",
+        rows(bend),
+        "};",
+        ""])
+
+
+def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        with open(sys.argv[2], encoding="ascii") as f:
+            if f.read() != source():
+                sys.exit("%s is not what scripts/sound_corners.py writes: run it again" % sys.argv[2])
+        return
+    if len(sys.argv) != 1:
+        sys.exit("usage: scripts/sound_corners.py [--check FILE]")
+    sys.stdout.write(source())
 
 
 main()
