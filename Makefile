@@ -55,6 +55,7 @@ help:
 	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
 	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
 	@printf "%-16s %s\n" "make stress" "the e2e, Wine and browser tests RUNS times (default 10) with stress-ng on every core"
+	@printf "%-16s %s\n" "make sound-table" "the effects measured against their goals (length, peak, loudness, aliasing, DC, rise over the thrust, ...), printed"
 	@printf "%-16s %s\n" "make outputs" "every output of the built games (Linux, Wine, the page) into OUT, one file each, to diff -r two builds"
 	@printf "%-16s %s\n" "make install" "the game, tools, menu entry, icons, manual pages into PREFIX (default /usr/local), DESTDIR honoured"
 	@printf "%-16s %s\n" "make package" "the Debian package $(PKG_BUILD)/vantor_<version>_<arch>.deb (CPack)"
@@ -99,6 +100,12 @@ level-runs:
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=ON)
 	@$(call compile,$(BUILD),--target level-runs)
 	@scripts/level_runs.sh $(BUILD)/tools/level_runs/level-runs levels/runs $(JOBS)
+# The table of tests/sound/measure.py (the sound_measure test), printed
+# whichever goals it misses.
+.PHONY: sound-table
+sound-table: $(if $(BUILT),,build)
+	@/usr/bin/python3 -B tests/sound/measure.py --render $(BUILD)/tests/sound/vantor-sound-render \
+		--replay $(BUILD)/tools/replay/vantor-replay --report
 
 # BUILT=1 (make test): the trees are built already, the runs do not build them again.
 check: $(if $(BUILT),,build)

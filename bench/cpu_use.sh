@@ -118,7 +118,7 @@ else
     awk -v w="$(used $sound_pid)" -v o="$(used $silent_pid)" -v secs="$seconds" -v label="$sound_label" \
         -v cores="$cores" 'BEGIN {
         wp = w / secs / 1e7; op = o / secs / 1e7; r = op > 0 ? wp / op : 0;
-        printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", label, wp, op, r, "<= 1.30x",
-               (op > 0 && r <= 1.3) ? "yes" : "NO", cores, 1, "yardstick: the game with no sound device"
+        printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", label, wp, op, r, "<= 1.20x",
+               (op > 0 && r <= 1.2) ? "yes" : "NO", cores, 1, "yardstick: the game with no sound device"
     }'
 fi
