@@ -172,10 +172,16 @@ def pitch_ratio(a, b):
     return float(np.median(fb[:n][kept] / fa[:n][kept]))
 
 
-def check_pitch_measure():
-    """The pitch measure itself on a known pair: an exponential chirp and the
-    same chirp 2.5 % higher must measure as 2.5 % apart."""
-    t = np.arange(int(0.11 * RATE)) / RATE
+def check_measures():
+    """The measures themselves on known signals: BS.1770's own reference, a
+    997 Hz sine at full scale in one channel, reads -3.01 LUFS; an
+    exponential chirp and the same chirp 2.5 % higher measure 2.5 % apart."""
+    t = np.arange(2 * RATE) / RATE
+    sine = np.stack([32768 * np.sin(2 * np.pi * 997 * t), np.zeros(len(t))], 1)
+    level = loudness(sine)
+    if abs(level + 3.01) > 0.05:
+        sys.exit("measure.py: the loudness meter gives %.2f LUFS for BS.1770's reference sine (-3.01)" % level)
+    t = t[:int(0.11 * RATE)]
     shape = np.exp(-t * 30)
     phase = lambda f0: 2 * np.pi * f0 * (np.exp(-t * 11) - 1) / -11  # noqa: E731
     a = np.sign(np.sin(phase(1500))) * shape * 8000
@@ -239,7 +245,7 @@ def main():
     parser.add_argument("--replay", required=True)
     parser.add_argument("--report", action="store_true", help="print only: exit 0 whatever is missed")
     args = parser.parse_args()
-    check_pitch_measure()
+    check_measures()
     with tempfile.TemporaryDirectory(prefix="vantor-sound-") as work:
         index = json.loads(run([args.render, "scenes", work]))
         path = lambda name: os.path.join(work, name + ".raw")  # noqa: E731
