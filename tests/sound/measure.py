@@ -18,7 +18,8 @@ sample for sample, so that what is measured is what the game plays. Then:
 - a distant effect heard anywhere across the view is within 0.5 dB of the
   centre in total, and moving off the view it never drops more than 1 dB
   between two places 4 cells apart (while it is within 40 dB of the centre);
-- a stolen voice fades out over at least 16 samples instead of being cut.
+- a stolen voice fades out over at least 16 samples instead of being cut,
+  its last sample heard at least 18 dB under its level before.
 
   measure.py --render PATH --replay PATH [--report]
 
@@ -171,10 +172,16 @@ def pitch_ratio(a, b):
     return float(np.median(fb[:n][kept] / fa[:n][kept]))
 
 
-def check_pitch_measure():
-    """The pitch measure itself on a known pair: an exponential chirp and the
-    same chirp 2.5 % higher must measure as 2.5 % apart."""
-    t = np.arange(int(0.11 * RATE)) / RATE
+def check_measures():
+    """The measures themselves on known signals: BS.1770's own reference, a
+    997 Hz sine at full scale in one channel, reads -3.01 LUFS; an
+    exponential chirp and the same chirp 2.5 % higher measure 2.5 % apart."""
+    t = np.arange(2 * RATE) / RATE
+    sine = np.stack([32768 * np.sin(2 * np.pi * 997 * t), np.zeros(len(t))], 1)
+    level = loudness(sine)
+    if abs(level + 3.01) > 0.05:
+        sys.exit("measure.py: the loudness meter gives %.2f LUFS for BS.1770's reference sine (-3.01)" % level)
+    t = t[:int(0.11 * RATE)]
     shape = np.exp(-t * 30)
     phase = lambda f0: 2 * np.pi * f0 * (np.exp(-t * 11) - 1) / -11  # noqa: E731
     a = np.sign(np.sin(phase(1500))) * shape * 8000
@@ -238,7 +245,7 @@ def main():
     parser.add_argument("--replay", required=True)
     parser.add_argument("--report", action="store_true", help="print only: exit 0 whatever is missed")
     args = parser.parse_args()
-    check_pitch_measure()
+    check_measures()
     with tempfile.TemporaryDirectory(prefix="vantor-sound-") as work:
         index = json.loads(run([args.render, "scenes", work]))
         path = lambda name: os.path.join(work, name + ".raw")  # noqa: E731
@@ -383,24 +390,28 @@ def places(entries):
 
 def steal(a, b, at):
     """The stolen voice alone: the steal scene with that voice at two levels,
-    one less the other (everything else in them the same samples). It must go
-    on for FADE_LEAST samples after the steal and end far below its level."""
+    one less the other (everything else in them the same samples, but for a
+    few LSB that a filter over the whole sum may leave). The voice is heard
+    while it stands above that floor (4 LSB, or 40 dB under its level before
+    the steal if that is more); it must go on for FADE_LEAST samples after
+    the steal, its last sample heard far below its level before."""
     print()
     if max(np.max(np.abs(a)), np.max(np.abs(b))) >= 29000:
         sys.exit("measure.py: the steal scene reaches the limiter; the stolen voice cannot be told apart")
-    d = a - b
-    before = np.max(np.abs(d[at - 256:at]))
-    nonzero = np.nonzero(np.any(d != 0, axis=1))[0]
-    if before == 0 or len(nonzero) == 0:
+    d = np.max(np.abs(a - b), axis=1)
+    before = np.max(d[at - 256:at])
+    floor = max(4.0, before / 100)
+    heard = np.nonzero(d > floor)[0]
+    if before <= floor or len(heard) == 0:
         sys.exit("measure.py: the stolen voice is not heard before the steal")
-    last = int(nonzero[-1])
+    last = int(heard[-1])
     goes_on = last - at + 1
-    end = db((np.max(np.abs(d[last])) / before) ** 2)
+    end = db((d[last] / before) ** 2)
     ok = goal(goes_on >= FADE_LEAST and end <= FADE_END_MOST,
               "the stolen voice goes on %d samples after the steal and ends %.1f dB under its level (goal: at least "
-              "%d samples, ending at least %g dB under)" % (goes_on, end, FADE_LEAST, -FADE_END_MOST))
-    print("A stolen voice: goes on %d samples after the steal, its last sample %.1f dB under its level before  %s" %
-          (goes_on, end, mark(ok)))
+              "%d samples, ending at least %g dB under)" % (goes_on, -end, FADE_LEAST, -FADE_END_MOST))
+    print("A stolen voice: heard %d samples after the steal, its last sample heard %.1f dB under its level before  %s"
+          % (goes_on, -end, mark(ok)))
 
 
 if __name__ == "__main__":
