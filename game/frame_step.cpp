@@ -38,11 +38,24 @@ static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __
     }
 }
 
+// Each row of cells lies in a page of its own, which the processor's own
+// prefetching does not enter; between two frames of the game the cells have
+// left the caches. So the cells of the row a few rows on are asked for while
+// this one is drawn, and the view meets them in the cache.
+constexpr int view_prefetch_rows = 8;
+
 void draw_map_view()
 {
-    for (int i = 0; i < 480; ++i)
+    for (int i = 0; i < 480; ++i) {
+        if (i + view_prefetch_rows < 480) {
+            const unsigned char* ahead = map_data + map_sx + static_cast<std::size_t>(i + view_prefetch_rows + map_sy) * map_size;
+            for (int j = 0; j < 640; j += 64)
+                __builtin_prefetch(ahead + j);
+            __builtin_prefetch(ahead + 639);
+        }
         draw_map_row(map_data + map_sx + static_cast<std::size_t>(i + map_sy) * map_size,
                      frame_buffer + static_cast<std::size_t>(i) * 640 * 3);
+    }
 }
 
 // The vantor, base and ship passes: each visits its table up to the frame's
