@@ -26,7 +26,7 @@ void (*bullet_pass_routine)() = bullet_pass;
 // there the row is built for the shuffling instruction sets too and the best
 // one the machine has is picked when the program loads.
 #if defined(__x86_64__) && defined(__ELF__)
-__attribute__((target_clones("avx2", "ssse3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "ssse3", "default")))
 #endif
 static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __restrict px)
 {
