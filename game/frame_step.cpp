@@ -18,6 +18,10 @@
 #include "world/map.h"
 #include "world/tables.h"
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 void (*bullet_pass_routine)() = bullet_pass;
 
 // One row of the view: 0xFF in all three bytes for rock, 0 for anything else.
@@ -25,6 +29,22 @@ void (*bullet_pass_routine)() = bullet_pass;
 // each cell over three bytes needs a byte shuffle, which plain x86-64 lacks, so
 // there the row is built for the shuffling instruction sets too and the best
 // one the machine has is picked when the program loads.
+#if defined(__wasm_simd128__)
+// In the page, sixteen cells a step: their test in one compare, spread over
+// their 48 bytes by three byte shuffles.
+static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __restrict px)
+{
+    const v128_t rock = wasm_i8x16_splat(1);
+    const v128_t spread[3] = {wasm_i8x16_make(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                              wasm_i8x16_make(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                              wasm_i8x16_make(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    for (int j = 0; j < 640; j += 16) {
+        const v128_t v = wasm_i8x16_eq(wasm_v128_load(cell + j), rock);
+        for (int k = 0; k < 3; ++k)
+            wasm_v128_store(px + 3 * j + 16 * k, wasm_i8x16_swizzle(v, spread[k]));
+    }
+}
+#else
 #if defined(__x86_64__) && defined(__ELF__)
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "ssse3", "default")))
 #endif
@@ -37,6 +57,7 @@ static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __
         px[3 * j + 2] = v;
     }
 }
+#endif
 
 // Each row of cells lies in a page of its own, which the processor's own
 // prefetching does not enter; between two frames of the game the cells have
