@@ -12,21 +12,21 @@
 #include "common/arguments.h"
 #include "common/host.h"
 #include "common/session.h"
+#include "system/system.h"
 
 #include <mmsystem.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 // A box for what went wrong: OK and the exclamation mark.
 constexpr UINT warning_box = MB_OK | MB_ICONEXCLAMATION;
 
 // The command line is read by the desktop game's parser (common/options.h)
-// from the C runtime's argument list, with the options the Windows game has.
-// An argument the C runtime could not hand over as typed (a --map or
-// --record name with a character the ANSI code page lacks would name another
-// file) is a bad argument, as for the tools.
+// from the arguments as typed (UTF-8, system.h's typed_arguments), with the
+// options the Windows game has. An argument that could not be handed over
+// as typed (an unpaired surrogate in a --map or --record name would name
+// another file) is a bad argument, as for the tools.
 bool host_read_options(int argc, char** argv, game_options& options, std::string& error)
 {
     error = inexact_argument(argc, argv);
@@ -39,17 +39,17 @@ const char* host_keys_wording() { return "%APPDATA%\\Vantor\\keys.txt"; }
 
 bool host_keys_file(std::string& path)
 {
-    const char* settings = std::getenv("APPDATA");
-    if (!settings)
+    std::string settings;
+    if (!environment_value("APPDATA", settings))
         return false;
-    path = std::string(settings) + "\\Vantor\\keys.txt";
+    path = settings + "\\Vantor\\keys.txt";
     return true;
 }
 
 std::string host_best_times_store()
 {
-    const char* appdata = std::getenv("APPDATA");
-    return appdata ? std::string(appdata) + "\\Vantor\\best-times.txt" : "";
+    std::string appdata;
+    return environment_value("APPDATA", appdata) ? appdata + "\\Vantor\\best-times.txt" : "";
 }
 
 const char* host_default_map() { return "map\\0.map"; }
@@ -77,8 +77,8 @@ void host_end_on_signals() {}
 
 bool host_data_map(std::string& map, bool& make)
 {
-    std::string error;
-    map = windows_data_map(std::getenv("LOCALAPPDATA"));
+    std::string error, local;
+    map = environment_value("LOCALAPPDATA", local) ? windows_data_map(local.c_str()) : "";
     if (map.empty())
         error = "no data folder: LOCALAPPDATA is not set";
     if (map.empty() || !prepare_windows_data_map(map, make, error)) {
@@ -149,4 +149,10 @@ std::uint64_t host_clock_hz()
     return static_cast<std::uint64_t>(freq.QuadPart);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return session_main(__argc, __argv); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    int argc = __argc;
+    char** argv = __argv;
+    typed_arguments(argc, argv);
+    return session_main(argc, argv);
+}

@@ -1,6 +1,6 @@
 // What the Wine tests do on the Windows side of the game, as another program
 // on the same desktop would:
-//   wine_helper box CAPTION       the text and buttons of the box with that caption
+//   wine_helper box CAPTION       the text (UTF-8) and buttons of the box with that caption
 //   wine_helper other TITLE       a window of its own, made the foreground window
 //   wine_helper minimise TITLE    the game's window minimised, as from the taskbar
 //   wine_helper restore TITLE     and restored
@@ -34,11 +34,14 @@ static HWND find_titled(const char* title)
 // separated by tabs.
 static BOOL CALLBACK print_child(HWND child, LPARAM)
 {
-    char kind[64] = "", text[4096] = "";
+    char kind[64] = "", text[4 * 4096] = "";
+    wchar_t wide[4096] = L"";
     GetClassNameA(child, kind, sizeof kind);
-    // WM_GETTEXT reaches into another program's edit control, as the window's own text does not.
+    // WM_GETTEXT reaches into another program's edit control, as the window's own text does not;
+    // the wide text, printed in UTF-8, holds every letter of a path.
     DWORD_PTR got = 0;
-    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+    SendMessageTimeoutW(child, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, 5000, &got);
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
     std::printf("%s\t", kind);
     for (const char* at = text; *at; ++at)
         if (*at == '\n')
