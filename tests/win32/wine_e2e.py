@@ -12,8 +12,8 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, fullscreen, record, record_picture, end_session, data_map, installer, sound, frozen_sound,
-map_option, map_reports, zip, unheard (_gl: the
+options, scale, fullscreen, record, record_picture, end_session, data_map, installer, unicode_cyrillic,
+unicode_cjk, sound, frozen_sound, map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
 runs in a private prefix over it (harness/wine.py), with a wineserver and a
@@ -33,7 +33,7 @@ from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
 from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
                               without_path_line)
-from harness.play import wait_loading, wait_map_view
+from harness.play import controls_panel, kept_best_time, wait_loading, wait_map_view, win
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
                            wait_steps)
 from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, dismiss_box, helper, private_prefix,
@@ -147,22 +147,18 @@ def scenario_options(args, folder, display):
         finally:
             game.stop()
     # Names the ANSI code page (1252) cannot hold, read from a UTF-8 command
-    # line: the C runtime would hand over "??.map", or "play.keys" for a
-    # look-alike, another file. A bad argument, before any window or file.
+    # line: a narrow command line would hand over "??.keys", or "play.keys" for a
+    # look-alike, another file. Taken as typed, the name reaches the box whole.
     utf8 = dict(args.env, LC_ALL="C.UTF-8", LANG="C.UTF-8")
-    for words in (["--map", "\u51fa\u529b.map"], ["--record", "pl\u0101y.keys"]):
-        before = sorted(os.listdir(folder))
-        game = Game(args.game, folder, display, utf8, words)
+    for name in ("\u51fa\u529b.keys", "pl\u0101y.keys"):
+        game = Game(args.game, folder, display, utf8, ("--play", name))
         try:
             texts = box_texts(args, game, "Vantor")
-            check(len(texts) == 1 and texts[0].startswith("vantor: argument 2 (") and texts[0].endswith(
-                "has a character the ANSI code page cannot hold, and names are taken in that code page\\n" + usage),
-                  "%s: box texts %r" % (words[0], texts))
+            check(len(texts) == 1 and texts[0].startswith("vantor: ") and name in texts[0] and "?" not in texts[0],
+                  "--play %s: box texts %r" % (name, texts))
             rc = dismiss_box(game)
-            check(rc == 2, "%s: exit code %s" % (words[0], rc))
-            after = [n for n in sorted(os.listdir(folder)) if not n.startswith("stderr-")]
-            check(after == [n for n in before if not n.startswith("stderr-")], "%s: files made %r" % (words[0], after))
-            print("%s with a name outside the code page: refused in a box, exit 2" % words[0])
+            check(rc == 2, "--play %s: exit code %s" % (name, rc))
+            print("--play %s, a name outside the code page: %r, exit 2" % (name, texts[0]))
         finally:
             game.stop()
     help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE", "--play FILE",
@@ -507,6 +503,64 @@ def scenario_installer(args, folder, display):
     print("uninstalled: files, shortcut and entry gone; the player's folders kept")
 
 
+# Folder names no ANSI code page of the West holds, Cyrillic and CJK (the
+# game reads them as 1252 here): the player's profile and the install folder.
+UNICODE_FOLDERS = {"cyrillic": ("\u0416\u0430\u043d\u043d\u0430", "\u0416\u0451\u043b\u0442\u044b\u0439"),
+                   "cjk": ("\u7528\u6237", "\u6e38\u620f")}
+
+
+def unicode_folders(args, folder, display, script):
+    """The game installed (/D=) into a folder named in script's letters, its
+    %APPDATA% and %LOCALAPPDATA% so named too: the Start menu's game makes its
+    map with the map tool beside it and plays it, reads a keys file Notepad
+    saved in UTF-8 (a byte order mark first) and records under a name in those
+    letters, naming its map; and a won game keeps its best time in
+    %APPDATA%\\Vantor."""
+    profile, install = UNICODE_FOLDERS[script]
+    env = dict(args.env, LC_ALL="C.UTF-8", LANG="C.UTF-8")  # the command line in UTF-8; the code page stays 1252
+    places = scratch_shell_folders(env, os.path.join(folder, profile))
+    home = os.path.join(folder, install, "Vantor")
+    setup = subprocess.run(["wine", args.setup, "/S", "/D=" + windows_path(home)], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=300)
+    check(setup.returncode == 0, "the silent install into %s: exit %d" % (home, setup.returncode))
+    check(os.path.isdir(home) and sorted(os.listdir(home)) == INSTALLED,
+          "installed into %s: %s" % (home, os.path.isdir(home) and sorted(os.listdir(home))))
+    roaming = os.path.join(places["AppData"], "Vantor")
+    os.makedirs(roaming)
+    with open(os.path.join(roaming, "keys.txt"), "w", encoding="utf-8-sig", newline="\r\n") as f:
+        f.write("thrust = space\n")
+    map_path = os.path.join(places["Local AppData"], "Vantor", "map", "0.map")
+    recording = profile + ".keys"
+    game = Game(os.path.join(home, "vantor.exe"), home, display, env, ("--data-map", "--record", recording))
+    try:
+        game.window = game.find_window()
+        wait_default_map_played(game, map_path)
+        game.focus()
+        panel = controls_panel(game)
+        check(panel[1] == "thrust      Space", "the keys file's thrust: %r" % panel[1])
+        print("installed in %s: the map made in %s, the keys file read (%r)" % (home, map_path, panel[1]))
+        quit_with_esc_tap(game)
+    finally:
+        game.stop()
+    with open(os.path.join(home, recording), encoding="utf-8") as f:
+        head = f.readline()
+    check(windows_path(map_path) in head, "the recording %s names another map: %r" % (recording, head))
+    print("the recording %s names the map %s" % (recording, windows_path(map_path)))
+    # The probe build of the game, beside it, wins: the time kept in %APPDATA%.
+    probe = os.path.join(home, "vantor-probe.exe")
+    shutil.copy(args.probe, probe)
+    game = Game(probe, home, display, env, ("--data-map",))
+    try:
+        game.window = game.find_window()
+        wait_default_map_played(game, map_path)
+        game.focus()
+        kept_best_time(os.path.join(roaming, "best-times.txt"), win(game, WINE_WAIT))
+        quit_with_esc_tap(game)
+    finally:
+        game.stop()
+    print("the best time kept in %s" % roaming)
+
+
 def scenario_end_session(args, folder, display):
     """The session ends (the user logs off, Windows shuts down: Wine's
     wineboot -e sends the windows the end of the session) while the game
@@ -680,6 +734,8 @@ SCENARIOS = {
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
+    "unicode_cyrillic": lambda args, folder, display: unicode_folders(args, folder, display, "cyrillic"),
+    "unicode_cjk": lambda args, folder, display: unicode_folders(args, folder, display, "cjk"),
     "end_session": scenario_end_session,
     "sound": scenario_sound,
     "frozen_sound": scenario_frozen_sound,
