@@ -1,6 +1,7 @@
 // The Windows game's host for the player's session (common/session.h): the
 // paths under %APPDATA% and %LOCALAPPDATA%, messages in boxes captioned
-// "Vantor", the help on a console or in a window of its own, the data
+// "Vantor" (a best time not kept among them, at the end), the help on a
+// console or in a window of its own, the data
 // folder's map made by vantor-map.exe beside the game, the Win32 window, its
 // messages and the performance counter, the winmm sound; then the session.
 #include "win32/audio.h"
@@ -11,6 +12,7 @@
 
 #include "common/arguments.h"
 #include "common/host.h"
+#include "common/player_tick.h"
 #include "common/session.h"
 #include "system/system.h"
 
@@ -101,10 +103,15 @@ bool host_open_window(const game_options& options)
     return true;
 }
 
+// A best time that was not kept was said over the picture when it happened
+// (a box then would stop the game under its congratulation) and on stderr,
+// which a Windows player never sees: the reason in a box as the game ends.
 void host_close_window()
 {
     kill_window();
     timeEndPeriod(1);
+    if (!best_time_problem().empty())
+        host_complain("vantor: the best time was not kept: " + best_time_problem());
 }
 
 void host_open_sound(int volume) { open_audio(volume); }

@@ -12,7 +12,7 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, fullscreen, record, record_picture, end_session, data_map, installer, unicode_cyrillic,
+options, scale, fullscreen, record, record_picture, end_session, data_map, installer, best_time_lost, unicode_cyrillic,
 unicode_cjk, sound, frozen_sound, map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -31,7 +31,7 @@ import zipfile
 from harness import scenarios, wine
 from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
-from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
+from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_panel, read_ppm,
                               without_path_line)
 from harness.play import controls_panel, kept_best_time, wait_loading, wait_map_view, win
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
@@ -561,6 +561,43 @@ def unicode_folders(args, folder, display, script):
     print("the best time kept in %s" % roaming)
 
 
+def scenario_best_time_lost(args, folder, display):
+    """A won game whose best time cannot be kept (the store's name is taken
+    by a folder) goes on: the reason is shown over the picture for a few
+    seconds and, once the game is ended, in a box captioned "Vantor"; exit 0."""
+    fixture = make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    store = os.path.join(appdata, "Vantor", "best-times.txt")
+    os.makedirs(store)
+    windows = use_appdata(args, appdata)
+    game = Game(args.probe, folder, display, args.env)
+    try:
+        game.window = game.find_window()
+        wait_loading(game, WINE_WAIT)
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        win(game, WINE_WAIT)
+        notice = wait_for(lambda: (lambda p: p and read_panel(p, 2)[0] == "The best time was not kept:" and
+                                   read_panel(p, 2))(game.screenshot()), 20, 0.1, "the notice over the picture")
+        print("over the picture: %r" % notice)
+        wait_for(lambda: (lambda p: p and read_panel(p, 2)[0] != "The best time was not kept:")(game.screenshot()),
+                 20, 0.2, "the notice to go after a few seconds")
+        game.x("xdotool", "key", "Escape")
+        # The box has the game window's caption: its texts once the window has gone.
+        texts = wait_for(lambda: box_texts(args, game, "Vantor"), WINE_WAIT, 0.5, "the box at the end")
+        check(len(texts) == 1 and texts[0].startswith("vantor: the best time was not kept: ") and
+              windows + "\\Vantor\\best-times.txt" in texts[0], "the box at the end: %r" % texts)
+        # Over the picture the reason as the loading screen shows a path: cut in its middle to 72 characters.
+        reason = texts[0][len("vantor: the best time was not kept: "):]
+        shown = reason if len(reason) <= 72 else reason[:35] + "..." + reason[-34:]
+        check(notice[1] == shown, "over the picture %r, not %r" % (notice[1], shown))
+        rc = dismiss_box(game)
+        check(rc == 0, "exit code %s after the box" % rc)
+        print("at the end, in a box: %r; exit 0" % texts[0])
+    finally:
+        game.stop()
+
+
 def scenario_end_session(args, folder, display):
     """The session ends (the user logs off, Windows shuts down: Wine's
     wineboot -e sends the windows the end of the session) while the game
@@ -734,6 +771,7 @@ SCENARIOS = {
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
+    "best_time_lost": scenario_best_time_lost,
     "unicode_cyrillic": lambda args, folder, display: unicode_folders(args, folder, display, "cyrillic"),
     "unicode_cjk": lambda args, folder, display: unicode_folders(args, folder, display, "cjk"),
     "end_session": scenario_end_session,
