@@ -542,6 +542,24 @@ def unicode_folders(args, folder, display, script):
         quit_with_esc_tap(game)
     finally:
         game.stop()
+    # The README's tool examples, as a player types them in the installed folder.
+    with open(os.path.join(home, "README.txt"), encoding="utf-8") as f:
+        examples = [line.strip() for line in f if re.match(r"  vantor-(map info|replay --map) ", line)]
+    check(len(examples) == 3, "the README's examples of info, a replay and a bug report's: %r" % examples)
+    with open(os.path.join(home, "keys.txt"), "w") as f:
+        f.write("1 600 z\n")
+    shutil.copy(os.path.join(home, recording), os.path.join(home, "bug.keys"))
+    examples[2] = examples[2].replace("--frames N", "--frames %d" % recorded_steps(os.path.join(home, "bug.keys")))
+    for example in examples:
+        # In a batch file, as typed at the prompt: its quotes are the command line's.
+        with open(os.path.join(home, "example.bat"), "w", newline="\r\n") as f:
+            f.write("@%s\n@exit /b %%errorlevel%%\n" % example)
+        result = run_wine(["wine", "cmd", "/c", "example.bat"], env, cwd=home, timeout=300)
+        check(result.returncode == 0, "%s: exit %d: %s" % (example, result.returncode, (
+            result.stdout + result.stderr).decode(errors="replace")))
+    with open(os.path.join(home, "trace.txt")) as f:
+        check(len(f.readlines()) == 600, "the README's replay traced another number of steps")
+    print("the README's examples ran in %s: %s" % (home, "; ".join(examples)))
     with open(os.path.join(home, recording), encoding="utf-8") as f:
         head = f.readline()
     check(windows_path(map_path) in head, "the recording %s names another map: %r" % (recording, head))
