@@ -6,7 +6,7 @@ on a generated map and on the e2e tests' small fixture map, files named in
 Cyrillic and CJK among them; and a Ctrl-C that leaves no temporary file.
 
     wine_tools.py SCENARIO --map-tool LINUX-VANTOR-MAP --replay LINUX-VANTOR-REPLAY
-                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR
+                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --helper WINE-HELPER.EXE --prefix DIR
 
 Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
@@ -22,7 +22,7 @@ import time
 
 from harness.checks import Failure, check, wait_for, scenario_arguments
 from harness.fixtures import FILE_BYTES, make_fixture, sha256_file
-from harness.wine import private_prefix, run_wine
+from harness.wine import private_prefix, run_wine, windows_path
 
 FRAME_BYTES = 640 * 480 * 3
 
@@ -114,6 +114,20 @@ def scenario_generate(args, folder):
         check(not stray, "files left beside %s: %r" % (target, stray))
         print("generate -o %s: written under that name, as on Linux" % target)
         os.remove(path)
+    # A name with an unpaired surrogate has no UTF-8 form, and a stand-in would
+    # name another file: refused as a bad argument, before any work.
+    for tool, words in ((args.win_map, "generate -o made\\a~b.map"), (args.win_map, "info a~b.map"),
+                        (args.win_replay, "--map fixture.map --frames 2 --trace a~b.json")):
+        before = sorted(os.listdir(folder))
+        result = run_wine(["wine", args.helper, "surrogate", '"%s" %s' % (windows_path(tool), words)], args.env,
+                          cwd=folder, timeout=300)
+        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+        err = result.stderr.decode(errors="replace")
+        check(said.endswith("exit code 2\ndone\n") and err.count("\n") == 1 and "unpaired surrogate" in err,
+              "%s %s: %r, %r" % (os.path.basename(tool), words, said, err))
+        check(sorted(os.listdir(folder)) == before, "%s %s left %r" % (os.path.basename(tool), words,
+                                                                       sorted(os.listdir(folder))))
+        print("%s %s refused: %s" % (os.path.basename(tool), words, err.strip()))
 
 
 def scenario_info(args, folder):
@@ -316,6 +330,7 @@ SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "interrupt": 
 
 def main():
     args = scenario_arguments(SCENARIOS, required=("map-tool", "replay", "win-map", "win-replay",
+                                                   ("helper", "the tests' Windows helper"),
                                                    ("prefix", "the shared Wine prefix"))).parse_args()
     folder = tempfile.mkdtemp(prefix="vantor-wine-tools-")
     try:
