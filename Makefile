@@ -100,6 +100,7 @@ level-runs:
 	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=ON)
 	@$(call compile,$(BUILD),--target level-runs)
 	@scripts/level_runs.sh $(BUILD)/tools/level_runs/level-runs levels/runs $(JOBS)
+
 # The table of tests/sound/measure.py (the sound_measure test), printed
 # whichever goals it misses.
 .PHONY: sound-table

@@ -223,6 +223,8 @@ void remove_temp_file(const char* path) { unlink(path); }
 
 void remove_made_folder(const char* path) { rmdir(path); }
 
+void typed_arguments(int&, char**&) {}
+
 int first_inexact_argument() { return 0; }
 
 void prepare_standard_streams()

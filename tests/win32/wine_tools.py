@@ -2,12 +2,13 @@
 """The Windows tools under Wine against the Linux tools, byte for byte: maps
 that vantor-map.exe generate writes, the reports of vantor-map.exe info, and
 the traces, tables and raw frames of vantor-replay.exe for a few key scripts
-on a generated map and on the e2e tests' small fixture map, and of
-vantor-replay.exe --level N for sample levels' proven runs; and a Ctrl-C
-that leaves no temporary file.
+on a generated map and on the e2e tests' small fixture map, files named in
+Cyrillic and CJK among them, and of vantor-replay.exe --level N for sample
+levels' proven runs; and a Ctrl-C that leaves no temporary file.
 
     wine_tools.py SCENARIO --map-tool LINUX-VANTOR-MAP --replay LINUX-VANTOR-REPLAY
-                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR [--runs LEVEL-RUNS-FOLDER]
+                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --helper WINE-HELPER.EXE --prefix DIR
+                  [--runs LEVEL-RUNS-FOLDER]
 
 Scenarios: generate, info, interrupt, replay, levels. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
@@ -23,7 +24,7 @@ import time
 
 from harness.checks import Failure, check, wait_for, scenario_arguments
 from harness.fixtures import FILE_BYTES, make_fixture, sha256_file
-from harness.wine import private_prefix, run_wine
+from harness.wine import private_prefix, run_wine, windows_path
 
 FRAME_BYTES = 640 * 480 * 3
 
@@ -44,22 +45,12 @@ def run(args, command, folder, windows, utf8=False):
     return result.returncode, result.stdout, result.stderr.decode(errors="replace")
 
 
-# Names the ANSI code page (1252) cannot hold: the C runtime would hand the
-# tool "??.map", or a look-alike that names another file.
-NOT_IN_CODE_PAGE = "\u51fa\u529b"
-
-
-def check_code_page_refusals(args, folder, cases):
-    """Each command line names an output the code page cannot hold: refused as
-    a bad argument (exit 2, one line naming it) before any work, nothing
-    written and no folder made."""
-    for command in cases:
-        before = sorted(os.listdir(folder))
-        rc, _, err = run(args, command, folder, True, utf8=True)
-        check(rc == 2 and err.count("\n") == 1 and "ANSI code page" in err,
-              "%s: exit %d: %r" % (command[1:], rc, err))
-        check(sorted(os.listdir(folder)) == before, "%s left %r" % (command[1:], sorted(os.listdir(folder))))
-        print("%s refused: %s" % (" ".join(command[1:]), err.strip()))
+# Names the ANSI code page (1252) cannot hold, in Cyrillic and in CJK: a
+# narrow call would hand the tool "??.map", or a look-alike that names
+# another file. The tools take the command line as typed and name files in
+# wide text, so each is written and read under its own name.
+CJK = "\u51fa\u529b"            # 出力
+CYRILLIC = "\u0416\u0451\u043b\u0442\u044b\u0439"  # Жёлтый
 
 
 def leftovers(folder, known):
@@ -84,8 +75,8 @@ def generated_map(args, folder, name="generated.map"):
 def scenario_generate(args, folder):
     """vantor-map.exe generate writes the bytes the Linux tool writes: for the
     defaults and for another seed, over a map already there and into folders
-    not made yet (named with backslashes), and leaves no temporary file; a
-    name the ANSI code page cannot hold is refused before the generation."""
+    not made yet (named with backslashes), and leaves no temporary file; also
+    under Cyrillic and CJK names, which the ANSI code page cannot hold."""
     cases = [([], "default.map", None),
              (["--seed", "7", "--vantors", "99", "--threads", "3"], "seed7.map", None),
              (["--seed", "7", "--vantors", "99"], "over.map", b"an older file in the way"),
@@ -109,12 +100,36 @@ def scenario_generate(args, folder):
         stray = leftovers(folder, {linux_target.replace("/", os.sep)})
         check(not stray, "files left beside the map: %r" % stray)
         os.remove(path)
+    # Names outside the code page, as a full path into a folder so named and
+    # into folders not made yet: the Linux tool's bytes under those names.
+    rc, _, err = run(args, [args.map_tool, "generate", "--vantors", "5", "-o", "linux-small.map"], folder, False)
+    check(rc == 0, "Linux generate --vantors 5: " + err)
+    os.mkdir(os.path.join(folder, CYRILLIC))
     windows_folder = "Z:" + folder.replace("/", "\\")
-    check_code_page_refusals(args, folder, [
-        [args.win_map, "generate", "-o", windows_folder + "\\" + NOT_IN_CODE_PAGE + ".map"],
-        [args.win_map, "generate", "-o", "made\\" + NOT_IN_CODE_PAGE + "\\0.map"],
-        [args.win_map, "info", NOT_IN_CODE_PAGE + ".map"],
-    ])
+    for target in (windows_folder + "\\" + CYRILLIC + "\\" + CJK + ".map", "made\\" + CJK + "\\" + CYRILLIC + ".map"):
+        path = os.path.join(folder, target.replace(windows_folder + "\\", "").replace("\\", "/"))
+        rc, _, err = run(args, [args.win_map, "generate", "--vantors", "5", "-o", target], folder, True, utf8=True)
+        check(rc == 0 and os.path.exists(path), "generate -o %s: exit %d: %s" % (target, rc, err))
+        want, got = sha256_file(os.path.join(folder, "linux-small.map")), sha256_file(path)
+        check(got == want, "%s: sha256 %s, the Linux tool's %s" % (target, got, want))
+        stray = leftovers(os.path.dirname(path), {os.path.basename(path)})
+        check(not stray, "files left beside %s: %r" % (target, stray))
+        print("generate -o %s: written under that name, as on Linux" % target)
+        os.remove(path)
+    # A name with an unpaired surrogate has no UTF-8 form, and a stand-in would
+    # name another file: refused as a bad argument, before any work.
+    for tool, words in ((args.win_map, "generate -o made\\a~b.map"), (args.win_map, "info a~b.map"),
+                        (args.win_replay, "--map fixture.map --frames 2 --trace a~b.json")):
+        before = sorted(os.listdir(folder))
+        result = run_wine(["wine", args.helper, "surrogate", '"%s" %s' % (windows_path(tool), words)], args.env,
+                          cwd=folder, timeout=300)
+        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+        err = result.stderr.decode(errors="replace")
+        check(said.endswith("exit code 2\ndone\n") and err.count("\n") == 1 and "unpaired surrogate" in err,
+              "%s %s: %r, %r" % (os.path.basename(tool), words, said, err))
+        check(sorted(os.listdir(folder)) == before, "%s %s left %r" % (os.path.basename(tool), words,
+                                                                       sorted(os.listdir(folder))))
+        print("%s %s refused: %s" % (os.path.basename(tool), words, err.strip()))
 
 
 def scenario_info(args, folder):
@@ -148,9 +163,12 @@ def scenario_info(args, folder):
              ("grid only", filled("grid.map", 100000000), 1), ("missing", "missing.map", 1),
              ("overlong", overlong("overlong.map"), 0), ("3 GiB", huge("3gib.map", 3 << 30), 0),
              ("4 GiB and a map", huge("4gib.map", (1 << 32) + FILE_BYTES), 0)]
+    # Names outside the code page, read and named in the report as on Linux.
+    shutil.copyfile(os.path.join(folder, "fixture.map"), os.path.join(folder, CYRILLIC + ".map"))
+    cases += [("named in Cyrillic", CYRILLIC + ".map", 0), ("missing, named in CJK", CJK + ".map", 1)]
     for name, path, want_rc in cases:
         linux = run(args, [args.map_tool, "info", path], folder, False)
-        windows = run(args, [args.win_map, "info", path], folder, True)
+        windows = run(args, [args.win_map, "info", path], folder, True, utf8=not path.isascii())
         check(linux[0] == want_rc, "%s: the Linux tool's exit code %d" % (name, linux[0]))
         check(windows[0] == linux[0], "%s: exit %d, the Linux tool's %d" % (name, windows[0], linux[0]))
         check(windows[1] == linux[1], "%s: the report differs:\n--- Linux\n%s--- Windows\n%s"
@@ -252,18 +270,33 @@ def scenario_replay(args, folder):
     check(rc == 2 and "the same file as the output case/f.rgb" in err and not os.listdir(os.path.join(folder, "case")),
           "two frames named f.rgb and F.rgb: exit %d: %s" % (rc, err))
     print("vantor-replay.exe refuses two outputs that differ in letter case only: %s" % err.strip())
-    # A name the ANSI code page holds is written under that name; one it
-    # cannot hold is refused before the run, whichever output it names.
-    rc, _, err = run(args, [args.win_replay, "--map", "fixture.map", "--frames", "2", "--trace", "caf\u00e9.json"],
-                     folder, True, utf8=True)
-    check(rc == 0 and os.path.exists(os.path.join(folder, "caf\u00e9.json")),
-          "a trace named caf\u00e9.json: exit %d: %s" % (rc, err))
-    os.remove(os.path.join(folder, "caf\u00e9.json"))
-    check_code_page_refusals(args, folder, [
-        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--trace", NOT_IN_CODE_PAGE + ".json"],
-        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--frame", "1:" + NOT_IN_CODE_PAGE + ".rgb"],
-        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--tables", "2:" + NOT_IN_CODE_PAGE + ".bin"],
-    ])
+    # Names outside the code page, for what is read (the map, the keys) and for
+    # every output: each read and written under its own name, as on Linux.
+    def unicode_outputs(windows):
+        where = os.path.join(folder, "windows" if windows else "linux")
+        os.mkdir(where)
+        shutil.copyfile(os.path.join(folder, "fixture.map"), os.path.join(where, CYRILLIC + ".map"))
+        shutil.copyfile(os.path.join(folder, "fly.keys"), os.path.join(where, CJK + ".keys"))
+        outputs = [CJK + ".json", CYRILLIC + "-1.rgb", CJK + "-2.bin", "caf\u00e9.wav"]
+        rc, _, err = run(args, [args.win_replay if windows else args.replay, "--map", CYRILLIC + ".map",
+                                "--keys", CJK + ".keys", "--frames", "200", "--trace", outputs[0],
+                                "--frame", "100:" + outputs[1], "--tables", "200:" + outputs[2], "--wav", outputs[3]],
+                         where, windows, utf8=True)
+        check(rc == 0, "%s replay of names outside the code page: exit %d: %s"
+              % ("Windows" if windows else "Linux", rc, err))
+        check(sorted(os.listdir(where)) == sorted(outputs + [CYRILLIC + ".map", CJK + ".keys"]),
+              "written: %r" % sorted(os.listdir(where)))
+        files = {}
+        for name in outputs:
+            with open(os.path.join(where, name), "rb") as f:
+                files[name] = f.read()
+        shutil.rmtree(where)
+        return files
+    linux, windows = unicode_outputs(False), unicode_outputs(True)
+    for name, data in linux.items():
+        check(windows[name] == data, "%s differs from the Linux replay's" % name)
+    print("vantor-replay.exe reads %s.map and %s.keys and writes %s under their names, as on Linux"
+          % (CYRILLIC, CJK, ", ".join(sorted(linux))))
 
 
 # The longest stretch of a sample level's run replayed under Wine: the other
@@ -383,6 +416,7 @@ SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "interrupt": 
 
 def main():
     args = scenario_arguments(SCENARIOS, required=("map-tool", "replay", "win-map", "win-replay",
+                                                   ("helper", "the tests' Windows helper"),
                                                    ("prefix", "the shared Wine prefix")),
                               optional=(("runs", "the folder of the levels' proven runs, levels/runs"),)).parse_args()
     folder = tempfile.mkdtemp(prefix="vantor-wine-tools-")

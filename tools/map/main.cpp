@@ -2,6 +2,7 @@
 // command line and hands over to the command.
 #include "common/arguments.h"
 #include "system/output_file.h"
+#include "system/system.h"
 #include "tools/common/png_file.h"
 #include "tools/map/commands.h"
 #include "generator/map_file.h"
@@ -168,6 +169,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    typed_arguments(argc, argv);
     prepare_outputs();
     const int status = run(argc, argv);
     return checked_stdout("vantor-map", status);

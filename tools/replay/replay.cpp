@@ -359,6 +359,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    typed_arguments(argc, argv);
     prepare_outputs();
     const int status = run(argc, argv);
     return checked_stdout("vantor-replay", status);
