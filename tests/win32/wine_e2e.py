@@ -12,7 +12,7 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, fullscreen, record, record_picture, end_session, data_map, installer, sound, frozen_sound,
+options, scale, dpi, many_problems, fullscreen, record, record_picture, end_session, data_map, installer, sound, frozen_sound,
 map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -33,7 +33,7 @@ from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
 from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
                               without_path_line)
-from harness.play import wait_loading, wait_map_view
+from harness.play import first_step, frozen_compare, geometry_is, wait_loading, wait_loading_gone, wait_map_view
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
                            wait_steps)
 from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, dismiss_box, helper, private_prefix,
@@ -675,8 +675,118 @@ def scenario_frozen_sound(args, folder, display):
         print("slower than %.0f s (a loaded machine?): %s" % (PROMPT_END, "; ".join(slow)))
 
 
+def set_display_dpi(env, dpi):
+    """The display's DPI as the user's setting (100 % is 96), for the
+    programs of a new session."""
+    result = run_wine(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                       "/d", str(dpi), "/f"], env, timeout=120)
+    check(result.returncode == 0, "reg add LogPixels: %s" % result.stderr.decode(errors="replace"))
+    restart_wineserver(env)
+
+
+def labels(args, game, title):
+    """The controls of the window titled title as the helper's labels verb
+    gives them: [class, text, x, y, width, height, needed height, whole]."""
+    return [[kind, text, *map(int, numbers), whole] for kind, text, *numbers, whole in
+            (line.split("\t") for line in helper(args, game.env, "labels", title).splitlines())]
+
+
+def help_window(args, folder, display):
+    """The help window's controls (labels)."""
+    game = Game(args.game, folder, display, args.env, ("--help",))
+    try:
+        game.window = game.find_window("Vantor")
+        controls = labels(args, game, "Vantor")
+        check(dismiss_box(game) == 0, "--help: not exit 0")
+        return controls
+    finally:
+        game.stop()
+
+
+def scenario_dpi(args, folder, display):
+    """The display's DPI: at 200 % (LogPixels 192) the game without options
+    opens 1280 x 960, the picture at scale 2, and --scale still wins; the help
+    window's text is twice as tall and its OK whole; a move to a monitor of
+    192 DPI (WM_DPICHANGED with its suggested rectangle) takes a game at 96
+    DPI to scale 2."""
+    fixture = make_fixture(folder)
+    at_96 = help_window(args, folder, display)
+    set_display_dpi(args.env, 192)
+    at_192 = help_window(args, folder, display)
+    for controls, dpi in ((at_96, 96), (at_192, 192)):
+        cut = [c for c in controls if c[7] == "cut"]
+        check(not cut, "help at %d DPI: labels cut %r" % (dpi, cut))
+    edits = [[c[5] for c in controls if c[0] == "Edit"] for controls in (at_96, at_192)]
+    oks = [[c[4:6] for c in controls if c[0] == "Button" and c[1] == "OK"] for controls in (at_96, at_192)]
+    check(all(len(e) == 1 for e in edits) and all(len(o) == 1 for o in oks), "help windows: %r %r" % (at_96, at_192))
+    ratio = edits[1][0] / edits[0][0]
+    check(1.8 <= ratio <= 2.2, "the help's text at 192 DPI is %.2f times as tall as at 96" % ratio)
+    check(oks[1][0][0] >= 2 * oks[0][0][0] and oks[1][0][1] >= 2 * oks[0][0][1],
+          "the help's OK at 96 and 192 DPI: %r" % oks)
+    print("help: the text %.2f times as tall at 192 DPI, OK %r then %r, every label whole" % (ratio, oks[0][0], oks[1][0]))
+    for options, size, scale in (((), (1280, 960), 2), (("--scale", "1"), (640, 480), 1)):
+        game = wine.launch(args, folder, display, options, exe=args.probe)
+        try:
+            check(geometry_is(game, size), "%s at 192 DPI: %s" % (" ".join(options) or "no options",
+                                                                   game.x("xdotool", "getwindowgeometry", game.window)))
+            first_step(game, wine.LOADING_WAIT)
+            wait_loading_gone(game, fixture, (scale, 0, 0))
+            frozen_compare(game, size, (scale, 0, 0))
+            print("%s at 192 DPI: %dx%d, the frame at scale %d" % (" ".join(options) or "no options", *size, scale))
+            wine.end_with_esc(game)
+        finally:
+            game.stop()
+    set_display_dpi(args.env, 96)
+    game = wine.launch(args, folder, display, (), exe=args.probe)
+    try:
+        check(geometry_is(game, (640, 480)), "at 96 DPI: " + game.x("xdotool", "getwindowgeometry", game.window))
+        first_step(game, wine.LOADING_WAIT)
+        wait_loading_gone(game, fixture, (1, 0, 0))
+        said = helper(args, game.env, "dpi", "Vantor", "192")
+        wine.wait_size(game, (1280, 960))
+        frozen_compare(game, (1280, 960), (2, 0, 0))
+        print("WM_DPICHANGED to 192 (%s): 1280x960, the frame at scale 2" % said.strip())
+        wine.end_with_esc(game)
+    finally:
+        game.stop()
+
+
+def scenario_many_problems(args, folder, display):
+    """A keys file of forty bad lines, each naming a key of 400
+    letters: its box fits the screen (1024 x 768) with the OK in sight, the
+    problems' text begins with the first."""
+    make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    os.makedirs(os.path.join(appdata, "Vantor"))
+    with open(os.path.join(appdata, "Vantor", "keys.txt"), "w") as f:
+        f.write("".join("turn-left = q%d%s\r\n" % (n, "w" * 400) for n in range(40)))
+    windows = use_appdata(args, appdata)
+    game = Game(args.game, folder, display, args.env)
+    try:
+        game.window = game.find_window("Vantor")
+        controls = labels(args, game, "Vantor")
+        geometry = game.x("xdotool", "getwindowgeometry", game.window)
+        x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", geometry).groups())
+        w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
+        check(x >= 0 and y >= 0 and x + w <= 1024 and y + h <= 768, "the box is off the screen: " + geometry)
+        oks = [c for c in controls if c[0] == "Button" and c[1] == "OK"]
+        check(len(oks) == 1 and oks[0][7] == "whole", "the box's controls %r" % controls)
+        ok = oks[0]
+        check(ok[2] >= x and ok[3] >= y and ok[2] + ok[4] <= x + w and ok[3] + ok[5] <= y + h,
+              "the OK at %r, outside the box at %d,%d %dx%d" % (ok[2:6], x, y, w, h))
+        texts = [line.split("\t")[1] for line in helper(args, game.env, "box", "Vantor").splitlines()
+                 if line.split("\t")[0] in ("Edit", "Static")]
+        first = 'vantor: %s\\Vantor\\keys.txt:1: unknown key "q0w' % windows
+        check(any(t.startswith(first) for t in texts), "the box's texts begin %r, not %r" % ([t[:80] for t in texts], first))
+        print("40 bad lines of 400 letters: the box at %d,%d %dx%d on the 1024x768 screen, its OK at %r" % (x, y, w, h, ok[2:6]))
+    finally:
+        game.stop()
+
+
 SCENARIOS = {
     **scenarios.for_driver(wine),
+    "many_problems": scenario_many_problems,
+    "dpi": scenario_dpi,
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
