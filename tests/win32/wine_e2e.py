@@ -397,9 +397,9 @@ def scenario_data_map(args, folder, display):
 
 
 def read_shortcut(path):
-    """A shell link (.lnk) as {"target", "arguments", "folder"}: the target's
-    local path from the link information, the command-line arguments and the
-    working folder from the string data."""
+    """A shell link (.lnk) as {"target", "arguments", "folder", "description"}:
+    the target's local path from the link information, the command-line
+    arguments, the working folder and the description from the string data."""
     with open(path, "rb") as f:
         data = f.read()
     check(data[:4] == b"\x4c\0\0\0", "%s is no shell link" % path)
@@ -407,7 +407,7 @@ def read_shortcut(path):
     at = 0x4c
     if flags & 0x01:  # HasLinkTargetIDList
         at += 2 + struct.unpack_from("<H", data, at)[0]
-    link = {"target": None, "arguments": "", "folder": None}
+    link = {"target": None, "arguments": "", "folder": None, "description": ""}
     if flags & 0x02:  # HasLinkInfo
         size, header, info_flags, _, base = struct.unpack_from("<IIIII", data, at)
         if info_flags & 1:
@@ -421,7 +421,7 @@ def read_shortcut(path):
                                                                                       else "latin-1")
         at += size
     unicode = flags & 0x80
-    for bit, key in ((0x04, None), (0x08, None), (0x10, "folder"), (0x20, "arguments"), (0x40, None)):
+    for bit, key in ((0x04, "description"), (0x08, None), (0x10, "folder"), (0x20, "arguments"), (0x40, None)):
         if flags & bit:
             count = struct.unpack_from("<H", data, at)[0]
             width = 2 if unicode else 1
@@ -442,21 +442,47 @@ PLAYERS_KEYS = "# the player's own\nthrust = z\n"
 INSTALLED = ["LICENSE.txt", "README.txt", "uninstall.exe", "vantor-map.exe", "vantor-replay.exe", "vantor.exe"]
 
 
+def installed_kib(home):
+    """The installed files' size in KiB, as the installer counts it."""
+    return sum(os.path.getsize(os.path.join(home, n)) for n in os.listdir(home)) // 1024
+
+
+def silent_install(args, folder=None):
+    """vantor-setup-<version>.exe /S, into folder (a Unix path) when given."""
+    words = ["wine", args.setup, "/S"] + (["/D=" + windows_path(folder)] if folder else [])
+    setup = subprocess.run(words, env=args.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    check(setup.returncode == 0, "the silent install %s: exit %d" % (" ".join(words[2:]), setup.returncode))
+
+
 def scenario_installer(args, folder, display):
     """vantor-setup-<version>.exe /S installs per user into
     %LOCALAPPDATA%\\Programs\\Vantor with its Start-menu shortcut (the game
-    with --data-map, started in its folder) and its uninstall entry; the game
-    started as the shortcut says makes the map in the data folder and plays
-    it; the uninstaller /S removes every installed file, the shortcut and the
-    entry, and keeps the player's folders."""
+    with --data-map, started in its folder, described) and its uninstall
+    entry (its EstimatedSize the files' and the map's); a reinstall into a
+    folder of the player's is offered that folder again, and one into yet
+    another leaves one copy and one entry; the game started as the shortcut
+    says makes the map in the data folder and plays it; the uninstaller /S
+    removes every installed file, the shortcut, the entry and the map the
+    game made, and keeps the player's keys."""
     check(os.path.isfile(args.setup), "no installer at %s (make windows builds it)" % args.setup)
     places = scratch_shell_folders(args.env, folder)
-    setup = subprocess.run(["wine", args.setup, "/S"], env=args.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           timeout=300)
-    check(setup.returncode == 0, "the silent install: exit %d" % setup.returncode)
+    silent_install(args)
     home = os.path.join(places["Local AppData"], "Programs", "Vantor")
     check(os.path.isdir(home) and sorted(os.listdir(home)) == INSTALLED,
           "installed: %s" % (os.path.isdir(home) and sorted(os.listdir(home))))
+    # Into a folder of the player's; again without /D, which offers it; then elsewhere.
+    chosen, elsewhere = os.path.join(folder, "Games", "Vantor"), os.path.join(folder, "More", "Vantor")
+    default = home
+    for into, where in ((chosen, chosen), (None, chosen), (elsewhere, elsewhere)):
+        silent_install(args, into)
+        copies = [h for h in (default, chosen, elsewhere) if os.path.exists(h)]
+        check(copies == [where] and sorted(os.listdir(where)) == INSTALLED,
+              "installed %s: copies in %s" % (into and "into " + into or "again", copies))
+        entry = registry_values(args.env, UNINSTALL_KEY)
+        check(entry and os.path.samefile(unix_path(entry.get("InstallLocation", "")), where),
+              "the entry's InstallLocation %r, not %s" % (entry and entry.get("InstallLocation"), where))
+        print("installed %s: one copy, in %s" % (into and "with /D" or "again without /D", where))
+        home = where
     shortcut = os.path.join(places["Programs"], "Vantor.lnk")
     check(os.path.isfile(shortcut), "no Start-menu shortcut; the programs folder holds %s"
           % sorted(os.listdir(places["Programs"])))
@@ -467,6 +493,7 @@ def scenario_installer(args, folder, display):
     check(link["arguments"] == "--data-map", "the shortcut's arguments %r" % link["arguments"])
     check(link["folder"] and os.path.samefile(unix_path(link["folder"]), home),
           "the shortcut's working folder %r" % link["folder"])
+    check(link["description"] == "Vantor, a cave-flying shooter", "the shortcut's description %r" % link["description"])
     entry = registry_values(args.env, UNINSTALL_KEY)
     version = re.search(r"vantor-setup-(.+)\.exe$", args.setup).group(1)
     check(entry and entry.get("DisplayName") == "Vantor" and entry.get("DisplayVersion") == version,
@@ -474,6 +501,11 @@ def scenario_installer(args, folder, display):
     uninstaller = entry.get("UninstallString", "").strip('"')
     check(os.path.samefile(unix_path(uninstaller), os.path.join(home, "uninstall.exe")),
           "UninstallString %r" % entry.get("UninstallString"))
+    map_kib = -(-FILE_BYTES // 1024)
+    size = entry.get("EstimatedSize")
+    check(size is not None and int(str(size), 0) == installed_kib(home) + map_kib,
+          "EstimatedSize %r, not the files' %d KiB and the map's %d" % (size, installed_kib(home), map_kib))
+    print("EstimatedSize %s KiB: the files' %d and the map's %d" % (size, installed_kib(home), map_kib))
 
     # The player's game, as the Start menu starts it; settings of the player's own beside its map.
     roaming = os.path.join(places["AppData"], "Vantor")
@@ -501,10 +533,10 @@ def scenario_installer(args, folder, display):
     wait_for(lambda: registry_values(args.env, UNINSTALL_KEY) is None, 120, 0.5, "the uninstall entry to go")
     # The copy the uninstaller goes on in (NSIS names it Au_.exe) has ended.
     wait_for(lambda: not wine_programs(args.env["WINEPREFIX"], "Au_.exe"), 120, 0.5, "the uninstaller to end")
-    check(os.path.getsize(map_path) == FILE_BYTES, "the data folder's map is gone after the uninstall")
+    check(not os.path.exists(os.path.dirname(map_path)), "the map the game made is still there after the uninstall")
     with open(os.path.join(roaming, "keys.txt")) as f:
         check(f.read() == PLAYERS_KEYS, "the player's settings changed")
-    print("uninstalled: files, shortcut and entry gone; the player's folders kept")
+    print("uninstalled: files, shortcut, entry and the game's map gone; the player's keys kept")
 
 
 def scenario_end_session(args, folder, display):
