@@ -296,6 +296,7 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
                 return false;
             }
             options.scale = value[0] - '0';
+            options.scale_chosen = true;
         } else if (name == "--volume") {
             const char* value = value_of(argc, argv, i);
             if (!value) {

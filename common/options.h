@@ -17,6 +17,7 @@ struct game_options {
     present_request present = present_request::automatic;
     std::string map;        // --map: the file read at start and every F2; empty for map/0.map
     int scale = 1;          // --scale: the window is 640 x 480 times this
+    bool scale_chosen = false; // --scale was given (the Windows game's default follows the display's DPI)
     bool fullscreen = false; // --fullscreen: start on the whole display
     std::string record;     // --record: the key script written as the game goes; empty for none
     std::string play;       // --play: the recording watched; empty for a game played

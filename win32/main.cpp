@@ -94,8 +94,10 @@ bool host_make_default_map(const std::string& map, std::string& error) { return 
 
 bool host_open_window(const game_options& options)
 {
-    window_scale = options.scale;
-    if (!create_window("Vantor", 640 * options.scale, 480 * options.scale, 16, options.fullscreen))
+    // Without --scale the picture keeps its size on a display of any DPI.
+    scale_follows_dpi = !options.scale_chosen;
+    window_scale = scale_follows_dpi ? primary_dpi_scale() : options.scale;
+    if (!create_window("Vantor", 640 * window_scale, 480 * window_scale, 16, options.fullscreen))
         return false;
     // Waits for a message or the next tick end on time to the millisecond.
     timeBeginPeriod(1);

@@ -1,11 +1,13 @@
 // The Windows game's long texts: the parent's console, or a window with a
-// read-only edit control in a fixed-pitch font and an OK button.
+// read-only edit control in a fixed-pitch font and an OK button, both
+// scaled to the display's DPI and the window kept within the work area.
 #include "win32/text_window.h"
 
-#include "platform/platform.h" // before <windows.h>: see win32/window.h
+#include "win32/window.h" // monitor_dpi
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,7 +30,8 @@ static bool write_to_parent_console(const char* text)
     return written;
 }
 
-constexpr int margin = 8, button_w = 80, button_h = 26;
+// The margins and the least size of the OK button at 96 DPI.
+constexpr int margin_96 = 8, button_w_96 = 80, button_h_96 = 26;
 
 static LRESULT CALLBACK text_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
@@ -83,12 +86,22 @@ static SIZE text_extent(HFONT font, const char* text)
     return size;
 }
 
-void show_long_text(const char* caption, const char* text)
+// The message font of the system (the boxes' own) at dpi.
+static HFONT message_font(int dpi)
 {
-    std::fputs(text, stderr); // as the other boxes' texts, for whoever reads stderr
-    std::fflush(stderr);
-    if (write_to_parent_console(text))
-        return;
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HDC screen = GetDC(nullptr);
+    const int system_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    metrics.lfMessageFont.lfHeight = MulDiv(metrics.lfMessageFont.lfHeight, dpi, system_dpi > 0 ? system_dpi : 96);
+    return CreateFontIndirectA(&metrics.lfMessageFont);
+}
+
+void show_text_window(const char* caption, const char* text)
+{
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.lpfnWndProc = text_window_proc;
@@ -99,11 +112,18 @@ void show_long_text(const char* caption, const char* text)
     wc.lpszClassName = "VantorText";
     RegisterClassA(&wc);
 
-    HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas");
-    const SIZE extent = text_extent(font, text);
     RECT work{0, 0, 800, 600};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int dpi = monitor_dpi(MonitorFromRect(&work, MONITOR_DEFAULTTOPRIMARY));
+    const int margin = MulDiv(margin_96, dpi, 96);
+    HFONT font = CreateFontA(-MulDiv(13, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas");
+    const SIZE extent = text_extent(font, text);
+    // The OK button holds its word whole, with room around it.
+    HFONT button_font = message_font(dpi);
+    const SIZE ok_extent = text_extent(button_font, "OK");
+    const int button_w = std::max(MulDiv(button_w_96, dpi, 96), static_cast<int>(ok_extent.cx) + 4 * margin);
+    const int button_h = std::max(MulDiv(button_h_96, dpi, 96), static_cast<int>(ok_extent.cy) + margin);
     // The edit control's own border and inner margins, and room for scroll bars.
     const int edit_w = extent.cx + 2 * GetSystemMetrics(SM_CXEDGE) + 12 + GetSystemMetrics(SM_CXVSCROLL);
     const int edit_h = extent.cy + 2 * GetSystemMetrics(SM_CYEDGE) + 8;
@@ -119,6 +139,7 @@ void show_long_text(const char* caption, const char* text)
     if (!window) {
         MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
         DeleteObject(font);
+        DeleteObject(button_font);
         return;
     }
     RECT client;
@@ -132,7 +153,7 @@ void show_long_text(const char* caption, const char* text)
                               (client.right - button_w) / 2, client.bottom - margin - button_h, button_w, button_h,
                               window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
     SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SendMessageA(ok, WM_SETFONT, reinterpret_cast<WPARAM>(button_font), FALSE);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(ok);
@@ -144,5 +165,42 @@ void show_long_text(const char* caption, const char* text)
         DispatchMessageA(&message);
     }
     DeleteObject(font);
+    DeleteObject(button_font);
     UnregisterClassA(wc.lpszClassName, instance);
+}
+
+void show_long_text(const char* caption, const char* text)
+{
+    std::fputs(text, stderr); // as the other boxes' texts, for whoever reads stderr
+    std::fflush(stderr);
+    if (!write_to_parent_console(text))
+        show_text_window(caption, text);
+}
+
+bool too_tall_for_a_box(const char* text)
+{
+    RECT work{0, 0, 800, 600};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    const int dpi = monitor_dpi(MonitorFromRect(&work, MONITOR_DEFAULTTOPRIMARY));
+    HFONT font = message_font(dpi);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    // A box wraps its lines at about five eighths of the screen's width.
+    const int wrap = std::max(1L, (work.right - work.left) * 5 / 8);
+    int rows = 0;
+    for (const char* line = text; *line;) {
+        const char* end = std::strchr(line, '\n');
+        const int length = static_cast<int>(end ? end - line : static_cast<long>(std::strlen(line)));
+        SIZE piece{0, 0};
+        GetTextExtentPoint32A(dc, line, length, &piece);
+        rows += 1 + piece.cx / wrap;
+        line = end ? end + 1 : line + length;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    // The caption, the margins and the OK button take about six rows more.
+    return (rows + 6) * metrics.tmHeight > work.bottom - work.top;
 }

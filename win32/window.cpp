@@ -6,6 +6,7 @@
 #include "common/input.h"
 
 #include "win32/gdi_copy.h"
+#include "win32/text_window.h"
 
 #include "common/record.h"
 #include "raster/frame.h"
@@ -23,6 +24,7 @@ HGLRC render_context = nullptr;
 unsigned char window_active = 1;
 volatile std::sig_atomic_t quit_requested = 0;
 int window_scale = 1;
+bool scale_follows_dpi = false;
 bool fullscreen_on = false;
 
 static const char* const class_name = "OpenGL";
@@ -35,7 +37,12 @@ void show_message(const char* caption, const char* text, UINT flags)
 {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     std::fflush(stderr);
-    MessageBoxW(nullptr, wide_text(text).c_str(), wide_text(caption).c_str(), flags); // the text is UTF-8
+    // A box taller than the screen would hide its OK: such a text has a
+    // window of its own, which scrolls.
+    if (too_tall_for_a_box(text))
+        show_text_window(caption, text);
+    else
+        MessageBoxW(nullptr, wide_text(text).c_str(), wide_text(caption).c_str(), flags); // the text is UTF-8
 }
 
 // Releases what is held, then shows the creation failure; always false.
@@ -44,6 +51,67 @@ static bool fail_with(const char* text)
     kill_window();
     show_message("ERROR", text, error_box);
     return false;
+}
+
+// A function of a system library that older Windows releases lack, or null.
+template <typename F> static F newer_function(const char* library, const char* name)
+{
+    HMODULE module = GetModuleHandleA(library);
+    if (!module)
+        module = LoadLibraryA(library);
+    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+int monitor_dpi(HMONITOR monitor)
+{
+    using get_dpi_for_monitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto for_monitor = newer_function<get_dpi_for_monitor>("shcore.dll", "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    if (for_monitor && monitor && for_monitor(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK && y > 0)
+        return static_cast<int>(y);
+    HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+constexpr DWORD windowed_ex_style = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+constexpr DWORD windowed_style = WS_OVERLAPPEDWINDOW;
+
+// The outer size of a window whose client area is width x height at dpi:
+// the frame of that DPI where Windows can tell it (10 on), else the system's.
+static SIZE outer_size(int width, int height, int dpi)
+{
+    using adjust_for_dpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust = newer_function<adjust_for_dpi>("user32.dll", "AdjustWindowRectExForDpi");
+    RECT rect{0, 0, width, height};
+    if (!adjust || !adjust(&rect, windowed_style, FALSE, windowed_ex_style, static_cast<UINT>(dpi)))
+        AdjustWindowRectEx(&rect, windowed_style, FALSE, windowed_ex_style);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+int dpi_scale(HMONITOR monitor, int dpi)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    RECT work{0, 0, 640 * max_scale, 480 * max_scale};
+    if (monitor && GetMonitorInfoA(monitor, &info))
+        work = info.rcWork;
+    int scale = dpi / 96;
+    scale = scale < 1 ? 1 : scale > max_scale ? max_scale : scale;
+    for (; scale > 1; --scale) {
+        const SIZE outer = outer_size(640 * scale, 480 * scale, dpi);
+        if (outer.cx <= work.right - work.left && outer.cy <= work.bottom - work.top)
+            break;
+    }
+    return scale;
+}
+
+int primary_dpi_scale()
+{
+    HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    return dpi_scale(primary, monitor_dpi(primary));
 }
 
 // The keyboard's own state of game key vk's key (the player's key for its
@@ -65,7 +133,6 @@ static bool keyboard_holds(int vk)
 
 bool create_window(const char* title, int width, int height, int bits, bool fullscreen)
 {
-    RECT rect{0, 0, width, height};
     instance_handle = GetModuleHandleA(nullptr);
 
     WNDCLASSA wc{};
@@ -86,12 +153,10 @@ bool create_window(const char* title, int width, int height, int bits, bool full
         return false;
     }
 
-    const DWORD ex_style = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
-    const DWORD style = WS_OVERLAPPEDWINDOW;
-    AdjustWindowRectEx(&rect, style, FALSE, ex_style);
-    window_handle = CreateWindowExA(ex_style, class_name, title, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
-                                    rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr,
-                                    instance_handle, nullptr);
+    const SIZE outer = outer_size(width, height, monitor_dpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY)));
+    window_handle = CreateWindowExA(windowed_ex_style, class_name, title,
+                                    windowed_style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, outer.cx, outer.cy,
+                                    nullptr, nullptr, instance_handle, nullptr);
     if (!window_handle)
         return fail_with("Window Creation Error.");
 
@@ -123,6 +188,7 @@ bool create_window(const char* title, int width, int height, int bits, bool full
     ShowWindow(window_handle, SW_SHOW);
     SetForegroundWindow(window_handle);
     SetFocus(window_handle);
+    RECT rect;
     GetClientRect(window_handle, &rect);
     resize_scene(rect.right, rect.bottom);
     if (!init_gl())
@@ -260,6 +326,29 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
             window_active = 1;
         resize_scene(LOWORD(lparam), HIWORD(lparam));
         return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another DPI: the picture keeps its size on
+        // the display, the window where Windows suggests.
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+        const int dpi = HIWORD(wparam);
+        if (scale_follows_dpi)
+            window_scale = dpi_scale(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST), dpi);
+        if (!fullscreen_on) {
+            const int width = 640 * window_scale, height = 480 * window_scale;
+            const SIZE outer = outer_size(width, height, dpi);
+            SetWindowPos(window, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            // The frame may not be the one that DPI's metrics foretold (the
+            // system's own under Wine): the client area is made right.
+            RECT client;
+            GetClientRect(window, &client);
+            if (client.right != width || client.bottom != height)
+                SetWindowPos(window, nullptr, 0, 0, outer.cx + width - client.right,
+                             outer.cy + height - client.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        InvalidateRect(window, nullptr, FALSE);
+        return 0;
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         const bool repeat = (lparam & (1L << 30)) != 0;

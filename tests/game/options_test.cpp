@@ -125,6 +125,11 @@ TEST(Options, ArgumentLists)
             EXPECT_EQ(options.volume, c.args.size() == 2 && std::string(c.args[0]) == "--volume" ? std::atoi(c.args[1]) : 100)
                 << shown;
             EXPECT_EQ(options.play, c.want.play) << shown;
+            // Even --scale 1 is a choice: the Windows game's own scale then gives way.
+            bool scale_given = false;
+            for (const char* a : c.args)
+                scale_given = scale_given || std::string(a) == "--scale";
+            EXPECT_EQ(options.scale_chosen, scale_given) << shown;
         }
     }
 }

@@ -182,19 +182,23 @@ def send_close(display, window):
 # The scenarios that need a screen larger than 1280 x 960: --scale 2 fits,
 # and fills it centred.
 LARGE_SCREEN = {"scale", "fullscreen"}
+# The scenarios of a display at 200 %: the large screen's pixels doubled.
+DOUBLE_SCREEN = {"dpi"}
 
 
 def run_scenario(scenario, prefix, run, display=True):
     """run(folder, display, xvfb), the scenario's, in a temporary folder of
     its own (its name beginning with prefix) on an Xvfb of its own: without
-    GLX for no_glx, the large screen for LARGE_SCREEN, none at all without
+    GLX for no_glx, the large screen for LARGE_SCREEN (twice as large for
+    DOUBLE_SCREEN), none at all without
     display; both gone after it. 0 when it passed, else 1 after its "FAIL:"
     line."""
     folder = tempfile.mkdtemp(prefix=prefix)
     xvfb, name = None, None
     try:
         if display:
-            screen = "%dx%dx24" % (FULL_W, FULL_H) if scenario in LARGE_SCREEN else "1024x768x24"
+            screen = ("%dx%dx24" % (2 * FULL_W, 2 * FULL_H) if scenario in DOUBLE_SCREEN else
+                      "%dx%dx24" % (FULL_W, FULL_H) if scenario in LARGE_SCREEN else "1024x768x24")
             xvfb, name = start_xvfb(["-extension", "GLX"] if scenario == "no_glx" else [], screen)
         run(folder, name, xvfb)
     except Failure as failure:

@@ -12,8 +12,8 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, fullscreen, record, record_picture, end_session, data_map, installer, best_time_lost, unicode_cyrillic,
-unicode_cjk, sound, frozen_sound, map_option, map_reports, zip, unheard (_gl: the
+options, scale, dpi, many_problems, fullscreen, record, record_picture, end_session, data_map, installer, best_time_lost,
+unicode_cyrillic, unicode_cjk, sound, frozen_sound, map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
 runs in a private prefix over it (harness/wine.py), with a wineserver and a
@@ -33,7 +33,8 @@ from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
 from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_panel, read_ppm,
                               without_path_line)
-from harness.play import controls_panel, kept_best_time, wait_loading, wait_map_view, win
+from harness.play import (controls_panel, first_step, frozen_compare, geometry_is, kept_best_time, wait_loading,
+                          wait_loading_gone, wait_map_view, win)
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
                            wait_steps)
 from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, dismiss_box, helper, private_prefix,
@@ -402,9 +403,9 @@ def scenario_data_map(args, folder, display):
 
 
 def read_shortcut(path):
-    """A shell link (.lnk) as {"target", "arguments", "folder"}: the target's
-    local path from the link information, the command-line arguments and the
-    working folder from the string data."""
+    """A shell link (.lnk) as {"target", "arguments", "folder", "description"}:
+    the target's local path from the link information, the command-line
+    arguments, the working folder and the description from the string data."""
     with open(path, "rb") as f:
         data = f.read()
     check(data[:4] == b"\x4c\0\0\0", "%s is no shell link" % path)
@@ -412,7 +413,7 @@ def read_shortcut(path):
     at = 0x4c
     if flags & 0x01:  # HasLinkTargetIDList
         at += 2 + struct.unpack_from("<H", data, at)[0]
-    link = {"target": None, "arguments": "", "folder": None}
+    link = {"target": None, "arguments": "", "folder": None, "description": ""}
     if flags & 0x02:  # HasLinkInfo
         size, header, info_flags, _, base = struct.unpack_from("<IIIII", data, at)
         if info_flags & 1:
@@ -426,7 +427,7 @@ def read_shortcut(path):
                                                                                       else "latin-1")
         at += size
     unicode = flags & 0x80
-    for bit, key in ((0x04, None), (0x08, None), (0x10, "folder"), (0x20, "arguments"), (0x40, None)):
+    for bit, key in ((0x04, "description"), (0x08, None), (0x10, "folder"), (0x20, "arguments"), (0x40, None)):
         if flags & bit:
             count = struct.unpack_from("<H", data, at)[0]
             width = 2 if unicode else 1
@@ -447,21 +448,47 @@ PLAYERS_KEYS = "# the player's own\nthrust = z\n"
 INSTALLED = ["LICENSE.txt", "README.txt", "uninstall.exe", "vantor-map.exe", "vantor-replay.exe", "vantor.exe"]
 
 
+def installed_kib(home):
+    """The installed files' size in KiB, as the installer counts it."""
+    return sum(os.path.getsize(os.path.join(home, n)) for n in os.listdir(home)) // 1024
+
+
+def silent_install(args, folder=None):
+    """vantor-setup-<version>.exe /S, into folder (a Unix path) when given."""
+    words = ["wine", args.setup, "/S"] + (["/D=" + windows_path(folder)] if folder else [])
+    setup = subprocess.run(words, env=args.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    check(setup.returncode == 0, "the silent install %s: exit %d" % (" ".join(words[2:]), setup.returncode))
+
+
 def scenario_installer(args, folder, display):
     """vantor-setup-<version>.exe /S installs per user into
     %LOCALAPPDATA%\\Programs\\Vantor with its Start-menu shortcut (the game
-    with --data-map, started in its folder) and its uninstall entry; the game
-    started as the shortcut says makes the map in the data folder and plays
-    it; the uninstaller /S removes every installed file, the shortcut and the
-    entry, and keeps the player's folders."""
+    with --data-map, started in its folder, described) and its uninstall
+    entry (its EstimatedSize the files' and the map's); a reinstall into a
+    folder of the player's is offered that folder again, and one into yet
+    another leaves one copy and one entry; the game started as the shortcut
+    says makes the map in the data folder and plays it; the uninstaller /S
+    removes every installed file, the shortcut, the entry and the map the
+    game made, and keeps the player's keys."""
     check(os.path.isfile(args.setup), "no installer at %s (make windows builds it)" % args.setup)
     places = scratch_shell_folders(args.env, folder)
-    setup = subprocess.run(["wine", args.setup, "/S"], env=args.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                           timeout=300)
-    check(setup.returncode == 0, "the silent install: exit %d" % setup.returncode)
+    silent_install(args)
     home = os.path.join(places["Local AppData"], "Programs", "Vantor")
     check(os.path.isdir(home) and sorted(os.listdir(home)) == INSTALLED,
           "installed: %s" % (os.path.isdir(home) and sorted(os.listdir(home))))
+    # Into a folder of the player's; again without /D, which offers it; then elsewhere.
+    chosen, elsewhere = os.path.join(folder, "Games", "Vantor"), os.path.join(folder, "More", "Vantor")
+    default = home
+    for into, where in ((chosen, chosen), (None, chosen), (elsewhere, elsewhere)):
+        silent_install(args, into)
+        copies = [h for h in (default, chosen, elsewhere) if os.path.exists(h)]
+        check(copies == [where] and sorted(os.listdir(where)) == INSTALLED,
+              "installed %s: copies in %s" % (into and "into " + into or "again", copies))
+        entry = registry_values(args.env, UNINSTALL_KEY)
+        check(entry and os.path.samefile(unix_path(entry.get("InstallLocation", "")), where),
+              "the entry's InstallLocation %r, not %s" % (entry and entry.get("InstallLocation"), where))
+        print("installed %s: one copy, in %s" % (into and "with /D" or "again without /D", where))
+        home = where
     shortcut = os.path.join(places["Programs"], "Vantor.lnk")
     check(os.path.isfile(shortcut), "no Start-menu shortcut; the programs folder holds %s"
           % sorted(os.listdir(places["Programs"])))
@@ -472,6 +499,7 @@ def scenario_installer(args, folder, display):
     check(link["arguments"] == "--data-map", "the shortcut's arguments %r" % link["arguments"])
     check(link["folder"] and os.path.samefile(unix_path(link["folder"]), home),
           "the shortcut's working folder %r" % link["folder"])
+    check(link["description"] == "Vantor, a cave-flying shooter", "the shortcut's description %r" % link["description"])
     entry = registry_values(args.env, UNINSTALL_KEY)
     version = re.search(r"vantor-setup-(.+)\.exe$", args.setup).group(1)
     check(entry and entry.get("DisplayName") == "Vantor" and entry.get("DisplayVersion") == version,
@@ -479,6 +507,11 @@ def scenario_installer(args, folder, display):
     uninstaller = entry.get("UninstallString", "").strip('"')
     check(os.path.samefile(unix_path(uninstaller), os.path.join(home, "uninstall.exe")),
           "UninstallString %r" % entry.get("UninstallString"))
+    map_kib = -(-FILE_BYTES // 1024)
+    size = entry.get("EstimatedSize")
+    check(size is not None and int(str(size), 0) == installed_kib(home) + map_kib,
+          "EstimatedSize %r, not the files' %d KiB and the map's %d" % (size, installed_kib(home), map_kib))
+    print("EstimatedSize %s KiB: the files' %d and the map's %d" % (size, installed_kib(home), map_kib))
 
     # The player's game, as the Start menu starts it; settings of the player's own beside its map.
     roaming = os.path.join(places["AppData"], "Vantor")
@@ -506,10 +539,10 @@ def scenario_installer(args, folder, display):
     wait_for(lambda: registry_values(args.env, UNINSTALL_KEY) is None, 120, 0.5, "the uninstall entry to go")
     # The copy the uninstaller goes on in (NSIS names it Au_.exe) has ended.
     wait_for(lambda: not wine_programs(args.env["WINEPREFIX"], "Au_.exe"), 120, 0.5, "the uninstaller to end")
-    check(os.path.getsize(map_path) == FILE_BYTES, "the data folder's map is gone after the uninstall")
+    check(not os.path.exists(os.path.dirname(map_path)), "the map the game made is still there after the uninstall")
     with open(os.path.join(roaming, "keys.txt")) as f:
         check(f.read() == PLAYERS_KEYS, "the player's settings changed")
-    print("uninstalled: files, shortcut and entry gone; the player's folders kept")
+    print("uninstalled: files, shortcut, entry and the game's map gone; the player's keys kept")
 
 
 # Folder names no ANSI code page of the West holds, Cyrillic and CJK (the
@@ -793,8 +826,118 @@ def scenario_frozen_sound(args, folder, display):
         print("slower than %.0f s (a loaded machine?): %s" % (PROMPT_END, "; ".join(slow)))
 
 
+def set_display_dpi(env, dpi):
+    """The display's DPI as the user's setting (100 % is 96), for the
+    programs of a new session."""
+    result = run_wine(["wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                       "/d", str(dpi), "/f"], env, timeout=120)
+    check(result.returncode == 0, "reg add LogPixels: %s" % result.stderr.decode(errors="replace"))
+    restart_wineserver(env)
+
+
+def labels(args, game, title):
+    """The controls of the window titled title as the helper's labels verb
+    gives them: [class, text, x, y, width, height, needed height, whole]."""
+    return [[kind, text, *map(int, numbers), whole] for kind, text, *numbers, whole in
+            (line.split("\t") for line in helper(args, game.env, "labels", title).splitlines())]
+
+
+def help_window(args, folder, display):
+    """The help window's controls (labels)."""
+    game = Game(args.game, folder, display, args.env, ("--help",))
+    try:
+        game.window = game.find_window("Vantor")
+        controls = labels(args, game, "Vantor")
+        check(dismiss_box(game) == 0, "--help: not exit 0")
+        return controls
+    finally:
+        game.stop()
+
+
+def scenario_dpi(args, folder, display):
+    """The display's DPI: at 200 % (LogPixels 192) the game without options
+    opens 1280 x 960, the picture at scale 2, and --scale still wins; the help
+    window's text is twice as tall and its OK whole; a move to a monitor of
+    192 DPI (WM_DPICHANGED with its suggested rectangle) takes a game at 96
+    DPI to scale 2."""
+    fixture = make_fixture(folder)
+    at_96 = help_window(args, folder, display)
+    set_display_dpi(args.env, 192)
+    at_192 = help_window(args, folder, display)
+    for controls, dpi in ((at_96, 96), (at_192, 192)):
+        cut = [c for c in controls if c[7] == "cut"]
+        check(not cut, "help at %d DPI: labels cut %r" % (dpi, cut))
+    edits = [[c[5] for c in controls if c[0] == "Edit"] for controls in (at_96, at_192)]
+    oks = [[c[4:6] for c in controls if c[0] == "Button" and c[1] == "OK"] for controls in (at_96, at_192)]
+    check(all(len(e) == 1 for e in edits) and all(len(o) == 1 for o in oks), "help windows: %r %r" % (at_96, at_192))
+    ratio = edits[1][0] / edits[0][0]
+    check(1.8 <= ratio <= 2.2, "the help's text at 192 DPI is %.2f times as tall as at 96" % ratio)
+    check(oks[1][0][0] >= 2 * oks[0][0][0] and oks[1][0][1] >= 2 * oks[0][0][1],
+          "the help's OK at 96 and 192 DPI: %r" % oks)
+    print("help: the text %.2f times as tall at 192 DPI, OK %r then %r, every label whole" % (ratio, oks[0][0], oks[1][0]))
+    for options, size, scale in (((), (1280, 960), 2), (("--scale", "1"), (640, 480), 1)):
+        game = wine.launch(args, folder, display, options, exe=args.probe)
+        try:
+            check(geometry_is(game, size), "%s at 192 DPI: %s" % (" ".join(options) or "no options",
+                                                                   game.x("xdotool", "getwindowgeometry", game.window)))
+            first_step(game, wine.LOADING_WAIT)
+            wait_loading_gone(game, fixture, (scale, 0, 0))
+            frozen_compare(game, size, (scale, 0, 0))
+            print("%s at 192 DPI: %dx%d, the frame at scale %d" % (" ".join(options) or "no options", *size, scale))
+            wine.end_with_esc(game)
+        finally:
+            game.stop()
+    set_display_dpi(args.env, 96)
+    game = wine.launch(args, folder, display, (), exe=args.probe)
+    try:
+        check(geometry_is(game, (640, 480)), "at 96 DPI: " + game.x("xdotool", "getwindowgeometry", game.window))
+        first_step(game, wine.LOADING_WAIT)
+        wait_loading_gone(game, fixture, (1, 0, 0))
+        said = helper(args, game.env, "dpi", "Vantor", "192")
+        wine.wait_size(game, (1280, 960))
+        frozen_compare(game, (1280, 960), (2, 0, 0))
+        print("WM_DPICHANGED to 192 (%s): 1280x960, the frame at scale 2" % said.strip())
+        wine.end_with_esc(game)
+    finally:
+        game.stop()
+
+
+def scenario_many_problems(args, folder, display):
+    """A keys file of forty bad lines, each naming a key of 400
+    letters: its box fits the screen (1024 x 768) with the OK in sight, the
+    problems' text begins with the first."""
+    make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    os.makedirs(os.path.join(appdata, "Vantor"))
+    with open(os.path.join(appdata, "Vantor", "keys.txt"), "w") as f:
+        f.write("".join("turn-left = q%d%s\r\n" % (n, "w" * 400) for n in range(40)))
+    windows = use_appdata(args, appdata)
+    game = Game(args.game, folder, display, args.env)
+    try:
+        game.window = game.find_window("Vantor")
+        controls = labels(args, game, "Vantor")
+        geometry = game.x("xdotool", "getwindowgeometry", game.window)
+        x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", geometry).groups())
+        w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", geometry).groups())
+        check(x >= 0 and y >= 0 and x + w <= 1024 and y + h <= 768, "the box is off the screen: " + geometry)
+        oks = [c for c in controls if c[0] == "Button" and c[1] == "OK"]
+        check(len(oks) == 1 and oks[0][7] == "whole", "the box's controls %r" % controls)
+        ok = oks[0]
+        check(ok[2] >= x and ok[3] >= y and ok[2] + ok[4] <= x + w and ok[3] + ok[5] <= y + h,
+              "the OK at %r, outside the box at %d,%d %dx%d" % (ok[2:6], x, y, w, h))
+        texts = [line.split("\t")[1] for line in helper(args, game.env, "box", "Vantor").splitlines()
+                 if line.split("\t")[0] in ("Edit", "Static")]
+        first = 'vantor: %s\\Vantor\\keys.txt:1: unknown key "q0w' % windows
+        check(any(t.startswith(first) for t in texts), "the box's texts begin %r, not %r" % ([t[:80] for t in texts], first))
+        print("40 bad lines of 400 letters: the box at %d,%d %dx%d on the 1024x768 screen, its OK at %r" % (x, y, w, h, ok[2:6]))
+    finally:
+        game.stop()
+
+
 SCENARIOS = {
     **scenarios.for_driver(wine),
+    "many_problems": scenario_many_problems,
+    "dpi": scenario_dpi,
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,

@@ -10,6 +10,12 @@
 //   wine_helper surrogate LINE    runs the command line LINE (UTF-8, each ~ in it
 //                                 an unpaired surrogate, U+D800) on the helper's
 //                                 standard streams, then "exit code N"
+//   wine_helper labels TITLE      each control's class, text, client place and size, and for
+//                                 a label the height its text needs and whether it is whole
+//   wine_helper dpi TITLE DPI     WM_DPICHANGED sent to the window as Windows sends
+//                                 it on a move to a monitor of DPI: the new DPI and
+//                                 the suggested rectangle (the window scaled by the
+//                                 new DPI over the old, at its place)
 // Exit 0 when done, 1 when the window was not found (or did not come to the
 // foreground) within 30 s, 2 on usage; every exit but 0 says why on a line
 // first. A verb that was done ends its output with the line "done": the exit
@@ -19,6 +25,7 @@
 // before a word of it is heard.
 #include <windows.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // The top-level window with exactly this title, waited for up to 30 s.
@@ -56,6 +63,106 @@ static BOOL CALLBACK print_child(HWND child, LPARAM)
     return TRUE;
 }
 
+// The line that tells a verb was done; 0.
+static int done()
+{
+    std::printf("done\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+// One line per visible control, for a label (a static's or a button's text) its class,
+// its text (line breaks as \n), the screen place, width and height of its client area,
+// the height its text needs, wrapped at that width (less a check box's box),
+// in the system's message font, and "whole" when the text fits, else "cut";
+// for another control its class, no text, its place and size, 0 and "-".
+// Another program's font cannot be had, so the dialogs' and the boxes' own
+// font stands in for it.
+static BOOL CALLBACK print_label(HWND child, LPARAM)
+{
+    char kind[64] = "";
+    static char text[65536];
+    text[0] = 0;
+    GetClassNameA(child, kind, sizeof kind);
+    if (!IsWindowVisible(child))
+        return TRUE;
+    RECT client{};
+    GetClientRect(child, &client);
+    POINT corner{0, 0};
+    ClientToScreen(child, &corner);
+    if (lstrcmpiA(kind, "Static") != 0 && lstrcmpiA(kind, "Button") != 0) {
+        std::printf("%s\t\t%ld\t%ld\t%ld\t%ld\t0\t-\n", kind, corner.x, corner.y, client.right, client.bottom);
+        return TRUE;
+    }
+    DWORD_PTR got = 0;
+    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if (!text[0] || (lstrcmpiA(kind, "Static") == 0 && (style & SS_TYPEMASK) > SS_RIGHT))
+        return TRUE; // no words, or a picture, a frame or a line
+    int room = client.right;
+    const LONG kind_of_button = style & BS_TYPEMASK;
+    const bool push = lstrcmpiA(kind, "Button") == 0 && (kind_of_button == BS_PUSHBUTTON || kind_of_button == BS_DEFPUSHBUTTON);
+    if (lstrcmpiA(kind, "Button") == 0 && !push)
+        room -= GetSystemMetrics(SM_CXMENUCHECK) + GetSystemMetrics(SM_CXEDGE);
+    else if (push)
+        room -= 4 * GetSystemMetrics(SM_CXEDGE);
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectA(&metrics.lfMessageFont);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT need{0, 0, room, 0};
+    DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | (style & SS_NOPREFIX ? DT_NOPREFIX : 0));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    const bool whole = need.right <= room && need.bottom <= client.bottom;
+    std::printf("%s\t", kind);
+    for (const char* at = text; *at && at < text + 80; ++at)
+        if (*at == '\n')
+            std::printf("\\n");
+        else if (*at != '\r')
+            std::putchar(*at);
+    std::printf("\t%ld\t%ld\t%ld\t%ld\t%ld\t%s\n", corner.x, corner.y, client.right, client.bottom, need.bottom,
+                whole ? "whole" : "cut");
+    return TRUE;
+}
+
+// WM_DPICHANGED as Windows sends it when window moves to a monitor of dpi:
+// the suggested rectangle is written into the window's process, where the
+// message's pointer is read.
+static int send_dpi_change(HWND window, int dpi)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, id);
+    if (!process) {
+        std::printf("the window's process could not be opened (%lu)\n", static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    const int old_dpi = static_cast<int>(GetDpiForWindow(window));
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    const int from = old_dpi > 0 ? old_dpi : 96;
+    RECT suggested{rect.left, rect.top, rect.left + MulDiv(rect.right - rect.left, dpi, from),
+                   rect.top + MulDiv(rect.bottom - rect.top, dpi, from)};
+    void* there = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    SIZE_T written = 0;
+    if (!there || !WriteProcessMemory(process, there, &suggested, sizeof suggested, &written)) {
+        std::printf("the rectangle could not be written (%lu)\n", static_cast<unsigned long>(GetLastError()));
+        CloseHandle(process);
+        return 1;
+    }
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(there),
+                        SMTO_ABORTIFHUNG, 10000, &answer);
+    CloseHandle(process);
+    std::printf("sent %d dpi from %d, suggested %ld %ld %ld %ld\n", dpi, from, suggested.left, suggested.top,
+                suggested.right, suggested.bottom);
+    return done();
+}
+
 static LRESULT CALLBACK other_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == WM_DESTROY) {
@@ -90,14 +197,6 @@ static int other_window(const char* title)
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    return 0;
-}
-
-// The line that tells a verb was done; 0.
-static int done()
-{
-    std::printf("done\n");
-    std::fflush(stdout);
     return 0;
 }
 
@@ -160,8 +259,8 @@ static int run_with_surrogates(const char* line)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: wine_helper box|other|minimise|restore|foreground|exitcode TITLE\n"
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "dpi") == 0)) {
+        std::fprintf(stderr, "usage: wine_helper box|other|minimise|restore|foreground|exitcode|labels TITLE | dpi TITLE DPI\n"
                              "       wine_helper surrogate LINE\n");
         return 2;
     }
@@ -179,6 +278,15 @@ int main(int argc, char** argv)
         EnumChildWindows(window, print_child, 0);
         return done();
     }
+    if (std::strcmp(what, "labels") == 0) {
+        // Shown once its controls have their fonts.
+        for (int tries = 0; tries < 300 && !IsWindowVisible(window); ++tries)
+            Sleep(100);
+        EnumChildWindows(window, print_label, 0);
+        return done();
+    }
+    if (std::strcmp(what, "dpi") == 0)
+        return send_dpi_change(window, std::atoi(argv[3]));
     if (std::strcmp(what, "minimise") == 0)
         return ShowWindow(window, SW_MINIMIZE), done();
     if (std::strcmp(what, "restore") == 0)
