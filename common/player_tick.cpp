@@ -3,6 +3,7 @@
 // place of the recorded ones; the game's clock after each step.
 #include "common/player_tick.h"
 
+
 #include "common/actions.h"
 #include "common/best_times.h"
 #include "common/key_names.h"
@@ -10,6 +11,7 @@
 #include "common/watch.h"
 #include "game/load_map.h"
 #include "game/notice.h"
+#include "levels/levels.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -35,8 +37,9 @@ static void show_controls()
     lines[n++] = "Start new game, Y or Guide pause, Back quit";
     lines[n++] = "Time " + shown_time(game_steps()) + (game_won() ? " (won)" : "") + ", left " +
                  std::to_string(vantors_left()) + " vantors and " + std::to_string(bases_left()) + " bases";
-    lines[n++] = best_steps() < 0 ? std::string("No best time on this map yet")
-                                  : "Best time on this map " + shown_time(best_steps());
+    const std::string played = chosen_level() ? "this level" : "this map";
+    lines[n++] = best_steps() < 0 ? "No best time on " + played + " yet"
+                                  : "Best time on " + played + " " + shown_time(best_steps());
     const char* shown[action_count + 6];
     for (int i = 0; i < n; ++i)
         shown[i] = lines[i].c_str();

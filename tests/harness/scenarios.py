@@ -360,6 +360,8 @@ def level(driver, args, folder, display):
             drop = next((i for i in range(1, len(counts)) if counts[i] < counts[i - 1]), None)
             return drop is not None and counts[drop] <= 2 and counts[-1] >= 30
         wait_for(restarted, 30, what="the frame count started again after F2")
+        panel = controls_panel(game)
+        check(panel[13] == "No best time on this level yet", "the panel's best time in a level: %r" % panel[13])
         driver.end_with_esc(game)
     finally:
         game.stop()
