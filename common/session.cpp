@@ -97,7 +97,7 @@ int session_main(int argc, char** argv)
     // A recording of a level plays its level; one of a map plays no level.
     std::string named_digest;
     const int named_level = watching() ? watched_level(named_digest) : 0;
-    if (watching() && named_level != options.level && (options.level || !map_path.empty() || named_level)) {
+    if (watching() && named_level != options.level) {
         const std::string of = named_level ? "level " + std::to_string(named_level) : std::string("a map");
         if (options.level == 0 && named_level) {
             options.level = named_level;

@@ -73,6 +73,10 @@ TEST_P(LevelMapTest, SameForAnyThreadsAndInsideItsRectangle)
             << "level " << n << ": vantor " << i << " at (" << v.x << ", " << v.y << ")";
         EXPECT_EQ(one[static_cast<std::size_t>(v.y) * map_size + static_cast<std::size_t>(v.x)], 0)
             << "level " << n << ": vantor " << i << " in rock";
+        // Out of the home base's chamber at the least (farther on a level with room).
+        const float dx = v.x - static_cast<float>(home_x), dy = v.y - static_cast<float>(home_y);
+        EXPECT_GT(dx * dx + dy * dy, static_cast<float>(base_room * base_room))
+            << "level " << n << ": vantor " << i << " in the home base's chamber";
     }
     EXPECT_EQ(ships[1].x, ship_start_x);
     EXPECT_EQ(ships[1].y, ship_start_y);

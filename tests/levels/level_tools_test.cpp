@@ -96,7 +96,7 @@ TEST_F(LevelToolsTest, LevelRunWritesTheRunOrSaysThereIsNone)
         if (!level_run(n)) {
             EXPECT_EQ(status, 1) << n;
             EXPECT_EQ(err, "vantor-map: level " + std::to_string(n) + " has no proven run in this build\n");
-            EXPECT_EQ(kind(scratch.path("runs")), '-') << "nothing written for level " << n;
+            EXPECT_EQ(kind(target), '-') << "nothing written for level " << n;
             continue;
         }
         EXPECT_EQ(status, 0) << n << ": " << err;
