@@ -31,7 +31,7 @@ constexpr unsigned key_thrust = 1u << 0, key_left = 1u << 1, key_right = 1u << 2
 constexpr int vantor_limit = 99; // vantors 1 to 99 take part
 constexpr double shot_reach = 8.0;
 constexpr int home_base = 1;
-constexpr double cruise = 3.5; // cells a step on the way
+constexpr double cruise = 7.0; // cells a step on the way (the camera follows at 2)
 
 } // namespace
 
@@ -296,7 +296,7 @@ unsigned steer(const flight& f, int lock_in)
     const ship_entity& s = ships[1];
     double ex = f.x - s.x, ey = f.y - s.y;
     double dist = std::sqrt(ex * ex + ey * ey);
-    double want = std::min(f.speed, std::sqrt(2 * 0.03 * std::max(0.0, dist - 1.0)));
+    double want = std::min(f.speed, std::sqrt(2 * 0.045 * std::max(0.0, dist - 1.0)));
     double wx = dist > 1e-6 ? ex / dist * want : 0, wy = dist > 1e-6 ? ey / dist * want : 0;
     double ax = (wx - s.vx) * 0.2, ay = (wy - s.vy) * 0.2;
     if (std::fabs(s.vx) > 0.1)
@@ -669,7 +669,7 @@ pilot_result find_level_run(const pilot_limits& limits)
     auto moves_from_here = []() {
         std::vector<move> moves;
         const ship_entity& s = ships[1];
-        if (s.hp > 6) {
+        if (s.hp > 4) {
             std::vector<target_ref> order = targets_by_distance(s.x, s.y);
             for (std::size_t k = 0; k < order.size() && k < 3; ++k)
                 for (const firing_place& p : firing_places(order[k], 4))
