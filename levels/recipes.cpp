@@ -2,8 +2,9 @@
 // rectangle in the grid, its vantors) and its enemy bases (place in cells,
 // hit points), in the order the player meets them. The order is that of the
 // pars the run finder reached (make level-runs), from a first level of a
-// few vantors near the start to a last one of ten minutes, so that
-// no level's par lies more than a tenth below the one before it.
+// few vantors near the start to a last one of 99 vantors and a quarter of
+// an hour, so that no level's par lies more than a tenth below the one
+// before it.
 #include "levels/levels.h"
 
 const level_recipe level_recipes[] = {
@@ -48,5 +49,10 @@ const level_recipe level_recipes[] = {
     {"Endless Halls", 44072, 0, 0, 4750, 4370, 26, 2, {{1529, 2808, 84}, {311, 3988, 42}}},
     {"Great Rift", 43550, 0, 110, 4950, 4180, 27, 2, {{1120, 2047, 48}, {1467, 418, 92}}},
     {"The Deep", 50777, 0, 0, 7000, 7000, 22, 3, {{3500, 3500, 90}, {6000, 1200, 60}, {1200, 6000, 60}}},
+    {"Iron Hive", 60503, 0, 0, 4500, 3500, 60, 2, {{2500, 1800, 60}, {4000, 600, 40}}},
+    {"The Expanse", 70307, 0, 0, 10000, 10000, 25, 2, {{9500, 9500, 80}, {5000, 7000, 60}}},
+    {"Gun Hall", 60307, 0, 0, 4000, 4000, 80, 2, {{2000, 2000, 50}, {3400, 800, 40}}},
+    {"Far Horizon", 70101, 0, 0, 10000, 10000, 30, 3, {{5000, 5000, 60}, {8800, 1500, 50}, {1500, 8800, 50}}},
+    {"Ninety-Nine", 60101, 0, 0, 5000, 5000, 99, 2, {{2600, 2400, 60}, {4200, 900, 40}}},
 };
 const int level_count = static_cast<int>(sizeof level_recipes / sizeof level_recipes[0]);
