@@ -281,9 +281,11 @@ struct flight {
 // The keys of one step toward the flight's place: a velocity wanted (toward
 // the place, slowing down on the way in), the acceleration that gives it
 // with gravity and drag allowed for, a turn toward that acceleration's
-// direction (toward straight up when hardly any is wanted), thrust when the
-// heading points near enough along it.
-unsigned steer(const flight& f)
+// direction (toward straight up when hardly any is wanted) once it lies more
+// than 10 degrees off, thrust when the heading points near enough along it.
+// Thrust held in the last step (last, its keys) goes on until the heading
+// points less near: the keys change less often, and the run has fewer lines.
+unsigned steer(const flight& f, unsigned last)
 {
     const ship_entity& s = ships[1];
     double ex = f.x - s.x, ey = f.y - s.y;
@@ -304,6 +306,8 @@ unsigned steer(const flight& f)
     for (unsigned t : turns) {
         float a = turned(s.angle, t);
         double cost = std::fabs(turn_between(a, mag < 0.02 ? 180.0 : wanted));
+        if (t == 0 && cost < 10)
+            cost = -1;
         if (cost < best_cost - 1e-9) {
             best_cost = cost;
             best = t;
@@ -311,7 +315,7 @@ unsigned steer(const flight& f)
     }
     int k = trunc_int(s.angle);
     double along = ax * sin_deg(k) + ay * -cos_deg(k);
-    if (along >= 0.06)
+    if (along >= ((last & key_thrust) ? 0.03 : 0.07))
         best |= key_thrust;
     return best;
 }
@@ -496,6 +500,9 @@ void fly_step(search& sr, unsigned mask)
         sr.won = true;
 }
 
+// The keys of the last step run (none before the first).
+unsigned last_keys(const search& sr) { return sr.result.keys.empty() ? 0u : sr.result.keys.back(); }
+
 enum class outcome { done, won, failed };
 
 bool out_of_budget(const search& sr)
@@ -519,7 +526,7 @@ outcome repair(search& sr)
             return outcome::failed;
         if (s.hp >= s.hp_max)
             return outcome::done;
-        fly_step(sr, steer(f));
+        fly_step(sr, steer(f, last_keys(sr)));
         if (sr.won)
             return outcome::won;
     }
@@ -578,7 +585,7 @@ outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, 
         unsigned mask = 0;
         bool aimed = close && !dodging && aim_step(t, p.heading, mask);
         if (!aimed)
-            mask = steer(f);
+            mask = steer(f, last_keys(sr));
         fly_step(sr, mask);
         if (sr.won)
             return outcome::won;
@@ -614,7 +621,7 @@ outcome wait_for_win(search& sr)
 {
     flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), cruise};
     for (int n = 0; n < 4000 && !out_of_budget(sr); ++n) {
-        fly_step(sr, steer(f));
+        fly_step(sr, steer(f, last_keys(sr)));
         if (sr.won)
             return outcome::won;
         live_set live = live_targets();
