@@ -116,8 +116,9 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "level-runs: %s\n", error.c_str());
         return 1;
     }
-    std::printf("level %d: par %lld, searched %.1f s (%lld steps tried, %d tries taken back)\n", level, found.par,
-                seconds, found.steps_tried, found.retries);
+    std::printf("level %d: par %lld, searched %.1f s (%lld steps tried, %d tries taken back: %d lost the ship, %d "
+                "wore it down, %d too slow)\n",
+                level, found.par, seconds, found.steps_tried, found.retries, found.deaths, found.worn, found.timeouts);
     return 0;
 }
 
