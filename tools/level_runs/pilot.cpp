@@ -408,10 +408,12 @@ bool near_enemy_base(float x, float y, double within)
     return false;
 }
 
-// The places from which a shot along a whole multiple of 5 degrees reaches
-// target t (also from 2 cells beside the place), best first: near the ship,
-// pointing near straight up (where the ship can hover while it fires), not
-// within reach of an enemy base's drain.
+// The places, 20 to 150 cells from target t (a base: 64 to 150), from which
+// a shot along a whole multiple of 5 degrees reaches it, and does from at
+// least three of the four places 3 cells beside; one a heading, best first:
+// near the ship, about 60 cells off (80 from a base), pointing near straight
+// up (where the ship can hover while it fires), never within 48 cells of an
+// enemy base (its drain reaches 40).
 std::vector<firing_place> firing_places(target_ref t, int keep)
 {
     std::vector<firing_place> found;
