@@ -31,7 +31,9 @@ constexpr unsigned key_thrust = 1u << 0, key_left = 1u << 1, key_right = 1u << 2
 constexpr int vantor_limit = 99; // vantors 1 to 99 take part
 constexpr double shot_reach = 8.0;
 constexpr int home_base = 1;
-constexpr double cruise = 7.0; // cells a step on the way (the camera follows at 2)
+// Cells a step on the way: the camera follows at 2, so a player watching the
+// run sees the ship all the way, and the par is one a player can fly.
+constexpr double cruise = 2.0;
 
 } // namespace
 
