@@ -31,7 +31,9 @@ constexpr unsigned key_thrust = 1u << 0, key_left = 1u << 1, key_right = 1u << 2
 constexpr int vantor_limit = 99; // vantors 1 to 99 take part
 constexpr double shot_reach = 8.0;
 constexpr int home_base = 1;
-constexpr double cruise = 7.0; // cells a step on the way (the camera follows at 2)
+// Cells a step on the way: the camera follows at 2, so a player watching the
+// run sees the ship all the way, and the par is one a player can fly.
+constexpr double cruise = 2.0;
 
 } // namespace
 
@@ -408,10 +410,12 @@ bool near_enemy_base(float x, float y, double within)
     return false;
 }
 
-// The places from which a shot along a whole multiple of 5 degrees reaches
-// target t (also from 2 cells beside the place), best first: near the ship,
-// pointing near straight up (where the ship can hover while it fires), not
-// within reach of an enemy base's drain.
+// The places, 20 to 150 cells from target t (a base: 64 to 150), from which
+// a shot along a whole multiple of 5 degrees reaches it, and does from at
+// least three of the four places 3 cells beside; one a heading, best first:
+// near the ship, about 60 cells off (80 from a base), pointing near straight
+// up (where the ship can hover while it fires), never within 48 cells of an
+// enemy base (its drain reaches 40).
 std::vector<firing_place> firing_places(target_ref t, int keep)
 {
     std::vector<firing_place> found;
