@@ -62,8 +62,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE unsigned char* generate_level_file(int n)
     return file;
 }
 
-// The digest of level n whose map file generate_level_file made at file:
-// level_digest's, as the game takes it when it chooses the level.
+// The digest of level n whose map file generate_level_file has just made at
+// file (the global tables still the level's): level_digest's, as the game
+// takes it when it chooses the level.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* level_file_digest(int n, unsigned char* file)
 {
     static std::string digest;

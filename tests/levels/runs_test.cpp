@@ -23,7 +23,7 @@ namespace {
 constexpr const char* remake = " (after a change to the generator or the rules, make level-runs finds the runs again)";
 
 // The run buffers and tables once for the whole program, as a replay has them.
-class level_run_test : public ::testing::TestWithParam<int> {
+class LevelRunTest : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite()
     {
@@ -57,7 +57,7 @@ long long first_win(const char* text, long long steps, std::string& error)
     return 0;
 }
 
-TEST_P(level_run_test, wins_first_at_its_par_and_names_its_level_as_made_now)
+TEST_P(LevelRunTest, WinsFirstAtItsParAndNamesItsLevelAsMadeNow)
 {
     const int n = GetParam();
     const char* run = level_run(n);
@@ -74,11 +74,13 @@ TEST_P(level_run_test, wins_first_at_its_par_and_names_its_level_as_made_now)
     // Past the par, so that a run whose win came later would show it too.
     const long long win = first_win(run, par + 200, error);
     ASSERT_TRUE(error.empty()) << error;
-    EXPECT_EQ(win, par) << "level " << n << "'s run shows the win text first at step " << win << ", not at its par"
+    EXPECT_EQ(win, par) << "level " << n << "'s run "
+                        << (win == 0 ? std::string("never shows the win text")
+                                     : "shows the win text first at step " + std::to_string(win) + ", not at its par")
                         << remake;
 }
 
-INSTANTIATE_TEST_SUITE_P(every_level, level_run_test, ::testing::Range(1, level_count + 1));
+INSTANTIATE_TEST_SUITE_P(EveryLevelsRun, LevelRunTest, ::testing::Range(1, level_count + 1));
 
 // A recipe's chamber at (x, y) lies inside its rectangle.
 bool holds(const level_recipe& r, int x, int y)
@@ -86,7 +88,7 @@ bool holds(const level_recipe& r, int x, int y)
     return x - base_room > r.x0 && y - base_room > r.y0 && x + base_room < r.x0 + r.w && y + base_room < r.y0 + r.h;
 }
 
-TEST(campaign, is_graded_from_a_short_first_level_to_a_long_last_one)
+TEST(Campaign, IsGradedFromAShortFirstLevelToALongLastOne)
 {
     ASSERT_GE(level_count, 30);
     ASSERT_GT(level_par(1), 0);
@@ -100,7 +102,7 @@ TEST(campaign, is_graded_from_a_short_first_level_to_a_long_last_one)
     }
 }
 
-TEST(campaign, every_recipe_lies_within_the_game_s_bounds)
+TEST(Campaign, EveryRecipeLiesWithinTheGamesBounds)
 {
     for (int n = 1; n <= level_count; ++n) {
         const level_recipe& r = level_recipes[n - 1];
@@ -124,7 +126,7 @@ TEST(campaign, every_recipe_lies_within_the_game_s_bounds)
     }
 }
 
-TEST_F(level_run_test, the_first_level_is_a_few_vantors_and_a_weak_base_at_most_within_two_screens)
+TEST_F(LevelRunTest, FirstLevelIsAFewVantorsAndAWeakBaseAtMostWithinTwoScreens)
 {
     std::string error;
     ASSERT_TRUE(choose_level(1, 0, [](const char*) {}, error)) << error;

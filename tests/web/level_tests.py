@@ -71,7 +71,7 @@ def native_level(tools, work, name, level, text, frames, steps, sound=False):
 
 def native_refusal(tools, work, args):
     """vantor-replay's exit code and its one line on standard error for args."""
-    done = subprocess.run([tools["replay"], *args], cwd=work, capture_output=True, text=True)
+    done = subprocess.run([os.path.abspath(tools["replay"]), *args], cwd=work, capture_output=True, text=True)
     return done.returncode, done.stderr.strip()
 
 
@@ -120,6 +120,43 @@ def replay_tests(page, tools, work, expect, runs):
                 expect(len(got[2]) == frames * 3200 and got[2] == want_sound and got[2].strip(b"\0"),
                        "level %d's run, %d steps: the page's sound is vantor-replay --level %d --wav's, byte for byte"
                        % (level, frames, level))
+
+
+# A key script with a new game (F2) in it: on the default map after a level,
+# the new game must read the map again, not start the level afresh.
+NEW_GAME = "1 40 z x\n60 60 f2\n61 150 z comma x\n"
+
+
+def switch_tests(page, tools, work, expect):
+    """On a page that plays a level: a replay of the default map (made for it
+    now) is vantor-replay's, its F2 a new game on the map, not the level's
+    fresh start; vantor.chooseLevel plays another level, the last chosen of
+    two, and refuses a level that does not exist."""
+    default_map = os.path.join(work, "default.map")
+    if not os.path.exists(default_map):
+        subprocess.run([tools["map"], "generate", "-o", default_map], check=True, capture_output=True)
+    script = os.path.join(work, "new-game.keys")
+    with open(script, "w") as f:
+        f.write(NEW_GAME)
+    frame_path, tables_path = os.path.join(work, "new-game.rgb"), os.path.join(work, "new-game.tables")
+    subprocess.run([tools["replay"], "--map", default_map, "--keys", script, "--frames", "150",
+                    "--frame", "150:" + frame_path, "--tables", "150:" + tables_path], check=True, capture_output=True)
+    page.eval("window.lastReplay = vantor.replay({keys: %s, frames: 150}), 0" % json.dumps(NEW_GAME))
+    got = (page.bytes_of("lastReplay.then((r) => r.frame)"), page.bytes_of("lastReplay.then((r) => r.tables)"))
+    with open(frame_path, "rb") as f, open(tables_path, "rb") as g:
+        want = (f.read(), g.read())
+    expect(got == want and page.eval("vantor.mapStages")[-1:] == ["done"],
+           "after a level, a replay of the default map (made for it) is vantor-replay's, its F2 a new game on the map")
+    page.wait_for("vantor.level === 1 && vantor.state === 'playing'", 30, "level 1 again after the replay")
+    page.eval("vantor.chooseLevel(3), vantor.chooseLevel(2), 0")
+    page.wait_for("vantor.level === 2 && vantor.steps > 0", 60, "level 2 chosen")
+    page.eval("afterSteps(30)")
+    expect(page.eval("vantor.level") == 2 and
+           page.eval("document.getElementById('storage').textContent").startswith("Level 2, "),
+           "vantor.chooseLevel plays the level chosen last of two")
+    said = page_refusal(page, "vantor.chooseLevel(999)")
+    expect("no level 999: the levels are 1 to " in said and page.eval("vantor.level") == 2,
+           "vantor.chooseLevel(999) is refused with the level's line, the level played goes on: %r" % said)
 
 
 def refusal_tests(page, tools, work, expect, runs):
@@ -318,6 +355,7 @@ def run(site_dir, test_site, tools, work, expect, key, after_steps, runs_folder)
             page.wait_for("vantor.state === 'playing'", 120, "level 1")
             page.eval(after_steps)
             replay_tests(page, tools, work, expect, runs)
+            switch_tests(page, tools, work, expect)
             tampered = refusal_tests(page, tools, work, expect, runs)
             recording = game_tests(page, site.url + "index.html", tools, work, expect, key, after_steps,
                                    run_digest(runs[1]), run_par(runs[1]))

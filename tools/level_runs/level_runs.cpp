@@ -74,7 +74,11 @@ int run(int argc, char** argv)
     }
     char* end = nullptr;
     const long n = std::strtol(argv[1], &end, 10);
-    if (*argv[1] == '\0' || *end != '\0' || !find_level(static_cast<int>(n))) {
+    if (*argv[1] == '\0' || *end != '\0') {
+        std::fprintf(stderr, "level-runs: a level's number from 1 to %d, not '%s'\n", level_count, argv[1]);
+        return 2;
+    }
+    if (!find_level(static_cast<int>(n))) {
         std::fprintf(stderr, "level-runs: %s\n", no_such_level(n).c_str());
         return 2;
     }
@@ -116,8 +120,9 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "level-runs: %s\n", error.c_str());
         return 1;
     }
-    std::printf("level %d: par %lld, searched %.1f s (%lld steps tried, %d tries taken back)\n", level, found.par,
-                seconds, found.steps_tried, found.retries);
+    std::printf("level %d: par %lld, searched %.1f s (%lld steps tried, %d tries taken back: %d lost the ship, %d "
+                "wore it down, %d too slow)\n",
+                level, found.par, seconds, found.steps_tried, found.retries, found.deaths, found.worn, found.timeouts);
     return 0;
 }
 

@@ -31,7 +31,9 @@ constexpr unsigned key_thrust = 1u << 0, key_left = 1u << 1, key_right = 1u << 2
 constexpr int vantor_limit = 99; // vantors 1 to 99 take part
 constexpr double shot_reach = 8.0;
 constexpr int home_base = 1;
-constexpr double cruise = 3.5; // cells a step on the way
+// Cells a step on the way: the camera follows at 2, so a player watching the
+// run sees the ship all the way, and the par is one a player can fly.
+constexpr double cruise = 2.0;
 
 } // namespace
 
@@ -94,7 +96,6 @@ bool inside_map(float x, float y) { return x >= 0.0f && y >= 0.0f && x <= 9999.0
 struct shot_fate {
     target_ref hit;
     bool meets_home = false;
-    int steps = 0;
 };
 
 // Follows a bullet at (x, y) moving (vx, vy) as the bullet pass moves it.
@@ -121,22 +122,16 @@ shot_fate follow_bullet(float x, float y, float vx, float vy, const live_set& li
         if (only) {
             const float tx = only->kind == 1 ? vantors[only->index].x : bases[only->index].x;
             const float ty = only->kind == 1 ? vantors[only->index].y : bases[only->index].y;
-            if (within_reach(x, y, tx, ty)) {
+            if (within_reach(x, y, tx, ty))
                 f.hit = *only;
-                f.steps = n;
-            }
             continue;
         }
         for (int i = 1; i <= vantor_limit && f.hit.kind == 0; ++i)
-            if (live.vantor[i] && within_reach(x, y, vantors[i].x, vantors[i].y)) {
+            if (live.vantor[i] && within_reach(x, y, vantors[i].x, vantors[i].y))
                 f.hit = target_ref{1, i};
-                f.steps = n;
-            }
         for (int i = 1; i < base_slots && f.hit.kind == 0; ++i)
-            if (live.base[i] && within_reach(x, y, bases[i].x, bases[i].y)) {
+            if (live.base[i] && within_reach(x, y, bases[i].x, bases[i].y))
                 f.hit = target_ref{2, i};
-                f.steps = n;
-            }
         if (f.hit.kind == 2 && f.hit.index == home_base)
             f.meets_home = true;
     }
@@ -281,22 +276,23 @@ double turn_between(double a, double b)
 
 // Where the pilot is flying and how.
 struct flight {
-    float x, y;        // the place to hold
-    int heading = -1;  // the angle the ship must have when the gun is ready (-1: any)
-    double speed = 2.5; // the cruising speed on the way
+    float x, y;   // the place to hold
+    double speed; // the cruising speed on the way
 };
 
 // The keys of one step toward the flight's place: a velocity wanted (toward
 // the place, slowing down on the way in), the acceleration that gives it
 // with gravity and drag allowed for, a turn toward that acceleration's
-// direction as far as the heading asked for at the gun's next shot allows,
-// thrust when the heading points near enough along it.
-unsigned steer(const flight& f, int lock_in)
+// direction (toward straight up when hardly any is wanted) once it lies more
+// than 10 degrees off, thrust when the heading points near enough along it.
+// Thrust held in the last step (last, its keys) goes on until the heading
+// points less near: the keys change less often, and the run has fewer lines.
+unsigned steer(const flight& f, unsigned last)
 {
     const ship_entity& s = ships[1];
     double ex = f.x - s.x, ey = f.y - s.y;
     double dist = std::sqrt(ex * ex + ey * ey);
-    double want = std::min(f.speed, std::sqrt(2 * 0.03 * std::max(0.0, dist - 1.0)));
+    double want = std::min(f.speed, std::sqrt(2 * 0.045 * std::max(0.0, dist - 1.0)));
     double wx = dist > 1e-6 ? ex / dist * want : 0, wy = dist > 1e-6 ? ey / dist * want : 0;
     double ax = (wx - s.vx) * 0.2, ay = (wy - s.vy) * 0.2;
     if (std::fabs(s.vx) > 0.1)
@@ -311,14 +307,9 @@ unsigned steer(const flight& f, int lock_in)
     const unsigned turns[3] = {0, key_left, key_right};
     for (unsigned t : turns) {
         float a = turned(s.angle, t);
-        double cost = std::fabs(turn_between(a, wanted));
-        if (mag < 0.02)
-            cost = std::fabs(turn_between(a, f.heading >= 0 ? f.heading : 180));
-        if (f.heading >= 0) {
-            double off = std::fabs(turn_between(a, f.heading));
-            if (off > 5.0 * lock_in + 0.01)
-                cost = 1e6 + off;
-        }
+        double cost = std::fabs(turn_between(a, mag < 0.02 ? 180.0 : wanted));
+        if (t == 0 && cost < 10)
+            cost = -1;
         if (cost < best_cost - 1e-9) {
             best_cost = cost;
             best = t;
@@ -326,7 +317,7 @@ unsigned steer(const flight& f, int lock_in)
     }
     int k = trunc_int(s.angle);
     double along = ax * sin_deg(k) + ay * -cos_deg(k);
-    if (along >= 0.06)
+    if (along >= ((last & key_thrust) ? 0.03 : 0.07))
         best |= key_thrust;
     return best;
 }
@@ -419,10 +410,12 @@ bool near_enemy_base(float x, float y, double within)
     return false;
 }
 
-// The places from which a shot along a whole multiple of 5 degrees reaches
-// target t (also from 2 cells beside the place), best first: near the ship,
-// pointing near straight up (where the ship can hover while it fires), not
-// within reach of an enemy base's drain.
+// The places, 20 to 150 cells from target t (a base: 64 to 150), from which
+// a shot along a whole multiple of 5 degrees reaches it, and does from at
+// least three of the four places 3 cells beside; one a heading, best first:
+// near the ship, about 60 cells off (80 from a base), pointing near straight
+// up (where the ship can hover while it fires), never within 48 cells of an
+// enemy base (its drain reaches 40).
 std::vector<firing_place> firing_places(target_ref t, int keep)
 {
     std::vector<firing_place> found;
@@ -511,6 +504,9 @@ void fly_step(search& sr, unsigned mask)
         sr.won = true;
 }
 
+// The keys of the last step run (none before the first).
+unsigned last_keys(const search& sr) { return sr.result.keys.empty() ? 0u : sr.result.keys.back(); }
+
 enum class outcome { done, won, failed };
 
 bool out_of_budget(const search& sr)
@@ -522,22 +518,23 @@ bool out_of_budget(const search& sr)
 // Flies to the home base and stays until the ship is whole again.
 outcome repair(search& sr)
 {
-    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), -1, cruise};
+    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), cruise};
     const double far = std::hypot(ships[1].x - f.x, ships[1].y - f.y);
     for (int n = 0; n < far / 2 + 1500; ++n) {
         const ship_entity& s = ships[1];
-        if (s.active != 1 || out_of_budget(sr))
+        if (s.active != 1) {
+            ++sr.result.deaths;
             return outcome::failed;
-        if (s.hp >= s.hp_max) {
-            double dx = s.x - f.x, dy = s.y - f.y;
-            (void)dx;
-            (void)dy;
-            return outcome::done;
         }
-        fly_step(sr, steer(f, 99));
+        if (out_of_budget(sr))
+            return outcome::failed;
+        if (s.hp >= s.hp_max)
+            return outcome::done;
+        fly_step(sr, steer(f, last_keys(sr)));
         if (sr.won)
             return outcome::won;
     }
+    ++sr.result.timeouts;
     return outcome::failed;
 }
 
@@ -547,7 +544,7 @@ outcome repair(search& sr)
 // that would reach the place.
 outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, float hp_floor)
 {
-    flight f{p.x, p.y, -1, cruise};
+    flight f{p.x, p.y, cruise};
     const double far = std::hypot(ships[1].x - p.x, ships[1].y - p.y);
     const float hp_before = t.kind == 1 ? vantors[t.index].hp : bases[t.index].hp;
     for (int n = 0; n < far / 2 + step_limit; ++n) {
@@ -592,7 +589,7 @@ outcome attack(search& sr, target_ref t, const firing_place& p, int step_limit, 
         unsigned mask = 0;
         bool aimed = close && !dodging && aim_step(t, p.heading, mask);
         if (!aimed)
-            mask = steer(f, 99);
+            mask = steer(f, last_keys(sr));
         fly_step(sr, mask);
         if (sr.won)
             return outcome::won;
@@ -626,9 +623,9 @@ std::vector<target_ref> targets_by_distance(float x, float y)
 // Waits for the shots in flight to land: the win shows, or a shot missed.
 outcome wait_for_win(search& sr)
 {
-    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), -1, cruise};
+    flight f{static_cast<float>(bases[home_base].x + 6), static_cast<float>(bases[home_base].y + 14), cruise};
     for (int n = 0; n < 4000 && !out_of_budget(sr); ++n) {
-        fly_step(sr, steer(f, 99));
+        fly_step(sr, steer(f, last_keys(sr)));
         if (sr.won)
             return outcome::won;
         live_set live = live_targets();
@@ -669,7 +666,7 @@ pilot_result find_level_run(const pilot_limits& limits)
     auto moves_from_here = []() {
         std::vector<move> moves;
         const ship_entity& s = ships[1];
-        if (s.hp > 6) {
+        if (s.hp > 4) {
             std::vector<target_ref> order = targets_by_distance(s.x, s.y);
             for (std::size_t k = 0; k < order.size() && k < 3; ++k)
                 for (const firing_place& p : firing_places(order[k], 4))
