@@ -288,8 +288,8 @@ def windows_outputs(args, out, work):
             helper_args = argparse.Namespace(helper=Game.helper_exe)
             utf8 = dict(env, LC_ALL="C.UTF-8", LANG="C.UTF-8")
             cases = [(case, words, env) for case, words in GAME_CASES] + [
-                ("map-outside-code-page", ["--map", "\u51fa\u529b.map"], utf8),
-                ("record-outside-code-page", ["--record", "pl\u0101y.keys"], utf8)]
+                ("play-outside-code-page", ["--play", "\u51fa\u529b.keys"], utf8),
+                ("play-look-alike", ["--play", "pl\u0101y.keys"], utf8)]
             for case, words, case_env in cases:
                 shown = Game(game, work, display, case_env, words)
                 try:

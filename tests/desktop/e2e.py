@@ -25,7 +25,7 @@ import time
 from harness import sanitizers, scenarios, x11
 from harness.checks import Failure, check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, leftovers, make_fixture, recorded_steps
-from harness.pictures import BLUE, find_camera, find_ship, green_pixels, read_ppm, text_box
+from harness.pictures import BLUE, find_camera, find_ship, green_pixels, read_panel, read_ppm, text_box
 from harness.play import frozen_compare, replay_frames, replay_trace, ship_map_x, wait_loading, wait_map_view
 from harness.sanitizers import SANITIZED_GAME, keep_ubsan_report, watched_for_reports
 from harness.x11 import IMPORT, Game, no_window_seen, run_scenario, window_titled
@@ -519,7 +519,7 @@ def scenario_best_time(args, folder, display):
     print("--record onto the best times: refused with 2")
 
     # A store that is a link to the map played: the win is not kept, and says
-    # why; the map stays as it was.
+    # why, on stderr and over the picture; the map stays as it was.
     map_path = os.path.join(folder, "map", "0.map")
     with open(map_path, "rb") as f:
         map_before = hashlib.sha256(f.read()).hexdigest()
@@ -532,6 +532,12 @@ def scenario_best_time(args, folder, display):
         open(os.path.join(folder, "destroy"), "w").close()
         line = "vantor: the best time was not kept: cannot write %s: the same file as the map map/0.map\n" % store
         wait_for(lambda: line in game.stderr(), 20, what="the report of the store that is the map")
+        # Said over the picture too, where a player started from a menu reads it: the reason cut in its middle.
+        reason = line[len("vantor: the best time was not kept: "):-1]
+        shown = reason if len(reason) <= 72 else reason[:35] + "..." + reason[-34:]
+        notice = wait_for(lambda: (lambda p: p and read_panel(p, 2)[0] == "The best time was not kept:" and
+                                   read_panel(p, 2))(game.screenshot()), 20, 0.1, "the notice over the picture")
+        check(notice[1] == shown, "over the picture %r, not %r" % (notice[1], shown))
         game.quit_with_esc()
     finally:
         game.stop()

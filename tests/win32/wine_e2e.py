@@ -556,8 +556,9 @@ def unicode_folders(args, folder, display, script):
     %APPDATA% and %LOCALAPPDATA% so named too: the Start menu's game makes its
     map with the map tool beside it and plays it, reads a keys file Notepad
     saved in UTF-8 (a byte order mark first) and records under a name in those
-    letters, naming its map; and a won game keeps its best time in
-    %APPDATA%\\Vantor."""
+    letters, naming its map; the README's tool examples and its bug report's
+    replay run in the installed folder as typed at its prompt; and a won game
+    keeps its best time in %APPDATA%\\Vantor."""
     profile, install = UNICODE_FOLDERS[script]
     env = dict(args.env, LC_ALL="C.UTF-8", LANG="C.UTF-8")  # the command line in UTF-8; the code page stays 1252
     places = scratch_shell_folders(env, os.path.join(folder, profile))
