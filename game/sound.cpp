@@ -201,9 +201,7 @@ template <sound_wave shape> inline int wave(uint32_t phase)
 // the square jumps by 2 peaks at phase 0 and by -2 at half a cycle, the saw
 // by -2 at phase 0; the triangle bends by twice its slope at phase 0 and by
 // minus that at half a cycle. A corner's time is reckoned from this block's
-// step, the one the block's samples are made with. The roundings of corners
-// near the block's ends spill over them: out must have 2 * corner_half
-// samples to spare before out[0] and after out[block - 1].
+// step, the one the block's samples are made with.
 template <sound_wave shape>
 inline __attribute__((always_inline)) void round_corners(uint32_t phase, uint32_t step, int32_t* out)
 {
@@ -237,9 +235,17 @@ inline __attribute__((always_inline)) void round_corners(uint32_t phase, uint32_
         if ((m & 1) != 0 || shape == wave_saw)
             for (int i = 0; i < taps; ++i)
                 r[i] = -r[i];
+        // The samples it touches, those of the block.
         int32_t* at_sample = out + n - corner_half;
-        for (int i = 0; i < taps; ++i)
-            at_sample[i] += r[i];
+        if (n - corner_half >= 0 && n + corner_half <= block) {
+            for (int i = 0; i < taps; ++i)
+                at_sample[i] += r[i];
+        } else {
+            const int first = n - corner_half < 0 ? corner_half - n : 0;
+            const int last = n + corner_half > block ? block - n + corner_half : taps;
+            for (int i = first; i < last; ++i)
+                at_sample[i] += r[i];
+        }
     }
 }
 
@@ -253,20 +259,10 @@ constexpr uint32_t least_bent_step = uint32_t{1} << 27;
 template <sound_wave shape>
 inline __attribute__((always_inline)) void oscillate(uint32_t phase, uint32_t step, int32_t* out)
 {
-    if (shape == wave_none || step == 0 || (shape == wave_triangle && step < least_bent_step)) {
-        for (int s = 0; s < block; ++s)
-            out[s] = wave<shape>(phase + static_cast<uint32_t>(s) * step);
-        return;
-    }
-    constexpr int spare = 2 * corner_half;
-    int32_t made[spare + block + spare];
-    for (int s = 0; s < spare; ++s)
-        made[s] = made[spare + block + s] = 0;
     for (int s = 0; s < block; ++s)
-        made[spare + s] = wave<shape>(phase + static_cast<uint32_t>(s) * step);
-    round_corners<shape>(phase, step, made + spare);
-    for (int s = 0; s < block; ++s)
-        out[s] = made[spare + s];
+        out[s] = wave<shape>(phase + static_cast<uint32_t>(s) * step);
+    if (shape != wave_none && step != 0 && (shape != wave_triangle || step >= least_bent_step))
+        round_corners<shape>(phase, step, out);
 }
 
 // The phase step of a frequency in Hz times a Q16 ratio.

@@ -2,6 +2,9 @@
 // the step of its event and not before, and a step's samples are exactly the
 // mix of the cues the rules gave (where they happened, from where the camera
 // was); the busiest scene clips nothing; the thrust never jumps between steps.
+// A cue renders alone through whatever oscillators are plugged in; the pan
+// keeps the power and the fall-off has no step; repeated shots vary from the
+// sound's own generator; a voice given way fades; the volume rounds.
 #include "game/load_map.h"
 #include "game/sound.h"
 #include "game/tick.h"
