@@ -111,7 +111,7 @@ awk -v g="$(used $game_pid)" -v l="$(used $game_gl_pid)" -v s="$(used $surface_p
            rc, "<= 0.25x", (cp > 0 && rc <= 0.25) ? "yes" : "NO", cores, 1, "yardstick: vantor-blit-floor --changing"
     printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", "  the same against the copy plus the frame step", gp,
            fp, rf, "<= 1.20x", (fp > 0 && rf <= 1.2) ? "yes" : "NO", cores, 1,
-           sprintf("yardstick: vantor-blit-floor --surface-native %.2f%% + 60 x %.1f us", np, step * 1000)
+           sprintf("yardstick: vantor-blit-floor --surface-native %.2f%% + 60 x %.1f us; on a loaded machine not always held", np, step * 1000)
     printf "%-46s %11.1f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", "  the game with --present gl against it", lp, cp,
            rl, "-", "-", cores, 1, "yardstick: vantor-blit-floor --changing"
 }'
