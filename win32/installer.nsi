@@ -34,6 +34,8 @@ InstallDir "$LOCALAPPDATA\Programs\Vantor"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
+; No maker's line on every page (its label would be the one text cut).
+BrandingText " "
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"

@@ -12,7 +12,7 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, dpi, many_problems, fullscreen, record, record_picture, end_session, data_map, installer, sound, frozen_sound,
+options, scale, dpi, many_problems, fullscreen, record, record_picture, end_session, data_map, installer, installer_pages, sound, frozen_sound,
 map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -815,8 +815,86 @@ def scenario_many_problems(args, folder, display):
         game.stop()
 
 
+def xdotool(env, *words):
+    """What xdotool printed for words (nothing when it found nothing)."""
+    return subprocess.run(["xdotool", *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          timeout=60).stdout.decode(errors="replace")
+
+
+def wizard_page(args, env, caption, heading):
+    """The controls (labels) of the wizard captioned caption (its title,
+    which NSIS ends with a space after the first page) once the page headed
+    heading shows, and its X window."""
+    def shown():
+        found = xdotool(env, "search", "--name", "^%s" % re.escape(caption)).split()
+        if not found:
+            return None
+        title = xdotool(env, "getwindowname", found[0]).rstrip("\n")
+        result = run_wine(["wine", args.helper, "labels", title], env, timeout=60)
+        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+        if not said.endswith("done\n"):
+            return None
+        controls = [[kind, text, *map(int, numbers), whole] for kind, text, *numbers, whole in
+                    (line.split("\t") for line in said[:-len("done\n")].splitlines())]
+        return any(c[1] == heading for c in controls) and (controls, found[0])
+    return wait_for(shown, 120, 0.5, "the page %r of %r" % (heading, caption))
+
+
+def scenario_installer_pages(args, folder, display):
+    """The installer as a player sees it, at 100 % and at 200 % (LogPixels
+    96 and 192): the welcome, licence, folder and finish pages, the finish
+    page with its "Run Vantor" and desktop shortcut boxes, every label whole;
+    Finish runs the game. The uninstaller's confirmation and choice pages,
+    every label whole and no "Space required" shown."""
+    check(os.path.isfile(args.setup), "no installer at %s (make windows builds it)" % args.setup)
+    places = scratch_shell_folders(args.env, folder)
+    env = dict(args.env, DISPLAY=display)
+    version = re.search(r"vantor-setup-(.+)\.exe$", args.setup).group(1)
+    home = os.path.join(places["Local AppData"], "Programs", "Vantor")
+    for dpi in (96, 192):
+        set_display_dpi(args.env, dpi)
+        setup = subprocess.Popen(["wine", args.setup], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            caption = "Vantor %s Setup" % version
+            pages = ["Welcome to Vantor Setup", "License Agreement", "Choose Install Location", "Completing Vantor Setup"]
+            for heading in pages:
+                controls, window = wizard_page(args, env, caption, heading)
+                cut = [c for c in controls if c[7] == "cut"]
+                check(not cut, "%d DPI, %s: labels cut %r" % (dpi, heading, cut))
+                if heading == pages[-1]:
+                    boxes = [c[1] for c in controls if c[0] == "Button"]
+                    check("Run Vantor" in boxes and "Create a desktop shortcut" in boxes,
+                          "%d DPI: the finish page's buttons %r" % (dpi, boxes))
+                xdotool(env, "windowfocus", window, "key", "Return")
+            print("%d DPI: the installer's pages %s, every label whole" % (dpi, ", ".join(pages)))
+            game = wait_for(lambda: xdotool(env, "search", "--name", "^Vantor$"), WINE_WAIT, 0.5,
+                            "the game that Run Vantor starts")
+            print("%d DPI: Finish with Run Vantor started the game (window %s)" % (dpi, game.split()[0]))
+        finally:
+            setup.kill()
+        restart_wineserver(args.env)  # the game Finish started, making its map, ends with the session
+        check(sorted(os.listdir(home)) == INSTALLED, "installed: %s" % sorted(os.listdir(home)))
+        uninstall = subprocess.Popen(["wine", os.path.join(home, "uninstall.exe")], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            caption = "Vantor %s Uninstall" % version
+            for heading in ("Uninstall Vantor", "Choose Components"):
+                controls, window = wizard_page(args, env, caption, heading)
+                cut = [c for c in controls if c[7] == "cut"]
+                check(not cut, "%d DPI, %s: labels cut %r" % (dpi, heading, cut))
+                space = [c[1] for c in controls if c[1].startswith("Space required")]
+                check(not space, "%d DPI, %s: %r shown" % (dpi, heading, space))
+                xdotool(env, "windowfocus", window, "key", "Return")
+            wait_for(lambda: not os.path.exists(home), 120, 0.5, "the uninstall")
+            print("%d DPI: the uninstaller's pages, every label whole, no space required shown" % dpi)
+        finally:
+            uninstall.kill()
+        restart_wineserver(args.env)
+
+
 SCENARIOS = {
     **scenarios.for_driver(wine),
+    "installer_pages": scenario_installer_pages,
     "many_problems": scenario_many_problems,
     "dpi": scenario_dpi,
     "record_picture": scenario_record_picture,

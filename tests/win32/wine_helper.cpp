@@ -68,7 +68,8 @@ static int done()
 // One line per visible control, for a label (a static's or a button's text) its class,
 // its text (line breaks as \n), the screen place, width and height of its client area,
 // the height its text needs, wrapped at that width (less a check box's box),
-// in the system's message font, and "whole" when the text fits, else "cut";
+// in the system's message font (a dialog's in the dialogs' font), and
+// "whole" when the text fits, else "cut";
 // for another control its class, no text, its place and size, 0 and "-".
 // Another program's font cannot be had, so the dialogs' and the boxes' own
 // font stands in for it.
@@ -91,7 +92,7 @@ static BOOL CALLBACK print_label(HWND child, LPARAM)
     DWORD_PTR got = 0;
     SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
     const LONG style = GetWindowLongA(child, GWL_STYLE);
-    if (!text[0] || (lstrcmpiA(kind, "Static") == 0 && (style & SS_TYPEMASK) > SS_RIGHT))
+    if (!text[std::strspn(text, " ")] || (lstrcmpiA(kind, "Static") == 0 && (style & SS_TYPEMASK) > SS_RIGHT))
         return TRUE; // no words, or a picture, a frame or a line
     int room = client.right;
     const LONG kind_of_button = style & BS_TYPEMASK;
@@ -103,8 +104,18 @@ static BOOL CALLBACK print_label(HWND child, LPARAM)
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    HFONT font = CreateFontIndirectA(&metrics.lfMessageFont);
     HDC dc = GetDC(nullptr);
+    // A dialog's controls have the dialogs' font, MS Shell Dlg at 8 points.
+    char parent[64] = "";
+    GetClassNameA(GetParent(child), parent, sizeof parent);
+    if (std::strcmp(parent, "#32770") == 0) {
+        LOGFONTA& dialog = metrics.lfMessageFont;
+        dialog = LOGFONTA{};
+        dialog.lfHeight = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
+        dialog.lfCharSet = DEFAULT_CHARSET;
+        lstrcpyA(dialog.lfFaceName, "MS Shell Dlg");
+    }
+    HFONT font = CreateFontIndirectA(&metrics.lfMessageFont);
     HGDIOBJ old = SelectObject(dc, font);
     RECT need{0, 0, room, 0};
     DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | (style & SS_NOPREFIX ? DT_NOPREFIX : 0));
