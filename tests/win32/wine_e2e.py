@@ -240,6 +240,19 @@ def scenario_map_reports(args, folder, display):
             game.stop()
 
 
+def check_stripped(folder):
+    """The programs in folder carry no debug sections (objdump -h) and no
+    symbols, as shipped."""
+    for exe in sorted(n for n in os.listdir(folder) if n.endswith(".exe") and n != "uninstall.exe"):
+        path = os.path.join(folder, exe)
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", "-f", path], stdout=subprocess.PIPE,
+                                 check=True, timeout=60).stdout.decode()
+        debug = re.findall(r"^\s*\d+ (\.debug\S*)", headers, re.M)
+        check(not debug, "%s has debug sections %s" % (exe, debug))
+        check("HAS_SYMS" not in headers, "%s has its symbols" % exe)
+        print("%s: stripped, %d bytes" % (exe, os.path.getsize(path)))
+
+
 def scenario_zip(args, folder, display):
     """The zip unpacks into one folder with the game, the tools, its README and
     licence (CRLF line ends) and the full default map; started there, the game loads the map: no map report
@@ -263,6 +276,7 @@ def scenario_zip(args, folder, display):
         check(all(i.compress_type == zipfile.ZIP_DEFLATED for i in names.values()), "not deflated")
         z.extractall(folder)
     game_folder = os.path.join(folder, top)
+    check_stripped(game_folder)
     info = run_wine(["wine", os.path.join(game_folder, "vantor-map.exe"), "info", "map\\0.map"], args.env,
                     cwd=game_folder, timeout=120)
     report = info.stdout.decode(errors="replace")
@@ -470,6 +484,7 @@ def scenario_installer(args, folder, display):
     home = os.path.join(places["Local AppData"], "Programs", "Vantor")
     check(os.path.isdir(home) and sorted(os.listdir(home)) == INSTALLED,
           "installed: %s" % (os.path.isdir(home) and sorted(os.listdir(home))))
+    check_stripped(home)
     # Into a folder of the player's; again without /D, which offers it; then elsewhere.
     chosen, elsewhere = os.path.join(folder, "Games", "Vantor"), os.path.join(folder, "More", "Vantor")
     default = home
