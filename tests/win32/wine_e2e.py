@@ -12,7 +12,7 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, dpi, many_problems, fullscreen, record, record_picture, end_session, data_map, installer, installer_pages, sound, frozen_sound,
+options, scale, dpi, many_problems, pad, fullscreen, record, record_picture, end_session, data_map, installer, installer_pages, sound, frozen_sound,
 map_option, map_reports, zip, unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
@@ -31,7 +31,7 @@ import zipfile
 from harness import scenarios, wine
 from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
-from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_ppm,
+from harness.pictures import (BLACK, differences, find_camera, find_ship, green_pixels, is_loading_screen, path_line_spans, read_frame, read_ppm,
                               without_path_line)
 from harness.play import first_step, frozen_compare, geometry_is, wait_loading, wait_loading_gone, wait_map_view
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
@@ -907,8 +907,68 @@ def scenario_installer_pages(args, folder, display):
         restart_wineserver(args.env)
 
 
+def scenario_pad(args, folder, display):
+    """An XInput pad (the scripted stand-in, --xinput, beside the game):
+    plugged in while playing, B held fires (a shot drawn) and A held thrusts
+    (the ship moves on the map); pulled out, it holds nothing. The recording
+    has the fire and thrust keys, and none after the pad went."""
+    fixture = make_fixture(folder)
+    game_folder = os.path.join(folder, "game")
+    os.makedirs(game_folder)
+    for exe in (args.probe, args.xinput):
+        shutil.copy(exe, game_folder)
+    shutil.copytree(os.path.join(folder, "map"), os.path.join(game_folder, "map"))
+    pad = os.path.join(game_folder, "xinput-pad.txt")
+
+    def set_pad(state):
+        with open(pad + ".new", "w") as f:
+            f.write(state + "\n")
+        os.replace(pad + ".new", pad)
+    set_pad("none")
+    env = {"WINEDLLOVERRIDES": args.env["WINEDLLOVERRIDES"] + ";xinput1_4=n"}
+    game = wine.launch(args, game_folder, display, ("--record", "pad.keys"),
+                       exe=os.path.join(game_folder, os.path.basename(args.probe)), env=env)
+    try:
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+
+        def ship():
+            pic = game.screenshot()
+            at = pic and find_ship(pic)
+            return at and 20 <= at[1] <= 400 and (pic, at)
+
+        def ship_on_map():
+            pic = game.screenshot()
+            camera = pic and find_camera(pic, fixture)
+            at = camera and find_ship(pic)
+            return at and (at[0] + camera[0], at[1] + camera[1])
+        wait_for(ship, 20, what="the ship")
+        set_pad("2000 0")  # plugged in, B held
+        wait_for(lambda: (lambda seen: seen and green_pixels(seen[0], seen[1][1] - 16))(ship()), 20,
+                 what="a shot drawn with the pad's B held")
+        set_pad("0 0")
+        before = wait_for(ship_on_map, 10, what="ship and camera")
+        set_pad("1000 0")  # A held
+        after = wait_for(lambda: (lambda at: at and max(abs(at[0] - before[0]), abs(at[1] - before[1])) >= 5 and at)(
+            ship_on_map()), 20, what="the pad's A to move the ship (from %r)" % (before,))
+        set_pad("none")  # pulled out while A was held
+        gone = stepped_ticks(game)
+        wait_for(lambda: stepped_ticks(game) >= gone + 20, 20, what="twenty steps after the pad went")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    with open(os.path.join(game_folder, "pad.keys")) as f:
+        lines = re.findall(r"^(\d+) (\d+) ?(.*)$", f.read(), re.M)
+    runs = [keys for _, _, keys in lines]
+    check("x" in runs and "z" in runs, "the pad's B and A recorded as %s" % runs)
+    print("pad: a shot with B, the ship moved %r -> %r with A; recorded %s" % (before, after, runs))
+    check(runs.index("z") < len(runs) - 1 and runs[runs.index("z") + 1:][0] in ("", "esc"),
+          "after the pad was pulled out: %s" % runs)
+
+
 SCENARIOS = {
     **scenarios.for_driver(wine),
+    "pad": scenario_pad,
     "installer_pages": scenario_installer_pages,
     "many_problems": scenario_many_problems,
     "dpi": scenario_dpi,
@@ -934,7 +994,8 @@ def main():
         optional=(("replay", "the native vantor-replay, for the expected loading screens"),
                   ("fullscreen-wm", "the native least window manager"), ("map-tool", "vantor-map.exe"),
                   ("setup", "vantor-setup-<version>.exe"), ("icon-tool", "the native vantor-icon"),
-                  ("unheard", "the native library that ends Wine programs unheard"))).parse_args()
+                  ("unheard", "the native library that ends Wine programs unheard"),
+                  ("xinput", "the stand-in xinput1_4.dll"))).parse_args()
     Game.helper_exe = args.helper
     shared = os.path.abspath(args.prefix)
 
