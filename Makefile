@@ -1,6 +1,6 @@
 # Vantor: the commands a player and a developer run; `make help` lists them.
 .PHONY: all help play map build check test sanitized-build sanitized fuzz-build fuzz soak bench clean web web-serve browser-check
-.PHONY: install package package-check
+.PHONY: install package package-check level-runs
 MAKEFLAGS += --no-print-directory
 
 BUILD ?= build
@@ -55,10 +55,12 @@ help:
 	@printf "%-16s %s\n" "make windows" "the Windows game and vantor-windows-<version>.zip in $(WIN_BUILD)/ (mingw-w64)"
 	@printf "%-16s %s\n" "make wine-check" "the Windows game's tests under Wine and Xvfb"
 	@printf "%-16s %s\n" "make stress" "the e2e, Wine and browser tests RUNS times (default 10) with stress-ng on every core"
+	@printf "%-16s %s\n" "make sound-table" "the effects measured against their goals (length, peak, loudness, aliasing, DC, rise over the thrust, ...), printed"
 	@printf "%-16s %s\n" "make outputs" "every output of the built games (Linux, Wine, the page) into OUT, one file each, to diff -r two builds"
 	@printf "%-16s %s\n" "make install" "the game, tools, menu entry, icons, manual pages into PREFIX (default /usr/local), DESTDIR honoured"
 	@printf "%-16s %s\n" "make package" "the Debian package $(PKG_BUILD)/vantor_<version>_<arch>.deb (CPack)"
 	@printf "%-16s %s\n" "make package-check" "lintian, the menu entry, the metadata; the package installed, played from the menu, removed"
+	@printf "%-16s %s\n" "make level-runs" "find every level's proven run again (after a change to the generator or the rules) into levels/runs/"
 	@printf "%-16s %s\n" "make clean" "remove every build tree, $(WIN_BUILD)/ and its Wine prefix too (the map map/0.map stays)"
 	@echo "Each installs the Debian packages it needs when missing. JOBS=N sets the parallel jobs."
 
@@ -88,6 +90,23 @@ build:
 	@echo "build: the game, the tools and the tests in $(BUILD)/"
 	@$(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=ON)
 	@$(call compile,$(BUILD))
+
+# The run finder of the levels in the normal tree, run for every level in
+# parallel processes (the game's state is global); levels/runs/ is rewritten
+# only when every level has its run; a build afterwards (make build) puts
+# the new runs into the programs.
+level-runs:
+	@scripts/deps.sh build
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(call configure,$(BUILD),$(CMAKE_FLAGS) -DVANTOR_TESTS=ON)
+	@$(call compile,$(BUILD),--target level-runs)
+	@scripts/level_runs.sh $(BUILD)/tools/level_runs/level-runs levels/runs $(JOBS)
+
+# The table of tests/sound/measure.py (the sound_measure test), printed
+# whichever goals it misses.
+.PHONY: sound-table
+sound-table: $(if $(BUILT),,build)
+	@/usr/bin/python3 -B tests/sound/measure.py --render $(BUILD)/tests/sound/vantor-sound-render \
+		--replay $(BUILD)/tools/replay/vantor-replay --report
 
 # BUILT=1 (make test): the trees are built already, the runs do not build them again.
 check: $(if $(BUILT),,build)

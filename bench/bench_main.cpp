@@ -194,17 +194,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     bench_row("Map view + clear vs the memory floor", "map_view/ours", "map_view/floor", goal_kind::at_most_times,
-              2.0);
+              1.2);
     bench_row("Map view + clear vs per-pixel plot_pixel", "map_view/ours", "map_view/per_pixel",
               goal_kind::at_least_faster, 5.0);
-    bench_row(scene_label(false), "typical_frame/ours", "map_view/floor", goal_kind::at_most_times, 3.0);
+    bench_row(scene_label(false), "typical_frame/ours", "map_view/floor", goal_kind::at_most_times, 2.0);
     bench_row(scene_label(true), "worst_frame/ours", "worst_frame/plain_sweeps",
-              goal_kind::at_least_faster, 100.0);
+              goal_kind::at_least_faster, 250.0);
     bench_row("Busiest step's sound vs the typical frame step", "busiest_sound/ours", "typical_frame/ours",
               goal_kind::at_most_times, 0.2);
     bench_row("Worst-case frame step, absolute", "worst_frame/ours", "", goal_kind::at_most_seconds, 1e-3);
     bench_row("Start-up tables vs one std::sin table", "tables/ours", "tables/yardstick", goal_kind::at_most_times,
-              2.5);
+              1.5);
     bench_row("Map load vs read of " + digits_grouped(map_file_bytes) + " bytes", "map_load/ours", "map_load/yardstick",
               goal_kind::at_most_times, 1.2);
     add_row({"Map generation, vantor-map generate", figure_unit::seconds, generation, -1, goal_kind::at_most_seconds,

@@ -7,7 +7,9 @@
 # changing frame (vantor-blit-floor --changing: the OpenGL calls the game has
 # always made); and, for reading, a window that copies a changing picture
 # already in the surface's pixel format (--surface-native) and the game forced
-# onto the OpenGL path (--present gl). Then the game with its sound played
+# onto the OpenGL path (--present gl). The least the game's window can cost is
+# that copy plus 60 of its frame steps a second: the typical frame step is
+# timed here too (vantor-step-timing, the fastest of 20 rounds of 200 steps). Then the game with its sound played
 # through a private PulseAudio's null sink against the game with no sound
 # device (no server to reach), when pulseaudio is installed.
 #   bench/cpu_use.sh BUILD_DIR [SECONDS]
@@ -20,13 +22,15 @@ map=$build/work/generated.map
 cores=$(nproc)
 row() { printf '%-46s %12s %12s %14s %12s %4s %5s %s\n' "$1" - - - - - "$cores" "1  ($2)"; }
 label="CPU use under Xvfb at 60 Hz, ${seconds} s"
-for need in "$game" "$floor" "$map"; do
+timing=$build/bench/vantor-step-timing
+for need in "$game" "$floor" "$map" "$timing"; do
     if [ ! -e "$need" ]; then
         row "$label" "not measured: no $need"
         exit 0
     fi
 done
 command -v Xvfb >/dev/null || { row "$label" "not measured: no Xvfb"; exit 0; }
+step_ms=$("$timing" "$map" 20) || { row "$label" "not measured: vantor-step-timing failed"; exit 0; }
 
 run=$(mktemp -d)
 xvfb_pid=""; pids=""
@@ -97,15 +101,17 @@ for p in $pids; do after[$p]=$(cpu_ns $p); done
 used() { echo $((after[$1] - before[$1])); }
 
 awk -v g="$(used $game_pid)" -v l="$(used $game_gl_pid)" -v s="$(used $surface_pid)" -v n="$(used $native_pid)" \
-    -v c="$(used $changing_pid)" -v secs="$seconds" -v label="$label" -v cores="$cores" 'BEGIN {
+    -v c="$(used $changing_pid)" -v secs="$seconds" -v label="$label" -v cores="$cores" -v step="$step_ms" 'BEGIN {
     gp = g / secs / 1e7; lp = l / secs / 1e7; sp = s / secs / 1e7; np = n / secs / 1e7; cp = c / secs / 1e7;
-    rs = sp > 0 ? gp / sp : 0; rc = cp > 0 ? gp / cp : 0; rn = np > 0 ? gp / np : 0; rl = cp > 0 ? lp / cp : 0;
+    fp = np + 60 * step / 10; # the copy and 60 frame steps a second, in % of a core
+    rs = sp > 0 ? gp / sp : 0; rc = cp > 0 ? gp / cp : 0; rf = fp > 0 ? gp / fp : 0; rl = cp > 0 ? lp / cp : 0;
     printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", label, gp, sp, rs, "<= 2.00x",
            (sp > 0 && rs <= 2) ? "yes" : "NO", cores, 1, "of one core; yardstick: vantor-blit-floor --surface"
     printf "%-46s %11.2f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", "  the same against today'"'"'s presentation", gp, cp,
            rc, "<= 0.25x", (cp > 0 && rc <= 0.25) ? "yes" : "NO", cores, 1, "yardstick: vantor-blit-floor --changing"
-    printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", "  the same against a copy in the surface format", gp,
-           np, rn, "-", "-", cores, 1, "yardstick: vantor-blit-floor --surface-native"
+    printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", "  the same against the copy plus the frame step", gp,
+           fp, rf, "<= 1.20x", (fp > 0 && rf <= 1.2) ? "yes" : "NO", cores, 1,
+           sprintf("yardstick: vantor-blit-floor --surface-native %.2f%% + 60 x %.1f us", np, step * 1000)
     printf "%-46s %11.1f%% %11.1f%% %13.2fx %12s %4s %5d %d  %s\n", "  the game with --present gl against it", lp, cp,
            rl, "-", "-", cores, 1, "yardstick: vantor-blit-floor --changing"
 }'
@@ -118,7 +124,7 @@ else
     awk -v w="$(used $sound_pid)" -v o="$(used $silent_pid)" -v secs="$seconds" -v label="$sound_label" \
         -v cores="$cores" 'BEGIN {
         wp = w / secs / 1e7; op = o / secs / 1e7; r = op > 0 ? wp / op : 0;
-        printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", label, wp, op, r, "<= 1.30x",
-               (op > 0 && r <= 1.3) ? "yes" : "NO", cores, 1, "yardstick: the game with no sound device"
+        printf "%-46s %11.2f%% %11.2f%% %13.2fx %12s %4s %5d %d  %s\n", label, wp, op, r, "<= 1.20x",
+               (op > 0 && r <= 1.2) ? "yes" : "NO", cores, 1, "yardstick: the game with no sound device"
     }'
 fi

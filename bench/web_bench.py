@@ -149,7 +149,7 @@ def main():
             page_gen = min(page.eval("vantor.benchGenerate()")["ms"] for _ in range(runs)) / 1000.0
         ratio = page_step / native_step
         row("Typical frame step, browser vs native", "%.3f ms" % page_step, "%.3f ms" % native_step,
-            "%.2fx" % ratio, "<= 2.00x", "yes" if ratio <= 2.0 else "NO", "same timing code, fastest of %d rounds" % rounds)
+            "%.2fx" % ratio, "<= 1.50x", "yes" if ratio <= 1.5 else "NO", "same timing code, fastest of %d rounds" % rounds)
         ratio = page_gen / min(native_gen)
         row("Default map generation, page vs native", "%.3f s" % page_gen, "%.3f s" % min(native_gen),
             "%.2fx" % ratio, "<= 3.00x", "yes" if ratio <= 3.0 else "NO", "page: worker, to the bytes in hand")

@@ -60,7 +60,7 @@ std::string inexact_argument(int argc, char** argv)
         return "";
     const std::string shown = i < argc ? std::string(" ('") + argv[i] + "')" : "";
     return "argument " + std::to_string(i) + shown +
-           " has a character the ANSI code page cannot hold, and names are taken in that code page";
+           " holds an unpaired surrogate, which no file name in UTF-8 can hold";
 }
 
 std::string shown_argument(const std::string& text)

@@ -16,9 +16,10 @@ std::string shown_bytes(const std::string& text);
 // Prints "<tool>: <message> (<tool> --help for usage)" on stderr and returns 2.
 int bad_argument(const char* tool, const std::string& message);
 
-// Why an argument of main's argv is bad for not having reached the program
-// as typed (on Windows, a character the ANSI code page cannot hold, in a name
-// the tool would take for another), naming it; an empty string when none is.
+// Why an argument of main's argv (as system.h's typed_arguments gives it) is
+// bad for not having reached the program as typed (on Windows, an unpaired
+// surrogate, which UTF-8 cannot hold: a name the tool would take for
+// another), naming it; an empty string when none is.
 std::string inexact_argument(int argc, char** argv);
 
 // An argument or a file name as a message shows it, on one line: each

@@ -16,6 +16,7 @@
 #include <cstring>
 
 static std::string store, map_file;
+static std::string key_digest; // a level's digest, or "" for the map's
 static best_times_lines known; // the store as last read whole
 static long long steps = 0;
 static bool won = false;
@@ -127,7 +128,7 @@ bool keep_best_time(const std::string& digest, long long time_steps, std::string
     if (store.empty() || digest.empty())
         return true;
     // The map is never written over, whatever name reaches it.
-    if (same_file_place(store.c_str(), map_file.c_str())) {
+    if (!map_file.empty() && same_file_place(store.c_str(), map_file.c_str())) {
         error = "cannot write " + store + ": the same file as the map " + map_file;
         return false;
     }
@@ -170,9 +171,15 @@ void best_times_open(const std::string& store_path, const std::string& map_path)
     if (store.empty() || !read_store(known, reason))
         known = best_times_lines{};
     take_map_digests(!store.empty());
+    key_digest.clear();
     steps = 0;
     won = false;
 }
+
+void best_times_key(const std::string& digest) { key_digest = digest; }
+
+// The digest the game's best time is kept under.
+static const std::string& best_key() { return key_digest.empty() ? loaded_map_digest() : key_digest; }
 
 bool best_after_step(unsigned keys, bool counts, std::string& error)
 {
@@ -188,7 +195,7 @@ bool best_after_step(unsigned keys, bool counts, std::string& error)
     if (vantor_count != 0 || base_count != 1)
         return true;
     won = true;
-    return !counts || keep_best_time(loaded_map_digest(), steps, error);
+    return !counts || keep_best_time(best_key(), steps, error);
 }
 
 long long game_steps() { return steps; }
@@ -197,7 +204,7 @@ bool game_won() { return won; }
 
 long long best_steps()
 {
-    const auto kept = known.best.find(loaded_map_digest());
+    const auto kept = known.best.find(best_key());
     return kept == known.best.end() ? -1 : kept->second;
 }
 

@@ -1,7 +1,7 @@
 // The current game's clock and the player's best times: from a new game (the
 // first after start as much as one begun with F2) to the congratulation, in
 // frame steps, kept per map by the digest of the map file's bytes the game
-// read, in a file of lines "DIGEST STEPS", re-read and written whole beside
+// read (per level by the level's digest), in a file of lines "DIGEST STEPS", re-read and written whole beside
 // itself and renamed over it with a lock file beside it held from the re-read
 // to the rename.
 #pragma once
@@ -38,6 +38,11 @@ std::string best_times_text(const best_times_lines& lines);
 // has load_map take each map's digest (game/load_map.h): call before the
 // first load_map.
 void best_times_open(const std::string& store_path, const std::string& map_path);
+
+// The key of the game's best time from now on: digest (a level's,
+// levels/levels.h level_digest) in place of the digest of the map load_map
+// read; "" goes back to the map's. best_times_open goes back to it too.
+void best_times_key(const std::string& digest);
 
 // A frame step ran with these keys (bits of game_keys): the game's clock goes
 // on, a win stops it and, when counts is true and the time beats the map's

@@ -172,10 +172,14 @@ bool read_key_script(const char* path, key_script& script, std::string& error, k
     bool failed = false;
     // The line read whole: parsed, and kept as an end when asked for.
     const auto take_line = [&] {
-        if (ends && number == 1)
-            ends->first = line;
-        if (ends && !line.empty())
-            ends->last = line;
+        if (ends) {
+            // A line's end from Windows ("\r\n") is no part of what it names.
+            const std::size_t n = !line.empty() && line.back() == '\r' ? line.size() - 1 : line.size();
+            if (number == 1)
+                ends->first.assign(line, 0, n);
+            if (n > 0)
+                ends->last.assign(line, 0, n);
+        }
         failed = !parse_line(line.data(), line.data() + line.size(), number, path, b, error);
         line.clear();
         ++number;

@@ -9,3 +9,7 @@
 // words, each line only when given.
 void show_map_making(const std::string& folder, const std::string& stages, const std::string& failure,
                      const std::string& tool_said = "");
+
+// The same screen for a level made in memory: the banner, "Making level N,
+// NAME ...", the stages so far and a failure's reason, each only when given.
+void show_level_making(int level, const char* name, const std::string& stages, const std::string& failure);

@@ -4,6 +4,7 @@
 #include "common/options.h"
 
 #include "common/arguments.h"
+#include "levels/levels.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,7 +21,7 @@ const option_entry game_option_table[] = {
      "instead of\n"
      ".IR map/0.map ,\n"
      "at start and at every new game."},
-    {"--data-map", nullptr, nullptr, false, option_data_map, false, false,
+    {"--data-map", nullptr, nullptr, false, option_data_map, true, false,
      "play map/0.map of the data folder, $XDG_DATA_HOME/vantor\n"
      "(~/.local/share/vantor), made there the first time",
      "play map\\0.map of the data folder, %LOCALAPPDATA%\\Vantor,\n"
@@ -35,6 +36,24 @@ const option_entry game_option_table[] = {
      ".BR vantor\\-map (1)\n"
      "behind the loading screen, which shows its progress.\n"
      "The menu entry starts the game this way."},
+    {"--level", nullptr, "N", false, option_level, false, false,
+     "play level N of the campaign, made in memory (listed by\n"
+     "vantor-map levels); F2 starts it afresh; its own best time",
+     nullptr, nullptr,
+     "Play level\n"
+     ".I N\n"
+     "of the campaign of short levels, which\n"
+     ".B vantor\\-map levels\n"
+     "lists with their pars.\n"
+     "The level's map is made in memory behind the loading screen (no map file is\n"
+     "read or made); every start of it, the first and each new game, begins from\n"
+     "the same fresh state, and its best time is kept apart from the maps'.\n"
+     "A level that does not exist is refused with exit status 2, and so is\n"
+     ".B \\-\\-level\n"
+     "with\n"
+     ".B \\-\\-map\n"
+     "or\n"
+     ".BR \\-\\-data\\-map ."},
     {"--scale", nullptr, "N", false, option_scale, false, false,
      "a window of 640N x 480N, the picture scaled by N (1 to 8)", nullptr, nullptr,
      "A window of 640\\fIN\\fR \\(mu 480\\fIN\\fR pixels, the picture scaled by\n"
@@ -294,6 +313,23 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
                 return false;
             }
             options.volume = volume;
+        } else if (name == "--level") {
+            const char* value = value_of(argc, argv, i);
+            unsigned long long level = 0;
+            if (!value) {
+                error = "--level needs a value";
+                return false;
+            }
+            if (!parse_whole(value, 1, 1000000, level)) {
+                error = "--level takes a level's number, a whole number from 1 to " + std::to_string(level_count) +
+                        ", not " + shown_argument(value);
+                return false;
+            }
+            if (!find_level(static_cast<int>(level))) {
+                error = "--level: " + no_such_level(static_cast<long long>(level));
+                return false;
+            }
+            options.level = static_cast<int>(level);
         } else if (name == "--data-map") {
             options.data_map = true;
         } else if (name == "--fullscreen") {
@@ -313,6 +349,10 @@ bool parse_options(int argc, const char* const* argv, game_options& options, std
     }
     if (options.data_map && !options.map.empty()) {
         error = "--map and --data-map name two maps: give one";
+        return false;
+    }
+    if (options.level && (options.data_map || !options.map.empty())) {
+        error = std::string("--level makes its map in memory: it takes no ") + (options.data_map ? "--data-map" : "--map");
         return false;
     }
     return true;

@@ -23,6 +23,7 @@ struct game_options {
     std::string play;       // --play: the recording watched; empty for a game played
     bool data_map = false;  // --data-map: play map/0.map of the player's data folder, made when missing
     int volume = 100;       // --volume: the sound's output level, 0 (silent) to 100
+    int level = 0;          // --level: the level played (levels/levels.h), 0 for none
     bool help = false;      // --help: print the help and exit
     bool version = false;   // --version: print the version and exit
 };
@@ -45,8 +46,9 @@ enum option_bit : unsigned {
     option_data_map = 1u << 7,
     option_volume = 1u << 8,
     option_play = 1u << 9,
+    option_level = 1u << 10,
 };
-constexpr unsigned every_option = (1u << 10) - 1; // the desktop game's
+constexpr unsigned every_option = (1u << 11) - 1; // the desktop game's
 // The Windows game's: the same.
 constexpr unsigned windows_options = every_option;
 

@@ -5,6 +5,7 @@
 #include "common/record.h"
 
 #include "common/key_script.h"
+#include "levels/levels.h"
 #include "system/output_file.h"
 #include "system/system.h"
 #include "version.h"
@@ -20,6 +21,8 @@ static long long run_from = 0, last_step = 0; // the open run: steps run_from..l
 static unsigned run_keys = 0;
 static int write_errno = 0; // the first failed write's errno, 0 while all went well
 static long long ticked_steps = 0; // the steps recorded_tick has run since record_open
+static int recorded_level = 0;       // the level recorded, 0 for a map's game
+static std::string recorded_name;    // the target as the second line names it
 
 // Notes the errno of a failed write or flush, once.
 static void note_failure(bool ok)
@@ -47,7 +50,7 @@ static std::string one_line(const char* text)
     return shown;
 }
 
-bool record_open(const char* target, const char* map, const std::string& store, std::string& error)
+bool record_open(const char* target, const char* map, const std::string& store, std::string& error, int level)
 {
     const std::string name = std::string("--record ") + target;
     const path_status st = status_of(target);
@@ -56,7 +59,7 @@ bool record_open(const char* target, const char* map, const std::string& store, 
         return false;
     }
     // The map is never written over, whatever name reaches it.
-    if (same_file_place(target, map)) {
+    if (level == 0 && same_file_place(target, map)) {
         error = name + ": the same file as the map " + map;
         return false;
     }
@@ -71,9 +74,14 @@ bool record_open(const char* target, const char* map, const std::string& store, 
                              shown_map + "\n";
     const std::string replays = "# vantor-replay --map " + shown_map + " --keys " + shown_target +
                                 " --frames N replays it, N the steps below\n";
-    const std::size_t longest = std::max(head.size(), replays.size()) - 1;
+    // A level's lines, with a digest of its length standing in for the one to come.
+    const std::string level_lines = level ? level_recording_head(level, std::string(16, '0'), shown_target) : "";
+    const std::size_t longest =
+        level ? std::max(level_lines.find('\n'), level_lines.size() - level_lines.find('\n') - 2)
+              : std::max(head.size(), replays.size()) - 1;
     if (longest > key_line_limit) {
-        error = name + ": the names of the map and the recording are too long for its lines (" +
+        error = name + (level ? ": the recording's name is too long for its lines (" :
+                                ": the names of the map and the recording are too long for its lines (") +
                 std::to_string(longest) + " bytes, at most " + std::to_string(key_line_limit) + ")";
         return false;
     }
@@ -86,10 +94,22 @@ bool record_open(const char* target, const char* map, const std::string& store, 
     run_keys = 0;
     write_errno = 0;
     ticked_steps = 0;
-    note_failure(std::fputs(head.c_str(), out.stream) >= 0);
-    note_failure(std::fputs(replays.c_str(), out.stream) >= 0);
-    note_failure(std::fflush(out.stream) == 0);
+    recorded_level = level;
+    recorded_name = shown_target;
+    if (level == 0) {
+        note_failure(std::fputs(head.c_str(), out.stream) >= 0);
+        note_failure(std::fputs(replays.c_str(), out.stream) >= 0);
+        note_failure(std::fflush(out.stream) == 0);
+    }
     return true;
+}
+
+void record_level_head(const std::string& digest)
+{
+    if (!out.stream || recorded_level == 0)
+        return;
+    note_failure(std::fputs(level_recording_head(recorded_level, digest, recorded_name).c_str(), out.stream) >= 0);
+    note_failure(std::fflush(out.stream) == 0);
 }
 
 void record_step(long long step, unsigned keys)

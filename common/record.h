@@ -11,7 +11,13 @@
 // lines): refuses a target that exists and is not a regular file, or that is
 // the map or the best times' store (store, empty for none) by any name,
 // creates the temporary file beside it. False with a one-line reason in error.
-bool record_open(const char* target, const char* map, const std::string& store, std::string& error);
+// With level above 0 the game is that level's (map unused, "" will do) and
+// its first lines wait for record_level_head.
+bool record_open(const char* target, const char* map, const std::string& store, std::string& error, int level = 0);
+
+// The first two lines of a level's recording (levels/levels.h
+// level_recording_head), once its level is made and its digest known.
+void record_level_head(const std::string& digest);
 
 // The keys frame step number step (1, 2, ...) read, as bits of game_keys.
 // A change of the keys writes the line of the keys before it and flushes.

@@ -1,8 +1,9 @@
 // The player's session in one order: the command line and its help, the
 // player's keys, the signals, the data folder's map, the recording watched
-// or begun, the run's buffers, the window, the default map made, the sound,
-// the best times; then the main loop until the window is closed or Esc is
-// seen; then the take-down, the recording first and the sound last.
+// or begun, the run's buffers, the window, the default map made (or the
+// level), the sound, the best times; then the main loop until the window is
+// closed or Esc is seen; then the take-down, the recording first and the
+// sound last.
 #include "common/session.h"
 
 #include "common/game_run.h"
@@ -13,6 +14,7 @@
 #include "common/record.h"
 #include "common/settings.h"
 #include "common/watch.h"
+#include "levels/levels.h"
 #include "game/load_map.h"
 #include "game/start.h"
 #include "game/tick.h"
@@ -92,9 +94,23 @@ int session_main(int argc, char** argv)
         host_complain("vantor: " + error);
         return 2;
     }
-    const char* map = map_path.empty() ? host_default_map() : map_path.c_str();
+    // A recording of a level plays its level; one of a map plays no level.
+    std::string named_digest;
+    const int named_level = watching() ? watched_level(named_digest) : 0;
+    if (watching() && named_level != options.level) {
+        const std::string of = named_level ? "level " + std::to_string(named_level) : std::string("a map");
+        if (options.level == 0 && named_level) {
+            options.level = named_level;
+        } else {
+            host_complain("vantor: --play " + options.play + ": a recording of " + of + ", not of level " +
+                          std::to_string(options.level));
+            return 2;
+        }
+    }
+    const int level = options.level;
+    const char* map = level ? "" : map_path.empty() ? host_default_map() : map_path.c_str();
     const std::string store = host_best_times_store();
-    if (!options.record.empty() && !record_open(options.record.c_str(), map, store, error)) {
+    if (!options.record.empty() && !record_open(options.record.c_str(), map, store, error, level)) {
         host_complain("vantor: " + error);
         return 2;
     }
@@ -111,8 +127,20 @@ int session_main(int argc, char** argv)
         std::fprintf(stderr, "vantor: the default map was not made: %s\n", error.c_str());
     if (!map_path.empty())
         set_map_file(map_path.c_str());
-    host_open_sound(options.volume);
-    begin_run(store, map);
+    if (level) {
+        bool wrong_digest = false;
+        if (!begin_level_run(store, level, error, wrong_digest)) {
+            record_abandon();
+            free_run_buffers();
+            host_close_window();
+            host_complain("vantor: " + (wrong_digest ? "--play " + options.play + ": " : std::string()) + error);
+            return wrong_digest ? 2 : 1;
+        }
+        host_open_sound(options.volume);
+    } else {
+        host_open_sound(options.volume);
+        begin_run(store, map);
+    }
     main_loop();
     const int status = finish_recording() ? 0 : 1;
     free_run_buffers();

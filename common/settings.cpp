@@ -61,7 +61,9 @@ static std::vector<key_line> read_lines(const std::string& text, const std::stri
 {
     std::vector<key_line> lines;
     int number = 0;
-    for (std::size_t at = 0; at < text.size();) {
+    // A byte order mark opens the text of a file Notepad saved as UTF-8: not a part of its first line.
+    const std::size_t first = text.compare(0, 3, "\xef\xbb\xbf") == 0 ? 3 : 0;
+    for (std::size_t at = first; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();

@@ -18,8 +18,8 @@ static long long steps_taken = 0;
 
 // The latest entries queued, each a step long: the frame step's number, 0 for
 // silence; recent_next is where the next goes. A device never holds more
-// than sound_most_steps + 1 entries.
-constexpr long history = sound_most_steps + 3;
+// than its most steps + 1 entries.
+constexpr long history = sound_deepest_steps + 3;
 static long long recent[history];
 static long recent_next = 0;
 
@@ -65,14 +65,14 @@ static void tell_held(long queued)
 void queue_sound_step(const sound_device& device, const int16_t* samples, long long step)
 {
     const long queued = device.queued();
-    const bool stalled = queued > sound_most_steps * sound_step_samples;
+    const bool stalled = queued > static_cast<long>(device.most_steps) * sound_step_samples;
     if (stalled) {
         tell_held(queued);
         device.clear();
     }
     if (queued == 0 || stalled) {
         static const int16_t silence[sound_step_samples] = {};
-        for (int k = 0; k < sound_lead_steps; ++k)
+        for (int k = 0; k < device.lead_steps; ++k)
             push_entry(device, silence, 0);
     }
     push_entry(device, samples, step);

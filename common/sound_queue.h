@@ -7,22 +7,26 @@
 
 #include <cstdint>
 
-// The queue is held at about three steps (50 ms): when it has run dry (the
-// picture stalled, or the game was minimised and took no steps) lead steps
-// of silence go in ahead of the new one; when it holds more than most steps
-// (the device stalled) the queued, oldest steps are dropped. The device
-// plays silence whenever the queue is empty, never a repeat.
+// The queue is held at about three steps (50 ms), or more for a device that
+// takes a longer buffer at a time: when it has run dry (the picture stalled,
+// or the game was minimised and took no steps) lead steps of silence go in
+// ahead of the new one; when it holds more than most steps (the device
+// stalled) the queued, oldest steps are dropped. The device plays silence
+// whenever the queue is empty, never a repeat.
 constexpr int sound_lead_steps = 2;
 constexpr int sound_most_steps = 5;
+constexpr int sound_deepest_steps = 12; // the most steps any device's queue holds
 
 // A device as the queue drives it: the samples it holds and has not played
 // (a step it has begun counts for what it still holds, or whole where the
 // device cannot tell), one step's samples put at its end, and everything it
-// holds dropped.
+// holds dropped; and how deep its queue is held.
 struct sound_device {
     long (*queued)();
     void (*push)(const int16_t* samples);
     void (*clear)();
+    int lead_steps = sound_lead_steps; // steps of silence ahead after a run-dry
+    int most_steps = sound_most_steps; // steps held, at most sound_deepest_steps
 };
 
 // The volume (0 to 100) the steps are heard at while the sound is on.

@@ -5,6 +5,7 @@
 #include "common/arguments.h"
 #include "common/key_script.h"
 #include "game/notice.h"
+#include "levels/levels.h"
 #include "platform/platform.h"
 #include "system/system.h"
 
@@ -13,6 +14,8 @@
 static key_script script;
 static bool open_ = false;
 static long long steps = 0, done_steps = 0;
+static int level = 0;             // the level the recording names, 0 for none
+static std::string level_digest_named;
 
 // The map named by a recording's first line, "# vantor V: ... on MAP", or "".
 static std::string map_of(const std::string& first)
@@ -47,6 +50,22 @@ bool watch_open(const char* path, std::string& map, std::string& error)
     }
     done_steps = 0;
     steps = recording_steps(ends.last, script);
+    level_digest_named.clear();
+    level = recording_level(ends.first, level_digest_named);
+    if (level) {
+        if (!map.empty()) {
+            error = std::string("--play ") + path + ": a recording of level " + std::to_string(level) +
+                    " makes its map in memory: it takes no --map";
+            return false;
+        }
+        if (!find_level(level)) {
+            error = std::string("--play ") + path + ": a recording of level " + std::to_string(level) + ": " +
+                    no_such_level(level);
+            return false;
+        }
+        open_ = true;
+        return true;
+    }
     if (map.empty())
         map = map_of(ends.first);
     if (map.empty()) {
@@ -65,6 +84,12 @@ bool watch_open(const char* path, std::string& map, std::string& error)
 }
 
 bool watching() { return open_; }
+
+int watched_level(std::string& digest)
+{
+    digest = level_digest_named;
+    return level;
+}
 
 tick_result watch_tick(bool active)
 {

@@ -13,8 +13,13 @@
 // Reads the recording at path: its keys, its steps (its "# N steps" line, or
 // else its last held step) and the map its first line names, unless map is
 // given already. False with a one-line reason when it cannot be read, names
-// no map, or its map is not a regular file.
+// no map, or its map is not a regular file. A recording of a level
+// (watched_level) names no map, and is refused with one (--map).
 bool watch_open(const char* path, std::string& map, std::string& error);
+
+// The level the recording watch_open took names, 0 for none, and the
+// digest it gives for it.
+int watched_level(std::string& digest);
 
 // The steps a recording watched runs: those of its last line when that is
 // "# N steps" (N from 0 to key_last_step), else its last held step; last its

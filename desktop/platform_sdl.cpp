@@ -10,8 +10,15 @@
 #include <GL/gl.h>
 #include <algorithm>
 
-// Set when a frame is in the surface and not yet sent to the screen.
+// Set when a frame is in the surface and not yet sent to the screen: all of
+// the surface, or only the band of rows that the frames since the last
+// sending changed (none when they changed nothing).
 static bool surface_frame_pending = false;
+static bool surface_sent_whole = true;
+static SDL_Rect surface_changed = {0, 0, 0, 0};
+
+// The frame the surface holds, whose unchanged rows the next frame leaves alone.
+static shown_frame surface_frame;
 
 // On OpenGL, the colour and depth buffers cleared and the model-view matrix
 // reset; the surface needs nothing, as each frame overwrites its rectangle.
@@ -43,9 +50,15 @@ static bool put_in_surface(const unsigned char* frame)
     if (surface_needs_clear || place.scale != last.scale || place.x != last.x || place.y != last.y) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         surface_needs_clear = false;
+        surface_frame.valid = false;
+        surface_sent_whole = true;
         last = place;
     }
-    write_frame_to_surface(surface, frame, place);
+    const SDL_Rect band = write_frame_to_surface(surface, frame, place, &surface_frame);
+    if (!surface_frame_pending)
+        surface_changed = band;
+    else if (band.h > 0)
+        SDL_UnionRect(&surface_changed, &band, &surface_changed);
     return true;
 }
 
@@ -77,8 +90,11 @@ void present_tick()
         SDL_GL_SwapWindow(window_handle);
         return;
     }
-    if (surface_frame_pending)
+    if (surface_frame_pending && surface_sent_whole)
         SDL_UpdateWindowSurface(window_handle);
+    else if (surface_frame_pending && surface_changed.h > 0)
+        SDL_UpdateWindowSurfaceRects(window_handle, &surface_changed, 1);
+    surface_sent_whole = false;
     surface_frame_pending = false;
 }
 

@@ -216,6 +216,12 @@ void handle_event(const SDL_Event& event)
     case SDL_WINDOWEVENT_CLOSE:
         quit_requested = 1;
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        // The surface path sends only the rows a frame changes: what the
+        // window lost is drawn and sent whole with the next frame.
+        if (surface_path)
+            surface_needs_clear = true;
+        break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
         if (surface_path) {
             surface_needs_clear = true;

@@ -41,8 +41,9 @@ void handle_event(const SDL_Event& event);
 // Switches between the window and the whole display (F11).
 void toggle_fullscreen();
 
-// Set when the window's surface has a new size: the frame's drawing clears it
-// to black before the next frame goes in.
+// Set when the window's surface has a new size or the window lost its picture:
+// the frame's drawing clears it to black before the next frame goes in, and
+// that frame is sent whole.
 extern bool surface_needs_clear;
 
 // Shows a modal box with caption and text and writes "caption: text" as one

@@ -11,6 +11,7 @@
 #include "world/tables.h"
 
 #include <cmath>
+#include <cstring>
 
 constexpr double bullet_speed = 0.52;
 constexpr double muzzle = 14;
@@ -92,13 +93,63 @@ template <typename T> static bool hit_first(bullet_entity& b, T* targets, int fi
     return false;
 }
 
+// The places of vantors 1 to count side by side, as a sweep's hit test reads
+// them (within a bullet pass no vantor moves), the slots after count up to a
+// whole group of four holding NaN, which is near nothing.
+constexpr int vantor_group = 4;
+struct vantor_places {
+    int count;
+    float x[vantor_slots + vantor_group], y[vantor_slots + vantor_group];
+};
+
+static void take_vantor_places(vantor_places& p)
+{
+    p.count = vantor_count < vantor_slots ? vantor_count : vantor_slots - 1;
+    for (int j = 1; j <= p.count; ++j) {
+        p.x[j] = vantors[j].x;
+        p.y[j] = vantors[j].y;
+    }
+    for (int j = p.count + 1; j < p.count + 1 + vantor_group; ++j)
+        p.x[j] = p.y[j] = NAN;
+}
+
+// Four floats and doubles side by side, the compiler's vector types.
+typedef float four_floats __attribute__((vector_size(16)));
+typedef double four_doubles __attribute__((vector_size(32)));
+typedef long long four_words __attribute__((vector_size(32)));
+
+// hit_first over vantors 1 to vantor_count: the diamond test of hit_first,
+// the same operations on doubles, four vantors at a time from their places;
+// each vantor it finds near is then tried by hit_first itself, in order.
+static bool hit_first_vantor(bullet_entity& b, const vantor_places& p)
+{
+    const four_words magnitude = {0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL,
+                                  0x7fffffffffffffffLL};
+    const double bx = b.x, by = b.y;
+    for (int j = 1; j <= p.count; j += vantor_group) {
+        four_floats tx, ty;
+        std::memcpy(&tx, &p.x[j], sizeof tx);
+        std::memcpy(&ty, &p.y[j], sizeof ty);
+        const four_doubles ex = bx - __builtin_convertvector(tx, four_doubles);
+        const four_doubles ey = by - __builtin_convertvector(ty, four_doubles);
+        const four_floats dx = __builtin_convertvector((four_doubles)((four_words)ex & magnitude), four_floats);
+        const four_floats dy = __builtin_convertvector((four_doubles)((four_words)ey & magnitude), four_floats);
+        const four_words near =
+            __builtin_convertvector(dx, four_doubles) + __builtin_convertvector(dy, four_doubles) < 8.0;
+        for (int k = 0; k < vantor_group; ++k)
+            if (near[k] && hit_first(b, vantors, j + k, j + k))
+                return true;
+    }
+    return false;
+}
+
 // The three sweeps over the bullets listed in which[0..n), in that order.
-static void sweep_listed(const int* which, int n)
+static void sweep_listed(const int* which, int n, const vantor_places& places)
 {
     for (int k = 0; k < n; ++k) {
         bullet_entity& b = bullets[which[k]];
         if (b.from_player != 0 && b.active == 1)
-            hit_first(b, vantors, 1, vantor_count);
+            hit_first_vantor(b, places);
     }
     for (int k = 0; k < n; ++k) {
         bullet_entity& b = bullets[which[k]];
@@ -113,18 +164,19 @@ static void sweep_listed(const int* which, int n)
 }
 
 // The three sweeps over every bullet 1 to bullet_count.
-static void sweep_all()
+static void sweep_all(const vantor_places& places)
 {
     static int all[bullet_slots];
     int n = 0;
     for (int i = 1; i <= bullet_count && i < bullet_slots; ++i)
         all[n++] = i;
-    sweep_listed(all, n);
+    sweep_listed(all, n, places);
 }
 
 // update_bullet of bullet n; within a pass, with the pass's list of moved
-// bullets (null outside a pass: every sweep covers every bullet).
-static void fly(int n, moved_bullets* pass)
+// bullets (null outside a pass: every sweep covers every bullet), and the
+// vantors' places.
+static void fly(int n, moved_bullets* pass, const vantor_places& places)
 {
     bullet_entity& b = bullets[n];
     if (b.active == 0)
@@ -154,16 +206,21 @@ static void fly(int n, moved_bullets* pass)
         b.active = 0;
 
     if (pass && pass->swept)
-        sweep_listed(pass->which, pass->count);
+        sweep_listed(pass->which, pass->count, places);
     else
-        sweep_all();
+        sweep_all(places);
     if (pass) {
         pass->swept = true;
         pass->count = 0;
     }
 }
 
-void update_bullet(int n) { fly(n, nullptr); }
+void update_bullet(int n)
+{
+    static vantor_places places;
+    take_vantor_places(places);
+    fly(n, nullptr, places);
+}
 
 void bullet_pass()
 {
@@ -172,7 +229,9 @@ void bullet_pass()
     moved_bullets pass;
     pass.swept = false;
     pass.count = 0;
+    static vantor_places places;
+    take_vantor_places(places);
     for (int i = 1; i <= bullet_count; ++i)
         if (bullets[i].active == 1)
-            fly(i, &pass);
+            fly(i, &pass, places);
 }

@@ -4,6 +4,7 @@
 #include "game/frame_step.h"
 
 #include "game/bases.h"
+#include "game/kept_start.h"
 #include "game/camera.h"
 #include "game/bullets.h"
 #include "game/ship.h"
@@ -18,6 +19,10 @@
 #include "world/map.h"
 #include "world/tables.h"
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 void (*bullet_pass_routine)() = bullet_pass;
 
 // One row of the view: 0xFF in all three bytes for rock, 0 for anything else.
@@ -25,8 +30,24 @@ void (*bullet_pass_routine)() = bullet_pass;
 // each cell over three bytes needs a byte shuffle, which plain x86-64 lacks, so
 // there the row is built for the shuffling instruction sets too and the best
 // one the machine has is picked when the program loads.
+#if defined(__wasm_simd128__)
+// In the page, sixteen cells a step: their test in one compare, spread over
+// their 48 bytes by three byte shuffles.
+static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __restrict px)
+{
+    const v128_t rock = wasm_i8x16_splat(1);
+    const v128_t spread[3] = {wasm_i8x16_make(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
+                              wasm_i8x16_make(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
+                              wasm_i8x16_make(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15)};
+    for (int j = 0; j < 640; j += 16) {
+        const v128_t v = wasm_i8x16_eq(wasm_v128_load(cell + j), rock);
+        for (int k = 0; k < 3; ++k)
+            wasm_v128_store(px + 3 * j + 16 * k, wasm_i8x16_swizzle(v, spread[k]));
+    }
+}
+#else
 #if defined(__x86_64__) && defined(__ELF__)
-__attribute__((target_clones("avx2", "ssse3", "default")))
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "ssse3", "default")))
 #endif
 static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __restrict px)
 {
@@ -37,12 +58,26 @@ static void draw_map_row(const unsigned char* __restrict cell, unsigned char* __
         px[3 * j + 2] = v;
     }
 }
+#endif
+
+// Each row of cells lies in a page of its own, which the processor's own
+// prefetching does not enter; between two frames of the game the cells have
+// left the caches. So the cells of the row a few rows on are asked for while
+// this one is drawn, and the view meets them in the cache.
+constexpr int view_prefetch_rows = 8;
 
 void draw_map_view()
 {
-    for (int i = 0; i < 480; ++i)
+    for (int i = 0; i < 480; ++i) {
+        if (i + view_prefetch_rows < 480) {
+            const unsigned char* ahead = map_data + map_sx + static_cast<std::size_t>(i + view_prefetch_rows + map_sy) * map_size;
+            for (int j = 0; j < 640; j += 64)
+                __builtin_prefetch(ahead + j);
+            __builtin_prefetch(ahead + 639);
+        }
         draw_map_row(map_data + map_sx + static_cast<std::size_t>(i + map_sy) * map_size,
                      frame_buffer + static_cast<std::size_t>(i) * 640 * 3);
+    }
 }
 
 // The vantor, base and ship passes: each visits its table up to the frame's
@@ -117,7 +152,11 @@ void frame_step()
 
     draw_frame_text();
 
-    if (key_down(VK_F2)) {
+    // With a kept start (levels mode) the new game is its fresh start, made
+    // once the step's sound is mixed: no map read, no wait.
+    if (key_down(VK_F2) && start_kept()) {
+        ask_fresh_start();
+    } else if (key_down(VK_F2)) {
         begin_game();
         cue_sound(cue_new_game);
         map_sx = 200;

@@ -3,7 +3,8 @@
 #pragma once
 
 // Clears, draws the map under the camera, runs the player's controls and every
-// object pass, writes the text lines, starts a new game on F2, presents.
+// object pass, writes the text lines, starts a new game on F2 (with a kept
+// start, game/kept_start.h, asks for its fresh start instead), presents.
 void frame_step();
 
 // The bullet pass frame_step runs: bullet_pass (game/bullets.h) unless a

@@ -10,6 +10,7 @@ constexpr int sound_rate = 48000;
 constexpr int sound_step_frames = 800;                     // one 60 Hz step
 constexpr int sound_step_samples = 2 * sound_step_frames; // left, right interleaved
 constexpr int sound_voices = 12;                           // effects at once, thrust aside
+constexpr int sound_block = 32;                            // samples an envelope, pitch and filter hold
 
 // What a step can make heard.
 enum sound_cue : unsigned char {
@@ -52,3 +53,27 @@ void reset_sound();
 // in[0..n) at an output volume of 0 to 100 (0 silent, 100 as mixed; the level
 // goes with the square of the volume, as the ear hears it) into out.
 void scale_sound(const int16_t* in, int16_t* out, int n, int volume);
+
+// The oscillators' shapes, each swinging between -sound_wave_peak and
+// +sound_wave_peak over a cycle of 2^32 of phase: the square high for the
+// first half of the cycle and low for the second; the triangle at its low at
+// phase 0 and its high at half a cycle; the saw rising from its low at phase 0
+// to its high at the cycle's end.
+enum sound_wave : unsigned char { wave_none, wave_square, wave_triangle, wave_saw };
+constexpr int sound_wave_peak = 32768;
+
+// The routine every voice's oscillators are made by: out[0..sound_block) gets
+// wave shape at the phases phase, phase + step, phase + 2 step, ... (counted
+// round 2^32), silence for wave_none. The game's own oscillators unless a
+// stand-in is plugged in, as a measuring tool's ideal ones are.
+extern void (*oscillator_routine)(sound_wave shape, uint32_t phase, uint32_t step, int32_t* out);
+void game_oscillator(sound_wave shape, uint32_t phase, uint32_t step, int32_t* out);
+
+// One cue alone through the game's own mixer, from the sound as a program
+// starts it: cued `times` times, in every `every`-th step from the first
+// (the thrust held: every 1), at map (x, y) heard from the camera (map_sx,
+// map_sy), or heard from anywhere when placed is false; then the steps after
+// the last cue until a step is silent. out gets at most `most` steps of
+// samples (most * sound_step_samples); returns the steps written, the silent
+// one ending them included. The sound is reset again after.
+int render_cue_alone(sound_cue cue, bool placed, float x, float y, int times, int every, int16_t* out, int most);

@@ -14,7 +14,9 @@
 const char* allocate_run_buffers()
 {
     const char* failed = nullptr;
-    frame_buffer = static_cast<unsigned char*>(std::malloc(frame_bytes));
+    // Black until the first picture: a level's start draws none before its
+    // first step, and the heap's leftovers are not the same on every platform.
+    frame_buffer = static_cast<unsigned char*>(std::calloc(frame_bytes, 1));
     if (!frame_buffer)
         failed = "frame buffer (921,600 bytes)";
     if (!failed) {

@@ -4,6 +4,7 @@
 #include "game/tick.h"
 
 #include "game/frame_step.h"
+#include "game/kept_start.h"
 #include "game/keys.h"
 #include "game/sound.h"
 
@@ -21,6 +22,7 @@ tick_result run_tick(bool active)
         frame_step();
         end_step_keys();
         mix_step_sound(step_samples);
+        take_asked_fresh_start(); // a new game of levels mode, after the step's sound
     }
     // After the step, so that an Esc pressed during a new game's waits ends
     // the game at once.

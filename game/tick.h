@@ -13,7 +13,8 @@ struct tick_result {
 
 // Runs one tick: while active, the step's keys are taken from the platform
 // (each game key once), the frame step runs on them and its sound is mixed
-// (step_sound); then Esc is polled, active or not (a minimised game can
+// (step_sound), and a fresh start the step asked for is made (game/kept_start.h);
+// then Esc is polled, active or not (a minimised game can
 // still be ended).
 tick_result run_tick(bool active);
 

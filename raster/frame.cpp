@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 unsigned char* frame_buffer = nullptr;
 
@@ -114,14 +115,21 @@ void draw_circle(double cx, double cy, double r, int red, int green, int blue)
     double step = (1 / r) * 50;
     long long X = trunc_ll(cx);
     long long cyt = trunc_ll(cy);
+    const unsigned char colour[3] = {static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                                     static_cast<unsigned char>(blue)};
     for (double angle = 0; angle <= 180; angle += step) {
         int i = static_cast<int>(angle * 1000);
         double ox = fine_sin_table[i] * r;
         double oy = -r * fine_cos_table[i];
         long long Y = cyt + trunc_ll(oy);
+        // Both points of the pair lie on row Y.
+        if (Y < 0 || Y > 479)
+            continue;
         long long dx = trunc_ll(ox);
-        plot_wide(X + dx, Y, red, green, blue);
-        plot_wide(X - dx, Y, red, green, blue);
+        unsigned char* row = frame_buffer + Y * 640 * 3;
+        for (long long x : {X + dx, X - dx})
+            if (x >= 0 && x <= 639)
+                std::memcpy(row + x * 3, colour, 3);
     }
 }
 

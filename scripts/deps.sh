@@ -23,7 +23,7 @@
 set -eu
 
 play="cmake make g++ libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libpng-dev"
-build="$play libgtest-dev libx11-dev python3"
+build="$play libgtest-dev libx11-dev python3 python3-numpy python3-scipy"
 web="cmake make emscripten chromium python3 python3-websocket"
 test="$build clang libclang-rt-dev llvm libbenchmark-dev xvfb xdotool imagemagick xfonts-base x11-apps x11-utils x11-xserver-utils time
       emscripten chromium python3-websocket dpkg-dev file fakeroot lintian desktop-file-utils appstream man-db groff-base

@@ -87,10 +87,16 @@ void remove_temp_file(const char* path);
 // Removes a folder this run made, when it is empty. Safe in the clean-up hook.
 void remove_made_folder(const char* path);
 
-// The first argument of the command line (its index in main's argv) that
-// did not reach the program exactly: on Windows, one with a character the
-// ANSI code page cannot hold, which the C runtime has replaced by '?' or a
-// look-alike. 0 when every argument arrived as typed, always on POSIX.
+// main's arguments as they were typed, put in place of argc and argv: on
+// Windows the command line's wide text (CommandLineToArgvW) in UTF-8, so
+// that a name holds any letters, whatever the ANSI code page; on POSIX argc
+// and argv as they are. Kept until the process ends.
+void typed_arguments(int& argc, char**& argv);
+
+// The first argument typed_arguments could not hand over exactly (its index
+// in argv): on Windows, one with an unpaired surrogate, which no UTF-8 text
+// holds (a stand-in character would name another file). 0 when every
+// argument arrived as typed, always on POSIX.
 int first_inexact_argument();
 
 // Makes the standard streams usable: on POSIX closed descriptors 0 to 2
@@ -249,3 +255,17 @@ bool is_program(const char* path);
 // this returned. stderr is flushed first.
 int quiet_stderr_begin();
 void quiet_stderr_end(int saved);
+
+#ifdef _WIN32
+// Windows only: its wide text turned to and from the UTF-8 every path and
+// message holds inside the programs, here at the system's edge (a byte that is
+// not UTF-8, or an unpaired surrogate, becomes U+FFFD).
+std::wstring wide_text(const std::string& text);
+std::string utf8_text(const wchar_t* text);
+
+// The value of the environment variable name in UTF-8; false when it is not set.
+bool environment_value(const char* name, std::string& value);
+
+// The full path of this program's own file in UTF-8; empty when it cannot be had.
+std::string own_program_path();
+#endif

@@ -223,6 +223,8 @@ void remove_temp_file(const char* path) { unlink(path); }
 
 void remove_made_folder(const char* path) { rmdir(path); }
 
+void typed_arguments(int&, char**&) {}
+
 int first_inexact_argument() { return 0; }
 
 void prepare_standard_streams()
@@ -386,10 +388,14 @@ void release_forced_end() { sigprocmask(SIG_SETMASK, &held_mask, nullptr); }
 
 int usable_cores()
 {
+#ifdef __EMSCRIPTEN__
+    return 1; // the page runs on one thread: more need cross-origin isolation
+#else
     cpu_set_t set;
     const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set)
                                                               : static_cast<int>(std::thread::hardware_concurrency());
     return n < 1 ? 1 : n;
+#endif
 }
 
 int open_for_reading(const char* path, open_kinds kinds, int& error)

@@ -1,9 +1,10 @@
 // The tools' system calls on Windows: CreateFileW and GetFileInformationByHandle
 // for a file's kind and identity, GetFinalPathNameByHandleW for links,
 // CREATE_NEW temporary files, FlushFileBuffers, MoveFileExW, LockFileEx, the console's
-// control handler, the affinity mask and the command line as it was typed
-// (CommandLineToArgvW). Paths are in the ANSI code page, as the C library's
-// own narrow calls take them.
+// control handler, the affinity mask, the command line as it was typed
+// (CommandLineToArgvW), the environment and the program's own path. Paths
+// are UTF-8 inside the programs and turned into wide text here, at the one
+// edge where they meet Windows, so that a name holds any letters.
 #include "system/system.h"
 
 #include <windows.h>
@@ -15,51 +16,34 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
 void (*forced_end_hook)() = nullptr;
 SRWLOCK table_lock = SRWLOCK_INIT;
 
-std::wstring wide(const char* path)
-{
-    const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
-    if (n <= 0)
-        return std::wstring();
-    std::wstring w(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path, -1, &w[0], n);
-    w.resize(static_cast<std::size_t>(n - 1));
-    return w;
-}
+// A UTF-8 path as the wide calls take it.
+std::wstring wide(const char* path) { return wide_text(path); }
 
-// text in the ANSI code page; false when a character has no exact match there
-// (a look-alike would name another file). UTF-8 as the code page holds
-// every character, and takes no question about a default character.
-bool narrow(const wchar_t* text, std::string& out)
-{
-    const bool utf8 = GetACP() == CP_UTF8;
-    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-    BOOL lossy = FALSE;
-    const int n = WideCharToMultiByte(CP_ACP, flags, text, -1, nullptr, 0, nullptr, utf8 ? nullptr : &lossy);
-    if (n <= 0 || lossy)
-        return false;
-    out.assign(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, flags, text, -1, &out[0], n, nullptr, nullptr);
-    out.resize(static_cast<std::size_t>(n - 1));
-    return true;
-}
+// The command line's arguments in UTF-8 (typed_arguments), and the first
+// that had no exact UTF-8 form.
+std::vector<std::string> typed_texts;
+std::vector<char*> typed_pointers;
+int first_inexact = 0;
 
 // The system's text for an error code, without its closing period and line end.
 std::string error_text(DWORD code)
 {
-    char buffer[512];
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, sizeof buffer, nullptr);
-    while (n > 0 && (buffer[n - 1] == '\n' || buffer[n - 1] == '\r' || buffer[n - 1] == ' ' || buffer[n - 1] == '.'))
+    wchar_t buffer[512];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+                             MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, 512, nullptr);
+    while (n > 0 && (buffer[n - 1] == L'\n' || buffer[n - 1] == L'\r' || buffer[n - 1] == L' ' || buffer[n - 1] == L'.'))
         --n;
     if (n == 0)
         return "error " + std::to_string(code);
-    return std::string(buffer, n);
+    buffer[n] = L'\0';
+    return utf8_text(buffer);
 }
 
 // Opens path for its attributes only (no data read, so never waits), through links.
@@ -79,6 +63,62 @@ BOOL WINAPI on_console_control(DWORD)
 }
 
 } // namespace
+
+std::wstring wide_text(const std::string& text)
+{
+    const int size = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, &w[0], n);
+    return w;
+}
+
+std::string utf8_text(const wchar_t* text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (n <= 1)
+        return std::string();
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], n, nullptr, nullptr);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return out;
+}
+
+bool environment_value(const char* name, std::string& value)
+{
+    const std::wstring key = wide_text(name);
+    std::wstring buffer(256, L'\0');
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = GetEnvironmentVariableW(key.c_str(), &buffer[0], static_cast<DWORD>(buffer.size()));
+        if (n == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+            return false;
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            value = utf8_text(buffer.c_str());
+            return true;
+        }
+        buffer.assign(n, L'\0'); // n counts the closing null when the buffer was short
+    }
+}
+
+std::string own_program_path()
+{
+    // GetModuleFileNameW cuts a long path to the buffer, so the buffer grows until it holds it.
+    std::wstring buffer(MAX_PATH, L'\0');
+    while (buffer.size() <= 32768) {
+        const DWORD n = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+        if (n == 0)
+            return std::string();
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            return utf8_text(buffer.c_str());
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    return std::string();
+}
 
 path_status status_of(const char* path)
 {
@@ -140,27 +180,24 @@ bool resolve_links(const char* path, std::string& real, std::string& reason)
         name += 7;
     else if (std::wcsncmp(name, L"\\\\?\\", 4) == 0)
         name += 4;
-    std::string ansi;
-    if (!narrow(name, ansi)) {
-        reason = "the link leads to a name the ANSI code page cannot hold";
-        return false;
-    }
-    real = unc ? "\\" + ansi : ansi;
+    const std::string found = utf8_text(name);
+    real = unc ? "\\" + found : found;
     return true;
 }
 
 std::string full_path(const char* path)
 {
-    std::string full(MAX_PATH, '\0');
+    const std::wstring given = wide(path);
+    std::wstring full(MAX_PATH, L'\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const DWORD n = GetFullPathNameA(path, static_cast<DWORD>(full.size()), &full[0], nullptr);
+        const DWORD n = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
         if (n == 0)
             return path;
         if (n < full.size()) {
             full.resize(n);
-            return full;
+            return utf8_text(full.c_str());
         }
-        full.assign(n, '\0');
+        full.assign(n, L'\0');
     }
     return path;
 }
@@ -300,24 +337,30 @@ void remove_temp_file(const char* path) { DeleteFileW(wide(path).c_str()); }
 
 void remove_made_folder(const char* path) { RemoveDirectoryW(wide(path).c_str()); }
 
-int first_inexact_argument()
+void typed_arguments(int& argc, char**& argv)
 {
-    // The C runtime's arguments are the command line in the ANSI code page;
-    // when all of it has an exact match there, so has every argument.
-    std::string ansi;
-    if (narrow(GetCommandLineW(), ansi))
-        return 0;
     int count = 0;
     wchar_t** typed = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!typed)
-        return 0;
-    int first = 0;
-    for (int i = 1; i < count && first == 0; ++i) // the program's own name is no argument
-        if (!narrow(typed[i], ansi))
-            first = i;
+        return; // the C runtime's own arguments, then
+    typed_texts.clear();
+    for (int i = 0; i < count; ++i) {
+        // An unpaired surrogate has no UTF-8 form: the strict conversion refuses it.
+        if (i > 0 && first_inexact == 0 &&
+            WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, typed[i], -1, nullptr, 0, nullptr, nullptr) == 0)
+            first_inexact = i;
+        typed_texts.push_back(utf8_text(typed[i]));
+    }
     LocalFree(typed);
-    return first;
+    typed_pointers.clear();
+    for (std::string& text : typed_texts)
+        typed_pointers.push_back(&text[0]);
+    typed_pointers.push_back(nullptr);
+    argc = count;
+    argv = typed_pointers.data();
 }
+
+int first_inexact_argument() { return first_inexact; }
 
 void prepare_standard_streams()
 {

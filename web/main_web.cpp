@@ -1,9 +1,10 @@
-// The game in the page: start-up once the default map is in the page's file
-// system, then the main loop on the browser's animation frames, and the
-// requests of the page (a replay, a benchmark, a map to play) served between
-// two animation frames, never inside a frame step. Each game starts and its
-// recording finishes as in the other games (common/game_run.h); the tick is
-// theirs too (common/player_tick.h).
+// The game in the page: start-up once the first map (the default map, or the
+// level the page's address chose, made by the page's generator worker) is in
+// the page's file system, then the main loop on the browser's animation
+// frames, and the requests of the page (a replay, a benchmark, a map or a
+// level to play) served between two animation frames, never inside a frame
+// step. Each game starts and its recording finishes as in the other games
+// (common/game_run.h); the tick is theirs too (common/player_tick.h).
 #include "common/actions.h"
 #include "common/best_times.h"
 #include "common/game_run.h"
@@ -22,6 +23,8 @@
 #include "game/start.h"
 #include "game/state.h"
 #include "game/tick.h"
+#include "levels/levels.h"
+#include "math/trig.h"
 #include "platform/pace.h"
 #include "raster/frame.h"
 #include "web/page.h"
@@ -37,11 +40,19 @@
 
 // The page's side of the loop (web/page.js).
 EM_ASYNC_JS(double, page_animation_frame, (), { return await vantorPage.animationFrame(); });
-EM_ASYNC_JS(int, page_default_map, (), { return await vantorPage.defaultMapInFiles(); });
+EM_ASYNC_JS(int, page_first_map, (), { return await vantorPage.firstMapInFiles(); });
 EM_ASYNC_JS(int, page_wait_after_end, (), { return await vantorPage.waitAfterEnd(); });
 EM_JS(int, page_request, (), { return vantorPage.takeRequest(); });
 EM_JS(double, page_request_count, (), { return vantorPage.request.count; });
 EM_JS(int, page_request_has_map, (), { return vantorPage.request.hasMap ? 1 : 0; });
+EM_JS(int, page_request_level, (), { return vantorPage.request.level || 0; });
+EM_JS(int, page_level_in_files, (int n), { return vantorPage.levelInFiles(n) ? 1 : 0; });
+// The digest of level n as the page made it (web/page.js levelInFiles) into
+// buffer, cut at size - 1 bytes; "" when the page holds none.
+EM_JS(void, page_held_level_digest, (int n, char* buffer, int size),
+      { stringToUTF8(vantorPage.heldLevelDigest(n), buffer, size); });
+EM_JS(void, page_playing_level, (int n, const char* name, const char* par),
+      { vantorPage.playingLevel(n, UTF8ToString(name), UTF8ToString(par)); });
 EM_JS(int, page_hidden, (), { return document.visibilityState === 'hidden' ? 1 : 0; });
 EM_JS(void, page_before_tick, (), { vantorPage.beforeTick(); });
 EM_JS(void, page_after_tick, (int stepped), { vantorPage.afterTick(stepped); });
@@ -77,7 +88,14 @@ double (*page_step_timing)(int rounds) = nullptr;
 namespace {
 
 // Kinds of page request (web/page.js takeRequest).
-enum { no_request = 0, replay_request = 1, bench_request = 2, play_loaded_map = 3, play_default_map = 4 };
+enum {
+    no_request = 0,
+    replay_request = 1,
+    bench_request = 2,
+    play_loaded_map = 3,
+    play_default_map = 4,
+    play_level = 5
+};
 
 constexpr const char* loaded_map_path = "/loaded.map";
 constexpr const char* replay_map_path = "/replay.map";
@@ -96,6 +114,8 @@ constexpr long long replay_sound_steps = 36000;
 
 run_snapshot program_start; // every global as the program started
 bool playing_loaded_map = false;
+int playing_level = 0;  // the level the real-time game plays, 0 for a map file
+int level_in_place = 0; // the level chosen, its map in map_data: 0 for none
 
 // The 60 Hz grid counts in 1/60,000,000 s, so that one tick is a whole number.
 constexpr std::uint64_t counter_hz = 60000000;
@@ -114,29 +134,96 @@ bool fresh_program()
     }
     restore_run(program_start);
     reset_sound();
+    leave_level();
+    level_in_place = 0;
+    return true;
+}
+
+// Level n chosen, as vantor --level N chooses it, from its map file the
+// page's generator made (the same bytes as make_level_map's): read into
+// map_data and the tables, kept, its digest taken, its fresh start made.
+// False with the reason.
+bool take_level(int n, std::string& error)
+{
+    if (!page_level_in_files(n)) {
+        error = "level " + std::to_string(n) + "'s map is not in the page's files";
+        return false;
+    }
+    // Where the page puts it (web/page.js levelPath).
+    const std::string path = "/level-" + std::to_string(n) + ".map";
+    const map_read read = read_map(path.c_str(), map_data);
+    if (read.bytes_read != map_file_bytes) {
+        error = "level " + std::to_string(n) + "'s map in the page's files is not whole (" +
+                digits_grouped(static_cast<long long>(read.bytes_read)) + " bytes read)";
+        return false;
+    }
+    build_trig_tables(); // as start_run builds them
+    if (!choose_made_level(n, error))
+        return false;
+    level_in_place = n;
     return true;
 }
 
 void play_map_file() { set_map_file(playing_loaded_map ? loaded_map_path : nullptr); }
 
-// vantor-replay in the page: start-up and the script's steps from a fresh
-// program, the waits not waited, in slices with the page's turn between two
-// (where it may abandon the replay); the last frame and the tables to the page.
+// Why a recording of level n naming digest named is refused when the level's
+// digest is now: it was recorded on the level as it was before a change.
+std::string level_digest_fault(int n, const std::string& named, const std::string& now)
+{
+    return "a recording of level " + std::to_string(n) + " with digest " + named + "; level " + std::to_string(n) +
+           " is now " + now;
+}
+
+// Whether the key script at path, whose first line is first, may be
+// replayed on the level chosen (0 for a map's game), as vantor-replay
+// decides: one that names no level, or names this level with its digest
+// now. False with the line why not, in vantor-replay's words.
+bool script_of_level(const std::string& first, const char* path, std::string& error)
+{
+    std::string named;
+    const int level = recording_level(first, named), chosen = chosen_level();
+    if (level == 0 || (level == chosen && named == level_digest()))
+        return true;
+    const std::string script = std::string("the key script ") + path + " is ";
+    if (level == chosen)
+        error = script + level_digest_fault(level, named, level_digest());
+    else if (chosen)
+        error = script + "a recording of level " + std::to_string(level) + ", not of level " + std::to_string(chosen);
+    else
+        error = script + "a recording of level " + std::to_string(level) + "; replay it with --level " +
+                std::to_string(level);
+    return false;
+}
+
+// vantor-replay in the page: start-up (or, with the request's level, that
+// level chosen as vantor-replay --level N chooses it) and the script's steps
+// from a fresh program, the waits not waited, in slices with the page's turn
+// between two (where it may abandon the replay); the last frame and the
+// tables to the page.
 void run_replay()
 {
     static key_script keys;
     keys = key_script{};
+    key_script_ends ends;
     std::string error;
     const long long frames = static_cast<long long>(page_request_count());
-    if (!read_key_script(replay_keys_path, keys, error)) {
+    const int level = page_request_level();
+    if (!read_key_script(replay_keys_path, keys, error, &ends)) {
         page_replay_failed(error.c_str());
         return;
     }
     if (!fresh_program())
         return; // the page shows why and turns the request down
+    if ((level && !take_level(level, error)) || !script_of_level(ends.first, replay_keys_path, error)) {
+        page_replay_failed(error.c_str());
+        keys = key_script{};
+        play_map_file();
+        return;
+    }
     set_map_file(page_request_has_map() ? replay_map_path : nullptr);
     web_use_script_keys(true);
-    start_run();
+    if (!level)
+        start_run();
     static std::vector<int16_t> sound;
     const bool with_sound = frames <= replay_sound_steps;
     sound.clear();
@@ -199,22 +286,61 @@ bool serve_requests()
             run_bench();
         else if (kind == play_loaded_map || kind == play_default_map) {
             playing_loaded_map = kind == play_loaded_map;
+            playing_level = 0;
             play_map_file();
+        } else if (kind == play_level) {
+            playing_level = page_request_level();
         }
         new_game = true;
     }
     return new_game;
 }
 
-// The real-time game's start on the map being played, its recording begun.
-void begin_recorded_game()
+// The real-time game's start on the level being played, its recording
+// begun: a fresh start of the level whose map is in place, else the level
+// chosen from its map in the page's files. False when it cannot be had (the
+// page shows why).
+bool begin_recorded_level()
 {
     std::string error;
+    if (!record_open(recording_path, "", best_times_path, error, playing_level))
+        std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
+    page_restore_best_times(best_times_path); // another tab's may be newer
+    best_times_open(best_times_path, "");
+    if (level_in_place == playing_level) {
+        start_level();
+    } else if (!take_level(playing_level, error)) {
+        record_abandon();
+        page_failed(("Level " + std::to_string(playing_level) + " cannot be played: " + error).c_str());
+        return false;
+    }
+    best_times_key(level_digest());
+    record_level_head(level_digest());
+    const long long par = level_par(playing_level);
+    page_playing_level(playing_level, find_level(playing_level)->name, par < 0 ? "" : shown_time(par).c_str());
+    return true;
+}
+
+// The real-time game's start on the map being played, its recording begun.
+void begin_recorded_map()
+{
+    std::string error;
+    page_playing_level(0, "", "");
     play_map_file();
     if (!record_open(recording_path, playing_loaded_map ? "loaded.map" : "map/0.map", best_times_path, error))
         std::fprintf(stderr, "vantor: the game is not recorded: %s\n", error.c_str());
     page_restore_best_times(best_times_path); // another tab's may be newer
     begin_run(best_times_path, playing_loaded_map ? loaded_map_path : "map/0.map");
+}
+
+// The real-time game's start on the level or the map being played. False
+// when the level cannot be had (the page shows why).
+bool begin_recorded_game()
+{
+    if (playing_level)
+        return begin_recorded_level();
+    begin_recorded_map();
+    return true;
 }
 
 // The real-time game from a fresh program, as a new process of the desktop
@@ -223,10 +349,11 @@ void begin_recorded_game()
 bool start_afresh()
 {
     finish_recording();
-    if (!fresh_program())
+    // A level whose map is in place starts afresh by itself, as a program does.
+    const bool level_in_place_now = playing_level && level_in_place == playing_level;
+    if (!level_in_place_now && !fresh_program())
         return false;
-    begin_recorded_game();
-    return true;
+    return begin_recorded_game();
 }
 
 // The real-time game until Esc: on every animation frame the ticks that have
@@ -280,18 +407,29 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_recording()
 // put in /watch.keys, its keys pressed step by step for the page's watched
 // run (web/share.js) once the page starts it.
 static key_script watched;
-static std::string watch_fault;
+static std::string watch_fault, watch_digest;
+static int watch_level = 0;
 
 // The steps of the recording in /watch.keys (common/watch.h recording_steps),
-// or -1 when it cannot be replayed, the reason in vantor-replay's words then
-// from page_watch_fault. With take, its keys are the watched run's from now on.
+// or -1 when it cannot be replayed (a recording of a level that does not
+// exist among them), the reason in vantor-replay's words then from
+// page_watch_fault. The level it names (0 for none) and its digest from
+// page_watch_level and page_watch_digest. With take, its keys are the
+// watched run's from now on.
 extern "C" EMSCRIPTEN_KEEPALIVE double page_watch_read(int take)
 {
     key_script keys;
     key_script_ends ends;
     watch_fault.clear();
+    watch_digest.clear();
+    watch_level = 0;
     if (!read_key_script(watch_keys_path, keys, watch_fault, &ends))
         return -1;
+    watch_level = recording_level(ends.first, watch_digest);
+    if (watch_level && !find_level(watch_level)) {
+        watch_fault = no_such_level(watch_level);
+        return -1;
+    }
     const long long steps = recording_steps(ends.last, keys);
     if (take)
         watched = std::move(keys);
@@ -299,6 +437,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE double page_watch_read(int take)
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_fault() { return watch_fault.c_str(); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int page_watch_level() { return watch_level; }
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest() { return watch_digest.c_str(); }
+
+// Why the recording page_watch_read read last cannot be watched when its
+// level's digest, as the page made the level, is not the one it names.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest_fault()
+{
+    static char now[17];
+    page_held_level_digest(watch_level, now, sizeof now);
+    static std::string fault;
+    fault = level_digest_fault(watch_level, watch_digest, now);
+    return fault.c_str();
+}
+
+// Level n's proven run, the recording the page watches for it; "" when the
+// tree held none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* page_level_run(int n)
+{
+    const char* run = level_run(n);
+    return run ? run : "";
+}
 
 // Before a tick: the watched recording's keys of step answer for the game's
 // (steps in increasing order, as the game takes them), or, step 0, the
@@ -375,9 +535,12 @@ int main()
     save_run(program_start);
     // The map first: its making (a worker's memory) is over before the
     // game's buffers are had, so the page never holds both at once.
-    if (!page_default_map() || !fresh_program())
+    const int first = page_first_map();
+    if (first < 0 || !fresh_program())
         return 1;
-    begin_recorded_game();
+    playing_level = first;
+    if (!begin_recorded_game())
+        return 1;
     for (;;) {
         if (!play_until_esc())
             return 1;

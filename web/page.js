@@ -1,7 +1,8 @@
 // The page around the game: the canvas and its keys, the default map (kept in
-// storage or generated in a worker), the map controls, the requests the game
-// serves between animation frames, and `vantor`, the entry for tests and
-// bug reports. index.html?floor shows one fixed frame instead (the CPU figure's floor).
+// storage or generated in a worker), a level's map (index.html?level=N, made
+// in a worker), the map controls, the requests the game serves between
+// animation frames, and `vantor`, the entry for tests and bug reports.
+// index.html?floor shows one fixed frame instead (the CPU figure's floor).
 'use strict';
 
 // The map file's size, as the game tells it at its start (web/main_web.cpp);
@@ -183,8 +184,9 @@ async function storedMapFault({bytes, digest}) {
 // tool's timings on one thread).
 const STAGE_SHARE = {caves: 2, passages: 55, vantors: 85};
 
-// Generates the default map in a worker; resolves to {map, ms}.
-function generateMap(progress) {
+// Generates a map in a worker, the default map or, asked {level}, that
+// level's; resolves to {map, ms}, a level's with its digest.
+function generateMap(progress, asked = {seed: DEFAULT_SEED, vantors: DEFAULT_VANTORS}) {
   return new Promise((resolve, reject) => {
     const worker = new Worker('generate_worker.js');
     progress('starting', 0);
@@ -205,8 +207,105 @@ function generateMap(progress) {
       worker.terminate();
       reject(new Error(event.message || 'the generator could not start'));
     };
-    worker.postMessage({seed: DEFAULT_SEED, vantors: DEFAULT_VANTORS});
+    worker.postMessage(asked);
   });
+}
+
+// The default map in the game's files (/map/0.map), had once (defaultMapFile)
+// when first needed: at once for the page opened plainly, for a page that
+// plays a level only when something asks for the default map.
+let defaultMapWritten = null;
+function defaultMapInFiles() {
+  if (!defaultMapWritten) {
+    if (!defaultMap) {
+      defaultMap = defaultMapFile();
+      defaultMap.catch(() => {});
+    }
+    defaultMapWritten = (async () => {
+      const map = await defaultMap;
+      await runtimeReady;
+      FS.mkdir('/map');
+      // The file system keeps the bytes given (no copy of them): the one
+      // copy of the map outside the game's memory.
+      FS.writeFile('/map/0.map', new Uint8Array(map.bytes), {canOwn: true});
+      map.bytes = null;
+    })();
+  }
+  return defaultMapWritten;
+}
+
+// --- Levels ----------------------------------------------------------------
+
+// The level the page's address chooses (index.html?level=N): N, or 0 when it
+// names none. A value that is no level's number chooses none, said in the
+// status line.
+function addressLevel() {
+  const asked = new URLSearchParams(location.search).get('level');
+  if (asked === null)
+    return 0;
+  if (/^[1-9][0-9]{0,5}$/.test(asked))
+    return Number(asked);
+  statusNote = 'the address asks for level ' + shown(asked) + ', which is not a level\'s number: ' +
+               'the game without options instead';
+  return 0;
+}
+
+// The levels whose map files the game's files hold (/level-N.map), each with
+// its digest (what its recordings name): the level the game plays, those
+// the requests waiting name and the one made last, no others. The game
+// reads them there (web/main_web.cpp).
+const levelsHeld = new Map();
+let levelMaking = Promise.resolve();
+
+function levelPath(n) {
+  return '/level-' + n + '.map';
+}
+
+// Level n's map file into the game's files, made by the generator in a worker
+// (one level's at a time) unless held already; resolves to the level's
+// digest, rejects with the one line why it cannot be made (no such level).
+function levelInFiles(n) {
+  const made = levelMaking.then(async () => {
+    if (levelsHeld.has(n))
+      return levelsHeld.get(n);
+    vantor.levelStages = [];
+    const level = await generateMap((stage, share) => {
+      vantor.levelStages.push(stage);
+      progressBar.hidden = false;
+      progressBar.value = share;
+      say('Making level ' + n + ': ' + stage);
+    }, {level: n}).finally(() => {
+      progressBar.hidden = true;
+      if (vantor.state === 'playing')
+        sayPlaying(); // the game's words again
+    });
+    await runtimeReady;
+    const wanted = new Set([vantor.level, ...requests.map((r) => r.level)]);
+    for (const held of [...levelsHeld.keys()])
+      if (!wanted.has(held)) {
+        FS.unlink(levelPath(held));
+        levelsHeld.delete(held);
+      }
+    FS.writeFile(levelPath(n), new Uint8Array(level.map), {canOwn: true});
+    levelsHeld.set(n, level.digest);
+    return level.digest;
+  });
+  levelMaking = made.catch(() => {});
+  return made;
+}
+
+let levelsChosen = 0; // the last choice stands, however long the making takes
+
+// Level n played from now on: its map made (levelInFiles), then a new game
+// on it as vantor --level N starts one, recorded, F2 starting it afresh;
+// with run, a recording of it watched (web/share.js). The one way the page
+// chooses a level (its address, a recording or link of a level, a list of
+// levels). Resolves once the game is asked; rejects with why it cannot be.
+async function chooseLevel(n, run = null) {
+  const choice = ++levelsChosen;
+  await levelInFiles(n);
+  if (choice === levelsChosen)
+    ask({kind: 5, level: n, run});
 }
 
 // The keyboard, from the canvas only: each key event goes to the game with
@@ -359,24 +458,56 @@ const vantorPage = {
 
   animationFrame() { return new Promise((resolve) => requestAnimationFrame(resolve)); },
 
-  async defaultMapInFiles() {
-    try {
-      const map = await defaultMap;
-      FS.mkdir('/map');
-      // The file system keeps the bytes given (no copy of them): the one
-      // copy of the map outside the game's memory.
-      FS.writeFile('/map/0.map', new Uint8Array(map.bytes), {canOwn: true});
-      map.bytes = null;
-    } catch (e) {
-      showFailure('The map could not be made: ' + e.message);
-      vantor.state = 'failed';
-      return 0;
+  // The first game's map in the game's files: the level the address chose
+  // (its number given back) or, with none chosen or the one chosen refused
+  // (said in the status line), the default map (0); -1 when no map could be
+  // had (the page says why).
+  async firstMapInFiles() {
+    let first = 0;
+    if (ADDRESS_LEVEL) {
+      try {
+        await addressLevelMade;
+        first = ADDRESS_LEVEL;
+      } catch (e) {
+        statusNote = 'level ' + ADDRESS_LEVEL + ' cannot be played: ' + e.message +
+                     '; the game without options instead';
+      }
+    }
+    if (!first) {
+      try {
+        await defaultMapInFiles();
+      } catch (e) {
+        showFailure('The map could not be made: ' + e.message);
+        vantor.state = 'failed';
+        return -1;
+      }
     }
     vantor.state = 'playing';
     vantor.starting = true; // the game's start-up comes next
     sayPlaying();
-    return 1;
+    return first;
   },
+
+  // The level the game plays from now on, by its number, name and par (its
+  // proven run's time, '' for none), as its start begins; 0 for a map.
+  playingLevel(n, name, par) {
+    vantor.level = n;
+    const watchRun = document.getElementById('watch-run');
+    if (watchRun)
+      watchRun.hidden = !(n && par);
+    if (n) {
+      vantor.starting = false; // a level's start waits no wait
+      sayPlaying();
+      storageNote.textContent = 'Level ' + n + ', ' + name + (par ? ', par ' + par : '') +
+                                ', made in this page (F2 starts it afresh).';
+    }
+    else if (levelsHeld.size && !vantor.loadedMap)
+      storageNote.textContent = 'The default map.';
+  },
+
+  // Whether the game's files hold level n's map (/level-N.map), and its digest ('' for none).
+  levelInFiles(n) { return levelsHeld.has(n); },
+  heldLevelDigest(n) { return levelsHeld.get(n) || ''; },
 
   // Before each tick: what the page reads once a step (web/controls.js's
   // pads), then whose keys the tick reads: a watched recording's step, or
@@ -436,7 +567,8 @@ const vantorPage = {
   },
 
   // The next request's kind (1 replay, 2 frame-step benchmark, 3 play the
-  // loaded map) with its files in place, or 0.
+  // loaded map, 4 play the default map, 5 play the request's level; 4 and 5
+  // may watch a recording) with its files in place, or 0.
   takeRequest() {
     const r = requests.shift();
     this.request = r || null;
@@ -444,7 +576,7 @@ const vantorPage = {
       return 0;
     if (watchedRun)
       Module._page_watch_close(); // any request leaves the recording
-    watchedRun = r.kind === 4 ? r.run : null;
+    watchedRun = r.kind === 4 || r.kind === 5 ? r.run || null : null;
     if (watchedRun)
       watchedRun.start();
     if (r.kind === 1) {
@@ -612,17 +744,20 @@ const vantor = {
   replayProgress: null,   // {step, frames} of the replay running, as of its last pause, or null
   bestTimes: null,        // the last win's keeping of the best times: a promise of '' or why they were not kept
   starting: false,        // a new game is behind its loading screen (the game waits)
+  level: 0,               // the level the game plays, 0 for a map (the game without options)
+  levelStages: [],        // the generator's stages of the last level made, as the progress bar showed them
 
   sound: vantorSound,     // the sound output: kind, state, muted, received (sound.js)
 
   // The game as vantor-replay runs it, within vantor-replay's bounds (see
-  // replayOptions). Resolves to {frame, tables, sound}, sound the Int16Array
-  // of every step's samples as vantor-replay --wav writes them (null past
-  // 36,000 steps); rejects with an Error naming
-  // a bad argument, or with the signal's reason when the replay is abandoned.
-  // Then the real-time game starts anew.
+  // replayOptions), with level as vantor-replay --level N. Resolves to
+  // {frame, tables, sound}, sound the Int16Array of every step's samples as
+  // vantor-replay --wav writes them (null past 36,000 steps); rejects with an
+  // Error naming a bad argument, a level that cannot be made or a key script
+  // of another level, or with the signal's reason when the replay is
+  // abandoned. Then the real-time game starts anew.
   async replay(options = {}) {
-    const {keys, frames, map, signal} = replayOptions(options);
+    const {keys, frames, map, level, signal} = replayOptions(options);
     // Its bytes seen now: a buffer handed elsewhere (detached) is refused here.
     let bytes;
     try {
@@ -632,9 +767,17 @@ const vantor = {
     }
     if (signal && signal.aborted)
       throw signal.reason;
-    await defaultMap;
+    if (level) {
+      try {
+        await levelInFiles(level);
+      } catch (e) {
+        throw new Error('vantor.replay: level: ' + e.message);
+      }
+    } else if (map === undefined || defaultMap) {
+      await defaultMapInFiles();
+    }
     return new Promise((resolve, reject) => {
-      const request = {kind: 1, keys, count: frames, map: bytes, signal, abandoned: false, resolve, reject};
+      const request = {kind: 1, keys, count: frames, map: bytes, level, signal, abandoned: false, resolve, reject};
       if (signal) {
         if (signal.aborted) {
           reject(signal.reason);
@@ -673,7 +816,7 @@ const vantor = {
   async benchFrameStep(rounds = 20) {
     if (!(Number.isInteger(rounds) && rounds >= 1 && rounds <= 100))
       throw new Error('vantor.benchFrameStep: rounds: a whole number from 1 to 100, not ' + shown(rounds));
-    await defaultMap;
+    await defaultMapInFiles();
     return new Promise((resolve, reject) => ask({kind: 2, count: rounds, resolve, reject}));
   },
 
@@ -685,11 +828,24 @@ const vantor = {
     return {ms, workerMs: made.ms, digest: await sha256(made.map)};
   },
 
-  // SHA-256 (hex) of the default map file the game reads.
-  async mapDigest() {
-    await defaultMap;
-    await runtimeReady;
+  // SHA-256 (hex) of the default map file the game reads, or with level of
+  // that level's map file as the page made it.
+  async mapDigest(level) {
+    if (level !== undefined) {
+      await levelInFiles(level);
+      return sha256(FS.readFile(levelPath(level)));
+    }
+    await defaultMapInFiles();
     return sha256(FS.readFile('/map/0.map'));
+  },
+
+  // Level n played from now on (chooseLevel): resolves once the game is
+  // asked to, rejects with why the level cannot be played.
+  chooseLevel(n) {
+    if (!(Number.isInteger(n) && n >= 1))
+      return Promise.reject(new Error('vantor.chooseLevel: a level\'s number (a whole number from 1), not ' +
+                                      shown(n)));
+    return chooseLevel(n);
   },
 };
 window.vantor = vantor;
@@ -697,24 +853,25 @@ window.vantor = vantor;
 // What reads its input once before every tick (vantorPage.beforeTick).
 const beforeTickReaders = [];
 
-const REPLAY_OPTIONS = ['keys', 'frames', 'map', 'signal'];
+const REPLAY_OPTIONS = ['keys', 'frames', 'map', 'level', 'signal'];
 const LAST_STEP = 2147483647;              // vantor-replay --frames goes no further (what the frame counter counts)
 const KEY_SCRIPT_LIMIT = 64 * 1024 * 1024; // bytes of a key script, as vantor-replay reads one
 
 // The options of vantor.replay, checked as vantor-replay checks its
-// arguments: {keys, frames, map, signal}, each optional; keys a key script
-// (text), frames the steps (a whole number from 0 to 2147483647, 600 when
-// left out), map an ArrayBuffer of a map file (else the default map), signal
-// an AbortSignal that abandons the replay. Throws an Error naming the first
-// bad one and the form it takes.
+// arguments: {keys, frames, map, level, signal}, each optional; keys a key
+// script (text), frames the steps (a whole number from 0 to 2147483647, 600
+// when left out), map an ArrayBuffer of a map file (else the default map),
+// level a level's number (its map made as the page makes it; not with map),
+// signal an AbortSignal that abandons the replay. Throws an Error naming the
+// first bad one and the form it takes.
 function replayOptions(options) {
   if (options === null || typeof options !== 'object' || Array.isArray(options))
-    throw new Error('vantor.replay: the argument is an object {keys, frames, map, signal} (each optional), not ' +
-                    shown(options));
+    throw new Error('vantor.replay: the argument is an object {keys, frames, map, level, signal} (each optional), ' +
+                    'not ' + shown(options));
   for (const name of Object.keys(options))
     if (!REPLAY_OPTIONS.includes(name))
-      throw new Error('vantor.replay: unknown option ' + JSON.stringify(name) + ' (keys, frames, map, signal)');
-  const {keys = '', frames = 600, map, signal} = options;
+      throw new Error('vantor.replay: unknown option ' + JSON.stringify(name) + ' (keys, frames, map, level, signal)');
+  const {keys = '', frames = 600, map, level, signal} = options;
   if (!(Number.isInteger(frames) && frames >= 0 && frames <= LAST_STEP))
     throw new Error('vantor.replay: frames: a whole number of steps from 0 to 2147483647 (what the frame counter ' +
                     'counts), not ' + shown(frames));
@@ -724,9 +881,13 @@ function replayOptions(options) {
     throw new Error('vantor.replay: keys: a key script of at most 64 MiB, not ' + keys.length + ' characters');
   if (map !== undefined && !(map instanceof ArrayBuffer))
     throw new Error('vantor.replay: map: an ArrayBuffer of a map file, not ' + shown(map));
+  if (level !== undefined && !(Number.isInteger(level) && level >= 1))
+    throw new Error('vantor.replay: level: a level\'s number (a whole number from 1), not ' + shown(level));
+  if (level !== undefined && map !== undefined)
+    throw new Error('vantor.replay: level and map: a replay plays a level or a map, not both');
   if (signal !== undefined && !(signal instanceof AbortSignal))
     throw new Error('vantor.replay: signal: an AbortSignal, not ' + shown(signal));
-  return {keys, frames, map, signal};
+  return {keys, frames, map, level, signal};
 }
 
 // A value as an argument's refusal names it: text quoted and cut short, an
@@ -771,6 +932,9 @@ var Module = {
   onAbort: (what) => vantorPage.failed('The game stopped: ' + what),
 };
 
+const ADDRESS_LEVEL = addressLevel();
+let addressLevelMade = null; // the making of its map, begun with the page
+
 if (location.protocol === 'file:') {
   // Browsers refuse a page opened from disk its worker and its WebAssembly.
   vantor.state = 'failed';
@@ -785,8 +949,16 @@ if (location.protocol === 'file:') {
     FS.ignorePermissions = false;
     resolve();
   }; });
-  defaultMap = defaultMapFile();
-  defaultMap.catch(() => {});
+  // The first game's map is made while the game's files load: the level's
+  // the address chose, else the default map (for a level's page only once
+  // something asks for it).
+  if (ADDRESS_LEVEL) {
+    addressLevelMade = levelInFiles(ADDRESS_LEVEL);
+    addressLevelMade.catch(() => {});
+  } else {
+    defaultMap = defaultMapFile();
+    defaultMap.catch(() => {});
+  }
   say('Loading the map');
   const script = document.createElement('script');
   script.src = 'vantor.js';

@@ -1,7 +1,8 @@
 // Runs to share: "Save recording" downloads the key script of the game being
-// played (vantor-replay's format, as the desktop game's --record writes it);
-// a recording opened or dropped on the page is watched in real time on the
-// default map, the player's keys ignored but Esc and the page's own (pause,
+// played (vantor-replay's format, as the desktop game's --record writes it,
+// naming the level of a level's game); a recording opened or dropped on the
+// page is watched in real time on the default map or on the level it names,
+// made for it, the player's keys ignored but Esc and the page's own (pause,
 // mute, the controls); and a link whose fragment carries a recording
 // (#run=..., compressed) opens the page watching it.
 'use strict';
@@ -11,14 +12,18 @@ const LINK_CHARS = 32768;            // characters of a link's recording after "
 const LINK_SCRIPT_BYTES = 1024 * 1024; // bytes of the key script a link may carry, unpacked
 
 // The game reads the key script text as vantor --play reads a recording:
-// {steps} (its "# N steps" line, else its last held step) when it takes it,
-// {fault} in vantor-replay's words when not. With take, the game presses its
-// keys for the watched run from now on. Once the game runs (runtimeReady).
+// {steps, level, digest} (its "# N steps" line, else its last held step; the
+// level it names, 0 for none, and that level's digest as it names it) when
+// it takes it, {fault} in vantor-replay's words when not (a level that does
+// not exist among them). With take, the game presses its keys for the
+// watched run from now on. Once the game runs (runtimeReady).
 function readRecording(text, take = false) {
   FS.writeFile('/watch.keys', text);
   try {
     const steps = Module._page_watch_read(take ? 1 : 0);
-    return steps < 0 ? {fault: UTF8ToString(Module._page_watch_fault())} : {steps};
+    if (steps < 0)
+      return {fault: UTF8ToString(Module._page_watch_fault())};
+    return {steps, level: Module._page_watch_level(), digest: UTF8ToString(Module._page_watch_digest())};
   } finally {
     FS.unlink('/watch.keys');
   }
@@ -65,17 +70,33 @@ function noteInStatus(text) {
 }
 
 // Watches the key script text (named source in the page's words) from a
-// fresh game on the default map; false, tell(why) called, when the game
-// would refuse it.
+// fresh game on the default map, or on the level it names, made first
+// (chooseLevel); false, tell(why) called, when the game would refuse it: a
+// level that does not exist, or whose digest is not the one it names.
 async function watchRecording(text, source, tell) {
   await runtimeReady;
-  const {steps, fault} = readRecording(text);
-  if (fault !== undefined) {
-    tell('the recording ' + source + ' cannot be watched: ' + fault);
+  const {steps, fault, level, digest} = readRecording(text);
+  const refused = (why) => {
+    tell('the recording ' + source + ' cannot be watched: ' + why);
     return false;
+  };
+  if (fault !== undefined)
+    return refused(fault);
+  const run = watchedRecording(text, steps, source);
+  if (level) {
+    let now;
+    try {
+      now = await levelInFiles(level);
+    } catch (e) {
+      return refused(e.message);
+    }
+    if (now !== digest)
+      return refused(UTF8ToString(Module._page_watch_digest_fault()));
+    await chooseLevel(level, run);
+  } else {
+    await defaultMapInFiles();
+    ask({kind: 4, run});
   }
-  await defaultMap;
-  ask({kind: 4, run: watchedRecording(text, steps, source)});
   focusGame();
   return true;
 }
@@ -300,6 +321,9 @@ async function shareLink() {
   button('save-recording', 'Save recording', downloadRecording);
   button('watch', 'Watch recording', () => watchFile.click());
   button('share', 'Share link', shareLink);
+  // The proven run of the level played, watched as a recording (web/page.js
+  // shows it while a level with one is played).
+  button('watch-run', 'Watch proven run', () => vantor.watchProvenRun(vantor.level)).hidden = true;
   panel.insertBefore(watchFile, before);
   const box = document.createElement('input');
   box.id = 'share-link';
@@ -317,6 +341,19 @@ async function shareLink() {
 vantor.shareLink = async (text) => linkOfRecording(text === undefined ? vantor.recording() : text);
 vantor.watching = () => watchedRun && {source: watchedRun.source, step: watchedRun.step, last: watchedRun.last};
 vantor.linkRefused = null;
+// Level n's proven run watched, as --play plays it; false, the page saying
+// why beside the sharing controls, when there is none or it is refused.
+vantor.watchProvenRun = async (n) => {
+  await runtimeReady;
+  const run = Number.isInteger(n) ? UTF8ToString(Module._page_level_run(n)) : '';
+  if (!run) {
+    shareSays('Level ' + n + ' has no proven run.');
+    return false;
+  }
+  shareSays('');
+  return watchRecording(run, 'of level ' + n + '\'s proven run', (why) => shareSays(why[0].toUpperCase() +
+                                                                              why.slice(1) + '.'));
+};
 
 if (vantor.state !== 'failed' && vantor.state !== 'floor') {
   watchLink();

@@ -23,7 +23,7 @@ bool prepare_windows_data_map(const std::string& map, bool& make, std::string& e
         error = "cannot make the folder " + folder + ": " + reason;
         return false;
     }
-    make = GetFileAttributesA(map.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
+    make = GetFileAttributesW(wide_text(map).c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
     return true;
 }
 
@@ -39,21 +39,20 @@ static bool fail_making(const std::string& folder, const std::string& reason, st
 bool make_windows_data_map(const std::string& map, std::string& error)
 {
     const std::string folder = map.substr(0, map.rfind('\\'));
-    char own[MAX_PATH];
-    const DWORD n = GetModuleFileNameA(nullptr, own, sizeof own);
-    std::string game = n > 0 && n < sizeof own ? std::string(own, n) : "";
+    const std::string game = own_program_path();
     const std::string tool = game.substr(0, game.rfind('\\') + 1) + "vantor-map.exe";
     std::fprintf(stderr, "vantor: making the default map %s with %s\n", map.c_str(), tool.c_str());
     show_map_making(folder, "", "");
-    if (game.empty() || GetFileAttributesA(tool.c_str()) == INVALID_FILE_ATTRIBUTES)
+    const std::wstring wide_tool = wide_text(tool);
+    if (game.empty() || GetFileAttributesW(wide_tool.c_str()) == INVALID_FILE_ATTRIBUTES)
         return fail_making(folder, "no map tool beside the game", error);
 
     // The tool's output goes nowhere: the loading screen says what it does.
-    std::string command = "\"" + tool + "\" generate -o \"" + map + "\"";
-    STARTUPINFOA startup{};
+    std::wstring command = wide_text("\"" + tool + "\" generate -o \"" + map + "\"");
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(tool.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+    if (!CreateProcessW(wide_tool.c_str(), &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
                         &startup, &child))
         return fail_making(folder, "the map tool did not start", error);
     CloseHandle(child.hThread);

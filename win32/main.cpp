@@ -1,6 +1,7 @@
 // The Windows game's host for the player's session (common/session.h): the
 // paths under %APPDATA% and %LOCALAPPDATA%, messages in boxes captioned
-// "Vantor", the help on a console or in a window of its own, the data
+// "Vantor" (a best time not kept among them, at the end), the help on a
+// console or in a window of its own, the data
 // folder's map made by vantor-map.exe beside the game, the Win32 window, its
 // messages, the XInput pads and the performance counter, the winmm sound;
 // then the session.
@@ -13,22 +14,23 @@
 
 #include "common/arguments.h"
 #include "common/host.h"
+#include "common/player_tick.h"
 #include "common/session.h"
+#include "system/system.h"
 
 #include <mmsystem.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 // A box for what went wrong: OK and the exclamation mark.
 constexpr UINT warning_box = MB_OK | MB_ICONEXCLAMATION;
 
 // The command line is read by the desktop game's parser (common/options.h)
-// from the C runtime's argument list, with the options the Windows game has.
-// An argument the C runtime could not hand over as typed (a --map or
-// --record name with a character the ANSI code page lacks would name another
-// file) is a bad argument, as for the tools.
+// from the arguments as typed (UTF-8, system.h's typed_arguments), with the
+// options the Windows game has. An argument that could not be handed over
+// as typed (an unpaired surrogate in a --map or --record name would name
+// another file) is a bad argument, as for the tools.
 bool host_read_options(int argc, char** argv, game_options& options, std::string& error)
 {
     error = inexact_argument(argc, argv);
@@ -41,17 +43,17 @@ const char* host_keys_wording() { return "%APPDATA%\\Vantor\\keys.txt"; }
 
 bool host_keys_file(std::string& path)
 {
-    const char* settings = std::getenv("APPDATA");
-    if (!settings)
+    std::string settings;
+    if (!environment_value("APPDATA", settings))
         return false;
-    path = std::string(settings) + "\\Vantor\\keys.txt";
+    path = settings + "\\Vantor\\keys.txt";
     return true;
 }
 
 std::string host_best_times_store()
 {
-    const char* appdata = std::getenv("APPDATA");
-    return appdata ? std::string(appdata) + "\\Vantor\\best-times.txt" : "";
+    std::string appdata;
+    return environment_value("APPDATA", appdata) ? appdata + "\\Vantor\\best-times.txt" : "";
 }
 
 const char* host_default_map() { return "map\\0.map"; }
@@ -79,8 +81,8 @@ void host_end_on_signals() {}
 
 bool host_data_map(std::string& map, bool& make)
 {
-    std::string error;
-    map = windows_data_map(std::getenv("LOCALAPPDATA"));
+    std::string error, local;
+    map = environment_value("LOCALAPPDATA", local) ? windows_data_map(local.c_str()) : "";
     if (map.empty())
         error = "no data folder: LOCALAPPDATA is not set";
     if (map.empty() || !prepare_windows_data_map(map, make, error)) {
@@ -106,10 +108,15 @@ bool host_open_window(const game_options& options)
     return true;
 }
 
+// A best time that was not kept was said over the picture when it happened
+// (a box then would stop the game under its congratulation) and on stderr,
+// which a Windows player never sees: the reason in a box as the game ends.
 void host_close_window()
 {
     kill_window();
     timeEndPeriod(1);
+    if (!best_time_problem().empty())
+        host_complain("vantor: the best time was not kept: " + best_time_problem());
 }
 
 void host_open_sound(int volume) { open_audio(volume); }
@@ -156,4 +163,10 @@ std::uint64_t host_clock_hz()
     return static_cast<std::uint64_t>(freq.QuadPart);
 }
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return session_main(__argc, __argv); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    int argc = __argc;
+    char** argv = __argv;
+    typed_arguments(argc, argv);
+    return session_main(argc, argv);
+}

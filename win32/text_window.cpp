@@ -3,6 +3,7 @@
 // scaled to the display's DPI and the window kept within the work area.
 #include "win32/text_window.h"
 
+#include "system/system.h" // wide_text: the programs' texts are UTF-8
 #include "win32/window.h" // monitor_dpi
 
 #include <windows.h>
@@ -63,19 +64,21 @@ static std::string with_crlf(const char* text)
     return out;
 }
 
-// The width of the text's longest line and its height in font, in pixels.
+// The width of the text's longest line and its height in font, in pixels
+// (the text in UTF-8).
 static SIZE text_extent(HFONT font, const char* text)
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
     SIZE size{0, 0};
     for (const char* line = text; *line;) {
         const char* end = std::strchr(line, '\n');
-        const int length = static_cast<int>(end ? end - line : static_cast<long>(std::strlen(line)));
+        const std::size_t length = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
+        const std::wstring wide = wide_text(std::string(line, length));
         SIZE piece{0, 0};
-        GetTextExtentPoint32A(dc, line, length, &piece);
+        GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &piece);
         if (piece.cx > size.cx)
             size.cx = piece.cx;
         size.cy += metrics.tmHeight;
@@ -137,14 +140,15 @@ void show_text_window(const char* caption, const char* text)
                                   work.top + (work.bottom - work.top - h) / 2, w, h, nullptr, nullptr, instance,
                                   nullptr);
     if (!window) {
-        MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(nullptr, wide_text(text).c_str(), wide_text(caption).c_str(), MB_OK | MB_ICONINFORMATION);
         DeleteObject(font);
         DeleteObject(button_font);
         return;
     }
     RECT client;
     GetClientRect(window, &client);
-    HWND edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", with_crlf(text).c_str(),
+    SetWindowTextW(window, wide_text(caption).c_str());
+    HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", wide_text(with_crlf(text)).c_str(),
                                 WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                                     ES_AUTOVSCROLL | ES_AUTOHSCROLL,
                                 margin, margin, client.right - 2 * margin, client.bottom - button_h - 3 * margin,

@@ -10,6 +10,7 @@
 
 #include "common/record.h"
 #include "raster/frame.h"
+#include "system/system.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -41,7 +42,7 @@ void show_message(const char* caption, const char* text, UINT flags)
     if (too_tall_for_a_box(text))
         show_text_window(caption, text);
     else
-        MessageBoxA(nullptr, text, caption, flags);
+        MessageBoxW(nullptr, wide_text(text).c_str(), wide_text(caption).c_str(), flags); // the text is UTF-8
 }
 
 // Releases what is held, then shows the creation failure; always false.

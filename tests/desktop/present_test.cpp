@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -127,5 +128,97 @@ TEST(Present, FrameIntoSurfacesOfEverySizeFormatAndPlace)
                                 << first;
             SDL_FreeSurface(s);
         }
+    }
+}
+
+// Frames written one after another with what the surface was last given: the
+// surface ends as the last frame alone would make it, only the rows of the
+// frame that changed are written (a row the frame leaves as it was keeps
+// whatever the surface holds there), and the band returned is theirs. A
+// surface given anything else since, or the frame at another place, takes the
+// frame whole.
+TEST(Present, OnlyTheChangedRowsOfTheNextFrame)
+{
+    std::mt19937 rng(7);
+    std::vector<unsigned char> first(640 * 480 * 3);
+    for (auto& b : first)
+        b = static_cast<unsigned char>(rng());
+    const struct {
+        Uint32 format;
+        int w, h;
+        frame_place place;
+        std::vector<int> changed; // frame rows, counted from the bottom
+    } cases[] = {
+        {SDL_PIXELFORMAT_RGB888, 640, 480, {1, 0, 0}, {0}},
+        {SDL_PIXELFORMAT_RGB888, 640, 480, {1, 0, 0}, {479}},
+        {SDL_PIXELFORMAT_RGB888, 640, 480, {1, 0, 0}, {3, 200, 201, 350}},
+        {SDL_PIXELFORMAT_RGB888, 640, 480, {1, 0, 0}, {}},
+        {SDL_PIXELFORMAT_ARGB8888, 700, 500, {1, 30, 10}, {10, 11, 479}},
+        {SDL_PIXELFORMAT_RGB888, 1300, 970, {2, 7, 5}, {0, 240}},
+        {SDL_PIXELFORMAT_RGB565, 800, 600, {1, 0, 0}, {100, 101}},
+        {SDL_PIXELFORMAT_RGB24, 641, 479, {1, 0, 0}, {5, 478, 479}}, // row 479 is cut off
+    };
+    static shown_frame shown;
+    for (const auto& c : cases) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 0, c.format);
+        ASSERT_NE(s, nullptr) << SDL_GetError();
+        const Uint32 marker = SDL_MapRGB(s->format, 12, 200, 77);
+        SDL_FillRect(s, nullptr, marker);
+        shown.valid = false;
+        write_frame_to_surface(s, first.data(), c.place, &shown);
+        ASSERT_EQ(expected_surface(s, first, marker, c.place),
+                  std::vector<Uint8>(static_cast<Uint8*>(s->pixels),
+                                     static_cast<Uint8*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h));
+
+        // The next frame changes the rows of the case; a mark in a surface row
+        // of every frame row shows which rows the write touched.
+        std::vector<unsigned char> next = first;
+        for (int y : c.changed)
+            for (int i = 0; i < 1920; ++i)
+                next[static_cast<size_t>(y) * 1920 + i] ^= 0x5A;
+        const int bpp = s->format->BytesPerPixel;
+        auto surface_row = [&](int frame_row) { // the top surface row of a frame row
+            return static_cast<Uint8*>(s->pixels) + (s->h - 1 - c.place.y - frame_row * c.place.scale) * s->pitch;
+        };
+        int lowest = -1, highest = -1;
+        for (int y = 0; y < 480 && c.place.y + y * c.place.scale < s->h; ++y) {
+            surface_row(y)[c.place.x * bpp] ^= 0xFF;
+            if (std::find(c.changed.begin(), c.changed.end(), y) != c.changed.end()) {
+                lowest = lowest < 0 ? y : lowest;
+                highest = y;
+            }
+        }
+        const SDL_Rect band = write_frame_to_surface(s, next.data(), c.place, &shown);
+        std::vector<Uint8> want = expected_surface(s, next, marker, c.place);
+        for (int y = 0; y < 480 && c.place.y + y * c.place.scale < s->h; ++y)
+            if (std::find(c.changed.begin(), c.changed.end(), y) == c.changed.end())
+                want[static_cast<size_t>(surface_row(y) - static_cast<Uint8*>(s->pixels)) + c.place.x * bpp] ^= 0xFF;
+        EXPECT_EQ(want, std::vector<Uint8>(static_cast<Uint8*>(s->pixels),
+                                           static_cast<Uint8*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h))
+            << SDL_GetPixelFormatName(c.format) << " " << c.w << "x" << c.h << ", " << c.changed.size() << " rows";
+        if (lowest < 0) {
+            EXPECT_EQ(band.h, 0);
+        } else {
+            const int bottom = s->h - c.place.y - lowest * c.place.scale; // one past the band
+            const int top = std::max(0, s->h - c.place.y - (highest + 1) * c.place.scale);
+            EXPECT_EQ(band.y, top) << c.w << "x" << c.h;
+            EXPECT_EQ(band.h, bottom - top) << c.w << "x" << c.h;
+            EXPECT_EQ(band.x, c.place.x);
+        }
+
+        // Anything else in the surface since, or another place: the frame whole.
+        SDL_FillRect(s, nullptr, marker);
+        shown.valid = false;
+        write_frame_to_surface(s, next.data(), c.place, &shown);
+        EXPECT_EQ(expected_surface(s, next, marker, c.place),
+                  std::vector<Uint8>(static_cast<Uint8*>(s->pixels),
+                                     static_cast<Uint8*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h));
+        const frame_place moved = {c.place.scale, c.place.x + 1, c.place.y};
+        SDL_FillRect(s, nullptr, marker);
+        write_frame_to_surface(s, next.data(), moved, &shown);
+        EXPECT_EQ(expected_surface(s, next, marker, moved),
+                  std::vector<Uint8>(static_cast<Uint8*>(s->pixels),
+                                     static_cast<Uint8*>(s->pixels) + static_cast<size_t>(s->pitch) * s->h));
+        SDL_FreeSurface(s);
     }
 }

@@ -167,6 +167,39 @@ TEST_F(BestTimesTest, WinsKeptByTheMapsContent)
     EXPECT_EQ(best_steps(), 91) << "a map's best lost when another map's was written";
 }
 
+// A level's time is kept under the key the game gives (the level's digest),
+// not under the map file's, each level apart, and best_times_open goes back
+// to the map's.
+TEST_F(BestTimesTest, ALevelsTimeIsKeptUnderItsOwnKey)
+{
+    const std::string map = scratch.path("a.map"), store = scratch.path("best-times");
+    write_map(map, "a map");
+    const std::string level_a = "00000000000000a1", level_b = "00000000000000b2";
+    best_times_open(store, "");
+    best_times_key(level_a);
+    steps(40, false);
+    steps(1, true);
+    EXPECT_EQ(best_steps(), 41);
+    steps(1, false, game_key_bit(VK_F2)); // a new start of the level: its clock from 0
+    EXPECT_EQ(game_steps(), 0);
+    steps(20, false);
+    steps(1, true);
+    EXPECT_EQ(best_steps(), 21);
+    best_times_open(store, "");
+    best_times_key(level_b);
+    EXPECT_EQ(best_steps(), -1) << "another level has its own best";
+    steps(60, false);
+    steps(1, true);
+    EXPECT_EQ(best_steps(), 61);
+    best_times_open(store, map);
+    load(map);
+    EXPECT_EQ(best_steps(), -1) << "the map is known by its own digest again";
+    const std::string kept = bytes_of(store);
+    EXPECT_NE(kept.find(level_a + " 21\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find(level_b + " 61\n"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(loaded_map_digest()), std::string::npos) << kept;
+}
+
 // The digest is of the bytes the loader reads, taken as it reads them: the
 // values the game has always kept times under for a map, a short file or an
 // empty one; an overlong file (a sparse one of 40 GiB too) counts as its

@@ -1,5 +1,6 @@
 // The game's command line: what each argument list gives, and which are refused.
 #include "common/options.h"
+#include "levels/levels.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,55 @@ TEST(Options, ArgumentLists)
             EXPECT_EQ(options.scale_chosen, scale_given) << shown;
         }
     }
+}
+
+// --level: a level that exists, alone or with what does not name a map.
+TEST(Options, LevelArguments)
+{
+    const std::string last = std::to_string(level_count), past = std::to_string(level_count + 1);
+    const std::string takes = "--level takes a level's number, a whole number from 1 to " + last + ", not ";
+    struct {
+        std::vector<std::string> args;
+        int level; // 0: refused with error
+        std::string error;
+    } cases[] = {
+        {{"--level", "1"}, 1, ""},
+        {{"--level", last}, level_count, ""},
+        {{"--level", "1", "--level", last}, level_count, ""}, // the last one counts
+        {{"--level", "1", "--record", "r.keys", "--scale", "2"}, 1, ""},
+        {{"--level", "1", "--play", "r.keys"}, 1, ""},
+        {{"--level", past}, 0, "--level: no level " + past + ": the levels are 1 to " + last},
+        {{"--level", "1000000"}, 0, "--level: no level 1000000: the levels are 1 to " + last},
+        {{"--level", "1000001"}, 0, takes + "1000001"},
+        {{"--level", "0"}, 0, takes + "0"},
+        {{"--level", "-1"}, 0, takes + "-1"},
+        {{"--level", "1x"}, 0, takes + "1x"},
+        {{"--level", ""}, 0, takes},
+        {{"--level", "2\n"}, 0, takes + "2\\x0a"},
+        {{"--level"}, 0, "--level needs a value"},
+        {{"--level", "1", "--map", "m"}, 0, "--level makes its map in memory: it takes no --map"},
+        {{"--map", "m", "--level", "1"}, 0, "--level makes its map in memory: it takes no --map"},
+        {{"--level", "1", "--data-map"}, 0, "--level makes its map in memory: it takes no --data-map"},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vantor"};
+        for (const std::string& a : c.args)
+            argv.push_back(a.c_str());
+        game_options options;
+        std::string error;
+        const bool ok = parse_options(static_cast<int>(argv.size()), argv.data(), options, error);
+        const std::string shown = c.args.size() > 1 ? c.args[0] + " " + c.args[1] : c.args[0];
+        EXPECT_EQ(ok, c.level != 0) << shown;
+        EXPECT_EQ(error, c.error) << shown;
+        if (ok) {
+            EXPECT_EQ(options.level, c.level) << shown;
+        }
+    }
+    game_options plain;
+    std::string error;
+    const char* none[] = {"vantor"};
+    ASSERT_TRUE(parse_options(1, none, plain, error));
+    EXPECT_EQ(plain.level, 0) << "no level without --level";
 }
 
 // The help names every key, every option and where the map is read.

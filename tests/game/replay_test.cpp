@@ -455,6 +455,26 @@ TEST_F(ReplayTest, PlayEndsAtTheStepsLineOrTheLastHeldStep)
     free_run_buffers();
 }
 
+// A recording saved with Windows' line ends plays as it was written: its
+// first line names the map without the '\r', and its steps line counts.
+TEST_F(ReplayTest, PlayReadsARecordingWithWindowsLineEnds)
+{
+    const std::string map = write_map();
+    const std::string recording = write_file(
+        "crlf.keys", "# vantor 1: the keys of each frame step of a game on " + map + "\r\n1 30 z\r\n# 50 steps\r\n");
+    ASSERT_EQ(allocate_run_buffers(), nullptr);
+    std::string named, error;
+    ASSERT_TRUE(watch_open(recording.c_str(), named, error)) << error;
+    EXPECT_EQ(named, map);
+    set_map_file(named.c_str());
+    start_run();
+    int stepped = 0;
+    for (int tick = 0; tick < 120; ++tick)
+        stepped += watch_tick(true).stepped;
+    EXPECT_EQ(stepped, 50) << "the steps line \"# 50 steps\\r\" ends the watched run";
+    free_run_buffers();
+}
+
 // An output in a folder that takes no new files (/proc) says so whichever
 // option names it, --record too: the system's "no such file" alone spoke of
 // a file that is there. Without root's rights the folder's permissions

@@ -1,11 +1,14 @@
 // The player's session over a host that notes what it is asked, in order:
 // which host calls each way of starting makes and the exit code it ends
 // with, a whole game's take-down (the recording finished before the sound is
-// closed, the window last), and the end at once when the sound does not close.
+// closed, the window last), the end at once when the sound does not close,
+// and a level's game with its recording and the recordings it refuses.
 #include "common/host.h"
 #include "common/session.h"
 #include "common/settings.h"
 #include "game/start.h"
+#include "levels/levels.h"
+#include "platform/headless.h"
 #include "tests/common/scratch_dir.h"
 #include "version.h"
 
@@ -242,4 +245,75 @@ TEST(SessionDeathTest, ASoundThatDoesNotCloseEndsTheGameAtOnce)
     EXPECT_EXIT(run_session({"--map", scratch.path("none.map"), "--record", with.doomed + "/game.keys"}, with),
                 testing::ExitedWithCode(1),
                 "calls: read_options end_on_signals open_window open_sound complain close_sound \\| complaints: vantor: ");
+}
+
+// Levels mode: the level made in memory with no map read and no wait, its
+// recording naming it, --play of it choosing the level itself, and the
+// recordings refused before or after the level is made, each with one line.
+// (A level chosen stays kept for this process: the tests above press no F2.)
+TEST(Session, ALevelsGameItsRecordingAndTheRefusals)
+{
+    scratch_dir scratch("session");
+    const std::string target = scratch.path("level.keys");
+    host_answers with;
+    with.ticks = 4;
+    headless_reset();
+    EXPECT_EQ(run_session({"--level", "1", "--record", target}, with), 0) << complaints;
+    EXPECT_EQ(calls, "read_options end_on_signals open_window open_sound close_sound close_window ");
+    EXPECT_EQ(headless.waits, 0) << "a level waits no wait";
+    EXPECT_GE(headless.shown_now, 1) << "the level is made behind its loading screen";
+    EXPECT_EQ(chosen_level(), 1);
+    const std::string digest = level_digest();
+    ASSERT_EQ(digest.size(), 16u);
+    const std::string recorded = bytes_of(target);
+    EXPECT_EQ(recorded.substr(0, recorded.find("\n# vantor-replay") + 1),
+              "# vantor " VANTOR_VERSION ": the keys of each frame step of a game on level 1, digest " + digest + "\n")
+        << recorded;
+    EXPECT_NE(recorded.find("\n# vantor-replay --level 1 --keys " + target + " --frames N"), std::string::npos);
+    EXPECT_NE(recorded.find("# 4 steps\n"), std::string::npos) << recorded;
+    free_run_buffers();
+
+    // Played again, on the level its first line names.
+    const std::string body = recorded.substr(recorded.find('\n') + 1);
+    EXPECT_EQ(run_session({"--play", target}, with), 0) << complaints;
+    EXPECT_EQ(chosen_level(), 1);
+    free_run_buffers();
+
+    const auto recording = [&](const std::string& name, const std::string& first) {
+        std::ofstream(scratch.path(name)) << first << body;
+        return scratch.path(name);
+    };
+    const std::string other_digest = recording(
+        "digest.keys", "# vantor " VANTOR_VERSION ": the keys of each frame step of a game on level 1, digest 0000000000000000\n");
+    const std::string no_level = recording(
+        "99.keys", "# vantor " VANTOR_VERSION ": the keys of each frame step of a game on level 99, digest " + digest + "\n");
+    std::ofstream(scratch.path("m.map")) << "a map";
+    const std::string of_a_map = recording("map.keys", "# vantor " VANTOR_VERSION
+                                                       ": the keys of each frame step of a game on " +
+                                                           scratch.path("m.map") + "\n");
+    const std::string opened = "read_options end_on_signals open_window close_window complain ";
+    const std::string before = "read_options end_on_signals complain ";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string calls, complaint;
+    } cases[] = {
+        {{"--play", target, "--level", "2"}, 2, before,
+         "vantor: --play " + target + ": a recording of level 1, not of level 2|"},
+        {{"--play", of_a_map, "--level", "1"}, 2, before,
+         "vantor: --play " + of_a_map + ": a recording of a map, not of level 1|"},
+        {{"--play", target, "--map", scratch.path("m.map")}, 2, before,
+         "vantor: --play " + target + ": a recording of level 1 makes its map in memory: it takes no --map|"},
+        {{"--play", no_level}, 2, before,
+         "vantor: --play " + no_level + ": a recording of level 99: " + no_such_level(99) + "|"},
+        {{"--play", other_digest}, 2, opened,
+         "vantor: --play " + other_digest + ": a recording of level 1 with digest 0000000000000000; level 1 is now " +
+             digest + "|"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run_session(c.args, with), c.status) << c.args[1];
+        EXPECT_EQ(calls, c.calls) << c.args[1];
+        EXPECT_EQ(complaints, c.complaint) << c.args[1];
+        free_run_buffers();
+    }
 }

@@ -51,6 +51,15 @@ TEST(KeySettings, LinesAndTheirProblems)
          {"keys:2: comma is the key of turn-left already", "keys: fire has no key: its own, x, is another action's"}},
         {"pause = pause\nmute = f9\ncontrols = h\nquit = q\nnew-game = n\n",
          {"z", "comma", "period", "x", "n", "q", "pause", "f9", "h"}, {}},
+        // A file Notepad saved as UTF-8 opens with a byte order mark: its first line is read as the
+        // others, and its lines keep their numbers; a mark anywhere else is a part of its line.
+        {"\xef\xbb\xbfthrust = space\r\nfire = up\r\n", {"space", "comma", "period", "up", "f2", "esc", "p", "m", "f1"},
+         {}},
+        {"\xef\xbb\xbfjump = j\nfire = hyper\n", defaults,
+         {"keys:1: unknown action \"jump\"", "keys:2: unknown key \"hyper\""}},
+        {"\xef\xbb\xbf\xef\xbb\xbfthrust = space\nthrust = up\n\xef\xbb\xbf" "fire = j\n",
+         {"up", "comma", "period", "x", "f2", "esc", "p", "m", "f1"},
+         {"keys:1: unknown action \"\\xef\\xbb\\xbfthrust\"", "keys:3: unknown action \"\\xef\\xbb\\xbffire\""}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> problems;

@@ -58,6 +58,7 @@ void fake_push(const int16_t* samples)
 void fake_clear() { held.clear(); }
 
 const sound_device fake = {fake_queued, fake_push, fake_clear};
+const sound_device deep_fake = {fake_queued, fake_push, fake_clear, 6, 10};
 
 // The device plays n samples.
 void play(long n)
@@ -104,6 +105,7 @@ struct queue_case {
     const char* name;
     bool counts_whole;
     std::vector<queue_op> ops;
+    bool deep = false; // on a device held deeper: six steps of silence ahead, ten steps at most
 };
 
 constexpr long one = sound_step_samples; // a step's samples
@@ -161,6 +163,25 @@ const queue_case queue_cases[] = {
       {'s', 0, "0 0 5", "1 2 3 4"},
       {'p', 3 * one - 1, "5.", ""},
       {'s', 0, "5. 6", ""}}},
+    {"a deeper device has its own steps of silence put ahead after a run-dry",
+     false,
+     {{'s', 0, "0 0 0 0 0 0 1", ""},
+      {'p', 5 * one, "0 1", ""},
+      {'s', 0, "0 1 2", ""},
+      {'p', 3 * one, "", ""},
+      {'s', 0, "0 0 0 0 0 0 3", ""}},
+     true},
+    {"a deeper device holds up to its own most steps, past them the steps held dropped",
+     false,
+     {{'s', 0, "0 0 0 0 0 0 1", ""},
+      {'s', 0, "0 0 0 0 0 0 1 2", ""},
+      {'s', 0, "0 0 0 0 0 0 1 2 3", ""},
+      {'s', 0, "0 0 0 0 0 0 1 2 3 4", ""},
+      {'s', 0, "0 0 0 0 0 0 1 2 3 4 5", ""},
+      {'p', one - 1, "0. 0 0 0 0 0 1 2 3 4 5", ""},
+      {'s', 0, "0 0 0 0 0 0 6", "1 2 3 4 5"},
+      {'c', 0, "0 0 0 0 0 0 6", "6"}},
+     true},
     {"a close tells the steps held, oldest first, a begun one among them",
      false,
      {{'s', 0, "0 0 1", ""}, {'s', 0, "0 0 1 2", ""}, {'p', 2 * one + 5, "1. 2", ""}, {'c', 0, "1. 2", "1 2"}}},
@@ -188,11 +209,11 @@ TEST(SoundQueue, HeldAndDroppedAsTheDevicePlays)
             if (op.kind == 's') {
                 ++next;
                 std::vector<int16_t> samples(sound_step_samples, static_cast<int16_t>(next));
-                queue_sound_step(fake, samples.data(), next);
+                queue_sound_step(c.deep ? deep_fake : fake, samples.data(), next);
             } else if (op.kind == 'p') {
                 play(op.n);
             } else {
-                tell_sound_held(fake);
+                tell_sound_held(c.deep ? deep_fake : fake);
             }
             EXPECT_EQ(holding(), op.holding);
             EXPECT_EQ(listed(dropped_steps), op.dropped);

@@ -9,6 +9,7 @@ scenario in each suite, with its arguments there.
 
     SCENARIO(driver, args, folder, display, ...)
 """
+import json
 import os
 import re
 import subprocess
@@ -340,6 +341,53 @@ def best_time(driver, args, folder, display, panel_before=False, next_start=Fals
     return fixture, store, kept
 
 
+def level(driver, args, folder, display):
+    """--level 1 in a folder with no map: the level is made in memory (no map
+    file read or made) and played; F2 starts it again at once from a fresh
+    state, the frame count from 0 (the probe's ticks); the recording names
+    the level and its digest, and vantor-replay --level 1 replays it, the
+    state after its F2 step that of a program start."""
+    check(args.replay and os.path.isfile(args.replay), "no native vantor-replay (make windows builds it)")
+    check(not os.path.exists(os.path.join(folder, "map")), "a map folder in the test's folder")
+    game = driver.launch(args, folder, display, ("--level", "1", "--record", "level.keys"), exe=args.probe)
+    try:
+        first_step(game, driver.LOADING_WAIT)
+        wait_for(lambda: any(s and n >= 60 for _, s, n, _ in ticks(game.probe())), 30, what="step 60")
+        driver.press(game, "F2")
+
+        def restarted():
+            counts = [n for _, s, n, _ in ticks(game.probe()) if s]
+            drop = next((i for i in range(1, len(counts)) if counts[i] < counts[i - 1]), None)
+            return drop is not None and counts[drop] <= 2 and counts[-1] >= 30
+        wait_for(restarted, 30, what="the frame count started again after F2")
+        panel = controls_panel(game)
+        check(panel[13] == "No best time on this level yet", "the panel's best time in a level: %r" % panel[13])
+        driver.end_with_esc(game)
+    finally:
+        game.stop()
+    check(not os.path.exists(os.path.join(folder, "map")), "a map folder was made")
+    check("map" not in game.stderr(), "the game spoke of a map:\n" + game.stderr())
+    recording = os.path.join(folder, "level.keys")
+    with open(recording) as f:
+        text = f.read()
+    lines = text.splitlines()
+    check(re.match(r"# vantor \S+: the keys of each frame step of a game on level 1, digest [0-9a-f]{16}$", lines[0])
+          and lines[1].startswith("# vantor-replay --level 1 --keys "), "the recording's first lines: %r" % lines[:2])
+    f2 = [int(m.group(1)) for m in re.finditer(r"^(\d+) (\d+) .*\bf2\b", text, re.M)]
+    check(f2, "the recording has no F2:\n" + text)
+    steps = recorded_steps(recording)
+    result = subprocess.run([args.replay, "--level", "1", "--keys", recording, "--frames", str(steps), "--trace", "-"],
+                            cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    check(result.returncode == 0, "vantor-replay --level 1: %s" % result.stderr.decode())
+    trace = [json.loads(line) for line in result.stdout.decode().splitlines()]
+    check(len(trace) == steps, "the replay ran %d steps of %d" % (len(trace), steps))
+    after = trace[f2[0] - 1]
+    fresh = {"frame_count": 0, "fire_stamp": 0, "random_state": 1, "camera": [0, 0]}
+    check(all(after[k] == v for k, v in fresh.items()) and (after["ship"]["x"], after["ship"]["y"]) == (510, 510),
+          "after the F2 step %d: %r" % (f2[0], after))
+    print("level 1: F2 at step %d started it afresh; %d steps recorded and replayed natively" % (f2[0], steps))
+
+
 # Each shared scenario by its name in the desktop suite (e2e.py) and in the
 # Windows suite (wine_e2e.py), with the scenario's arguments in that suite:
 # (scenario, {suite: (name, arguments)}). A suite that is not named has no
@@ -359,6 +407,7 @@ TABLE = [
     (record, {"windows": ("record", {})}),
     (map_option, {"windows": ("map_option", {"name": "fixture.map"})}),
     (best_time, {"windows": ("best_time", {})}),
+    (level, {"desktop": ("level", {}), "windows": ("level", {})}),
 ]
 
 

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The browser game in headless Chromium, driven over the DevTools protocol:
 the same game byte for byte as vantor-replay (within its bounds, a long replay
-in slices the page answers between), the same generated map as vantor-map,
+in slices the page answers between), sample levels' proven runs byte for byte
+as vantor-replay --level N plays them (level_tests.py), the same generated
+map as vantor-map,
 a player's game with real key events read back from the canvas, the pace,
 the storage and its checked map, a won game's best time at the next visit
 (in the tests' build of the page, --test-site), and the words shown when
 memory runs out.
 
-    browser_test.py --site build-web/site --test-site build-web/test-site --build build
+    browser_test.py --site build-web/site --test-site build-web/test-site --build build [--runs levels/runs]
 
 The native tools come from the --build tree. Exit 0 when every check passes.
 """
@@ -27,6 +29,7 @@ import zlib
 
 import best_time_tests
 import device_tests
+import level_tests
 import outside_input_tests
 from cdp import Browser, Site
 from harness.checks import Failure, wait_for
@@ -328,10 +331,10 @@ def stored_map_tests(page, url, digest, tools, work, default_map):
 # Arguments vantor.replay refuses, as vantor-replay refuses its own: each with
 # the words its refusal must hold (the argument and the form it takes).
 BAD_REPLAYS = (
-    ("42", "the argument is an object {keys, frames, map, signal}"),
-    ("'1 2 z'", "the argument is an object {keys, frames, map, signal}"),
-    ("null", "the argument is an object {keys, frames, map, signal}"),
-    ("[{frames: 5}]", "the argument is an object {keys, frames, map, signal}"),
+    ("42", "the argument is an object {keys, frames, map, level, signal}"),
+    ("'1 2 z'", "the argument is an object {keys, frames, map, level, signal}"),
+    ("null", "the argument is an object {keys, frames, map, level, signal}"),
+    ("[{frames: 5}]", "the argument is an object {keys, frames, map, level, signal}"),
     ("{frame: 5}", "unknown option \"frame\""),
     ("{frames: -1}", "frames: a whole number of steps from 0 to 2147483647"),
     ("{frames: 2.5}", "frames: a whole number of steps from 0 to 2147483647"),
@@ -342,6 +345,10 @@ BAD_REPLAYS = (
     ("{keys: ['1 2 z'], frames: 5}", "keys: a key script as text"),
     ("{frames: 5, map: new Uint8Array(1000)}", "map: an ArrayBuffer of a map file"),
     ("{frames: 5, signal: {aborted: false}}", "signal: an AbortSignal"),
+    ("{frames: 5, level: 0}", "level: a level's number (a whole number from 1)"),
+    ("{frames: 5, level: '1'}", "level: a level's number (a whole number from 1)"),
+    ("{frames: 5, level: 1.5}", "level: a level's number (a whole number from 1)"),
+    ("{frames: 5, level: 1, map: new ArrayBuffer(8)}", "level and map: a replay plays a level or a map, not both"),
     # The first count past vantor-replay --frames: taken, it would hold the page for hours.
     ("{frames: 2147483648}", "frames: a whole number of steps from 0 to 2147483647"),
 )
@@ -712,6 +719,8 @@ def main():
     ap.add_argument("--site", required=True)
     ap.add_argument("--test-site", required=True, help="the tests' build of the page (make web-test-site)")
     ap.add_argument("--build", required=True)
+    ap.add_argument("--runs", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "levels",
+                                                   "runs"), help="the folder of the levels' proven runs")
     ap.add_argument("--verbose", action="store_true", help="print every check, not only the failures")
     args = ap.parse_args()
     global verbose
@@ -791,6 +800,7 @@ def main():
                 if replay_argument_tests(page):
                     long_replay_tests(page, tools, work, default_map)
 
+            level_tests.run(args.site, args.test_site, tools, work, expect, key, AFTER_STEPS, args.runs)
             best_time_tests.run(args.site, args.test_site, default_map, work, expect, AFTER_STEPS)
             best_time_tests.tabs_and_storage(args.test_site, expect, AFTER_STEPS)
             device_tests.offline_tests(args.site, expect)

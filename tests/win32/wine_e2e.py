@@ -12,8 +12,9 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, dpi, many_problems, pad, fullscreen, record, record_picture, end_session, data_map, installer, installer_pages, sound, frozen_sound,
-map_option, map_reports, zip, unheard (_gl: the
+options, scale, dpi, many_problems, pad, fullscreen, record, record_picture, end_session, data_map, installer,
+installer_pages, best_time_lost, unicode_cyrillic, unicode_cjk, sound, frozen_sound, map_option, map_reports, zip,
+unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
 runs in a private prefix over it (harness/wine.py), with a wineserver and a
@@ -31,9 +32,10 @@ import zipfile
 from harness import scenarios, wine
 from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
-from harness.pictures import (BLACK, differences, find_camera, find_ship, green_pixels, is_loading_screen, path_line_spans, read_frame, read_ppm,
-                              without_path_line)
-from harness.play import first_step, frozen_compare, geometry_is, wait_loading, wait_loading_gone, wait_map_view
+from harness.pictures import (BLACK, differences, find_camera, find_ship, green_pixels, is_loading_screen,
+                              path_line_spans, read_frame, read_panel, read_ppm, without_path_line)
+from harness.play import (controls_panel, first_step, frozen_compare, geometry_is, kept_best_time, wait_loading,
+                          wait_loading_gone, wait_map_view, win)
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
                            wait_steps)
 from harness.wine import (WINE_WAIT, Game, box_texts, check_exit_0, dismiss_box, helper, private_prefix,
@@ -120,21 +122,30 @@ def scenario_no_glx(args, folder, display):
         game.stop()
 
 
+def level_count(args, folder):
+    """The levels the Windows map tool lists."""
+    listed = run_wine(["wine", args.map_tool, "levels"], args.env, cwd=folder, timeout=120)
+    check(listed.returncode == 0, "vantor-map.exe levels: exit %d" % listed.returncode)
+    return len(listed.stdout.decode().splitlines())
+
+
 def scenario_options(args, folder, display):
     """A command line the game does not take: a box captioned
     "Vantor" with the reason and the usage lines, before any window; exit code
     2. --version: the version in that box; --help (not started from a
     console): the help in a read-only edit control of a window captioned
     "Vantor", its lines as lines, with an OK button; exit 0."""
-    usage = ("usage: vantor [--map FILE | --data-map] [--scale N] [--fullscreen] [--record FILE | --play FILE]\\n"
-             "              [--present gl|surface] [--volume N]\\n"
+    usage = ("usage: vantor [--map FILE | --data-map | --level N] [--scale N] [--fullscreen]\\n"
+             "              [--record FILE | --play FILE] [--present gl|surface] [--volume N]\\n"
              "       vantor --help | --version")  # the helper's \n
     cases = [(["--present"], "--present needs a value"),
              (["--present", "metal"], "--present takes gl or surface, not metal"),
              (["--fast"], "unknown argument --fast"),
              (["--scale", "9"], "--scale takes a whole number from 1 to 8, not 9"),
              (["--map", "map/0.map", "--data-map"], "--map and --data-map name two maps: give one"),
-             (["--volume", "101"], "--volume takes a whole number from 0 to 100, not 101")]
+             (["--volume", "101"], "--volume takes a whole number from 0 to 100, not 101"),
+             (["--level", "1", "--map", "map/0.map"], "--level makes its map in memory: it takes no --map"),
+             (["--level", "1000000"], "--level: no level 1000000: the levels are 1 to %d" % level_count(args, folder))]
     for words, reason in cases:
         game = Game(args.game, folder, display, args.env, words)
         try:
@@ -147,25 +158,21 @@ def scenario_options(args, folder, display):
         finally:
             game.stop()
     # Names the ANSI code page (1252) cannot hold, read from a UTF-8 command
-    # line: the C runtime would hand over "??.map", or "play.keys" for a
-    # look-alike, another file. A bad argument, before any window or file.
+    # line: a narrow command line would hand over "??.keys", or "play.keys" for a
+    # look-alike, another file. Taken as typed, the name reaches the box whole.
     utf8 = dict(args.env, LC_ALL="C.UTF-8", LANG="C.UTF-8")
-    for words in (["--map", "\u51fa\u529b.map"], ["--record", "pl\u0101y.keys"]):
-        before = sorted(os.listdir(folder))
-        game = Game(args.game, folder, display, utf8, words)
+    for name in ("\u51fa\u529b.keys", "pl\u0101y.keys"):
+        game = Game(args.game, folder, display, utf8, ("--play", name))
         try:
             texts = box_texts(args, game, "Vantor")
-            check(len(texts) == 1 and texts[0].startswith("vantor: argument 2 (") and texts[0].endswith(
-                "has a character the ANSI code page cannot hold, and names are taken in that code page\\n" + usage),
-                  "%s: box texts %r" % (words[0], texts))
+            check(len(texts) == 1 and texts[0].startswith("vantor: ") and name in texts[0] and "?" not in texts[0],
+                  "--play %s: box texts %r" % (name, texts))
             rc = dismiss_box(game)
-            check(rc == 2, "%s: exit code %s" % (words[0], rc))
-            after = [n for n in sorted(os.listdir(folder)) if not n.startswith("stderr-")]
-            check(after == [n for n in before if not n.startswith("stderr-")], "%s: files made %r" % (words[0], after))
-            print("%s with a name outside the code page: refused in a box, exit 2" % words[0])
+            check(rc == 2, "--play %s: exit code %s" % (name, rc))
+            print("--play %s, a name outside the code page: %r, exit 2" % (name, texts[0]))
         finally:
             game.stop()
-    help_words = ("--map FILE", "--data-map", "--scale N", "--fullscreen", "F11", "--record FILE", "--play FILE",
+    help_words = ("--map FILE", "--data-map", "--level N", "--scale N", "--fullscreen", "F11", "--record FILE", "--play FILE",
                   "--present gl|surface", "--volume N", "  M ", "Esc", "map\\0.map", "%LOCALAPPDATA%\\Vantor")
     shown = [(["--version"], "Static", lambda text: text == "vantor 1.0.0"),
              (["--help"], "Edit", lambda text: text.startswith(usage) and all(word in text for word in help_words))]
@@ -552,6 +559,119 @@ def scenario_installer(args, folder, display):
     with open(os.path.join(roaming, "keys.txt")) as f:
         check(f.read() == PLAYERS_KEYS, "the player's settings changed")
     print("uninstalled: files, shortcut, entry and the game's map gone; the player's keys kept")
+
+
+# Folder names no ANSI code page of the West holds, Cyrillic and CJK (the
+# game reads them as 1252 here): the player's profile and the install folder.
+UNICODE_FOLDERS = {"cyrillic": ("\u0416\u0430\u043d\u043d\u0430", "\u0416\u0451\u043b\u0442\u044b\u0439"),
+                   "cjk": ("\u7528\u6237", "\u6e38\u620f")}
+
+
+def unicode_folders(args, folder, display, script):
+    """The game installed (/D=) into a folder named in script's letters, its
+    %APPDATA% and %LOCALAPPDATA% so named too: the Start menu's game makes its
+    map with the map tool beside it and plays it, reads a keys file Notepad
+    saved in UTF-8 (a byte order mark first) and records under a name in those
+    letters, naming its map; and a won game keeps its best time in
+    %APPDATA%\\Vantor."""
+    profile, install = UNICODE_FOLDERS[script]
+    env = dict(args.env, LC_ALL="C.UTF-8", LANG="C.UTF-8")  # the command line in UTF-8; the code page stays 1252
+    places = scratch_shell_folders(env, os.path.join(folder, profile))
+    home = os.path.join(folder, install, "Vantor")
+    setup = subprocess.run(["wine", args.setup, "/S", "/D=" + windows_path(home)], env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=300)
+    check(setup.returncode == 0, "the silent install into %s: exit %d" % (home, setup.returncode))
+    check(os.path.isdir(home) and sorted(os.listdir(home)) == INSTALLED,
+          "installed into %s: %s" % (home, os.path.isdir(home) and sorted(os.listdir(home))))
+    roaming = os.path.join(places["AppData"], "Vantor")
+    os.makedirs(roaming)
+    with open(os.path.join(roaming, "keys.txt"), "w", encoding="utf-8-sig", newline="\r\n") as f:
+        f.write("thrust = space\n")
+    map_path = os.path.join(places["Local AppData"], "Vantor", "map", "0.map")
+    recording = profile + ".keys"
+    game = Game(os.path.join(home, "vantor.exe"), home, display, env, ("--data-map", "--record", recording))
+    try:
+        game.window = game.find_window()
+        wait_default_map_played(game, map_path)
+        game.focus()
+        panel = controls_panel(game)
+        check(panel[1] == "thrust      Space", "the keys file's thrust: %r" % panel[1])
+        print("installed in %s: the map made in %s, the keys file read (%r)" % (home, map_path, panel[1]))
+        quit_with_esc_tap(game)
+    finally:
+        game.stop()
+    # The README's tool examples, as a player types them in the installed folder.
+    with open(os.path.join(home, "README.txt"), encoding="utf-8") as f:
+        examples = [line.strip() for line in f if re.match(r"  vantor-(map info|replay --map) ", line)]
+    check(len(examples) == 3, "the README's examples of info, a replay and a bug report's: %r" % examples)
+    with open(os.path.join(home, "keys.txt"), "w") as f:
+        f.write("1 600 z\n")
+    shutil.copy(os.path.join(home, recording), os.path.join(home, "bug.keys"))
+    examples[2] = examples[2].replace("--frames N", "--frames %d" % recorded_steps(os.path.join(home, "bug.keys")))
+    for example in examples:
+        # In a batch file, as typed at the prompt: its quotes are the command line's.
+        with open(os.path.join(home, "example.bat"), "w", newline="\r\n") as f:
+            f.write("@%s\n@exit /b %%errorlevel%%\n" % example)
+        result = run_wine(["wine", "cmd", "/c", "example.bat"], env, cwd=home, timeout=300)
+        check(result.returncode == 0, "%s: exit %d: %s" % (example, result.returncode, (
+            result.stdout + result.stderr).decode(errors="replace")))
+    with open(os.path.join(home, "trace.txt")) as f:
+        check(len(f.readlines()) == 600, "the README's replay traced another number of steps")
+    print("the README's examples ran in %s: %s" % (home, "; ".join(examples)))
+    with open(os.path.join(home, recording), encoding="utf-8") as f:
+        head = f.readline()
+    check(windows_path(map_path) in head, "the recording %s names another map: %r" % (recording, head))
+    print("the recording %s names the map %s" % (recording, windows_path(map_path)))
+    # The probe build of the game, beside it, wins: the time kept in %APPDATA%.
+    probe = os.path.join(home, "vantor-probe.exe")
+    shutil.copy(args.probe, probe)
+    game = Game(probe, home, display, env, ("--data-map",))
+    try:
+        game.window = game.find_window()
+        wait_default_map_played(game, map_path)
+        game.focus()
+        kept_best_time(os.path.join(roaming, "best-times.txt"), win(game, WINE_WAIT))
+        quit_with_esc_tap(game)
+    finally:
+        game.stop()
+    print("the best time kept in %s" % roaming)
+
+
+def scenario_best_time_lost(args, folder, display):
+    """A won game whose best time cannot be kept (the store's name is taken
+    by a folder) goes on: the reason is shown over the picture for a few
+    seconds and, once the game is ended, in a box captioned "Vantor"; exit 0."""
+    fixture = make_fixture(folder)
+    appdata = os.path.join(folder, "appdata")
+    store = os.path.join(appdata, "Vantor", "best-times.txt")
+    os.makedirs(store)
+    windows = use_appdata(args, appdata)
+    game = Game(args.probe, folder, display, args.env)
+    try:
+        game.window = game.find_window()
+        wait_loading(game, WINE_WAIT)
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+        win(game, WINE_WAIT)
+        notice = wait_for(lambda: (lambda p: p and read_panel(p, 2)[0] == "The best time was not kept:" and
+                                   read_panel(p, 2))(game.screenshot()), 20, 0.1, "the notice over the picture")
+        print("over the picture: %r" % notice)
+        wait_for(lambda: (lambda p: p and read_panel(p, 2)[0] != "The best time was not kept:")(game.screenshot()),
+                 20, 0.2, "the notice to go after a few seconds")
+        game.x("xdotool", "key", "Escape")
+        # The box has the game window's caption: its texts once the window has gone.
+        texts = wait_for(lambda: box_texts(args, game, "Vantor"), WINE_WAIT, 0.5, "the box at the end")
+        check(len(texts) == 1 and texts[0].startswith("vantor: the best time was not kept: ") and
+              windows + "\\Vantor\\best-times.txt" in texts[0], "the box at the end: %r" % texts)
+        # Over the picture the reason as the loading screen shows a path: cut in its middle to 72 characters.
+        reason = texts[0][len("vantor: the best time was not kept: "):]
+        shown = reason if len(reason) <= 72 else reason[:35] + "..." + reason[-34:]
+        check(notice[1] == shown, "over the picture %r, not %r" % (notice[1], shown))
+        rc = dismiss_box(game)
+        check(rc == 0, "exit code %s after the box" % rc)
+        print("at the end, in a box: %r; exit 0" % texts[0])
+    finally:
+        game.stop()
 
 
 def scenario_end_session(args, folder, display):
@@ -975,6 +1095,9 @@ SCENARIOS = {
     "record_picture": scenario_record_picture,
     "data_map": scenario_data_map,
     "installer": scenario_installer,
+    "best_time_lost": scenario_best_time_lost,
+    "unicode_cyrillic": lambda args, folder, display: unicode_folders(args, folder, display, "cyrillic"),
+    "unicode_cjk": lambda args, folder, display: unicode_folders(args, folder, display, "cjk"),
     "end_session": scenario_end_session,
     "sound": scenario_sound,
     "frozen_sound": scenario_frozen_sound,

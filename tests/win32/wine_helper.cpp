@@ -1,12 +1,15 @@
 // What the Wine tests do on the Windows side of the game, as another program
 // on the same desktop would:
-//   wine_helper box CAPTION       the text and buttons of the box with that caption
+//   wine_helper box CAPTION       the text (UTF-8) and buttons of the box with that caption
 //   wine_helper other TITLE       a window of its own, made the foreground window
 //   wine_helper minimise TITLE    the game's window minimised, as from the taskbar
 //   wine_helper restore TITLE     and restored
 //   wine_helper foreground TITLE  waits until that window is the foreground window
 //   wine_helper exitcode TITLE    "watching" once it holds the process of that
 //                                 window, then "exit code N" once it has ended
+//   wine_helper surrogate LINE    runs the command line LINE (UTF-8, each ~ in it
+//                                 an unpaired surrogate, U+D800) on the helper's
+//                                 standard streams, then "exit code N"
 //   wine_helper labels TITLE      each control's class, text, client place and size, and for
 //                                 a label the height its text needs and whether it is whole
 //   wine_helper dpi TITLE DPI     WM_DPICHANGED sent to the window as Windows sends
@@ -41,11 +44,14 @@ static HWND find_titled(const char* title)
 // separated by tabs.
 static BOOL CALLBACK print_child(HWND child, LPARAM)
 {
-    char kind[64] = "", text[4096] = "";
+    char kind[64] = "", text[4 * 4096] = "";
+    wchar_t wide[4096] = L"";
     GetClassNameA(child, kind, sizeof kind);
-    // WM_GETTEXT reaches into another program's edit control, as the window's own text does not.
+    // WM_GETTEXT reaches into another program's edit control, as the window's own text does not;
+    // the wide text, printed in UTF-8, holds every letter of a path.
     DWORD_PTR got = 0;
-    SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+    SendMessageTimeoutW(child, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, 5000, &got);
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
     std::printf("%s\t", kind);
     for (const char* at = text; *at; ++at)
         if (*at == '\n')
@@ -229,15 +235,51 @@ static int exit_code_of(HWND window)
     return done();
 }
 
+// Runs a command line that no UTF-8 text holds: each ~ of line (UTF-8) an
+// unpaired surrogate, as a file name on Windows may hold; its exit code.
+static int run_with_surrogates(const char* line)
+{
+    wchar_t wide[4096];
+    if (MultiByteToWideChar(CP_UTF8, 0, line, -1, wide, 4096) == 0) {
+        std::printf("the command line is not UTF-8, or too long\n");
+        return 2;
+    }
+    for (wchar_t* at = wide; *at; ++at)
+        if (*at == L'~')
+            *at = static_cast<wchar_t>(0xD800);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+    std::fflush(stdout);
+    if (!CreateProcessW(nullptr, wide, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &child)) {
+        std::printf("not started (%lu)\n", static_cast<unsigned long>(GetLastError()));
+        return 1;
+    }
+    CloseHandle(child.hThread);
+    DWORD code = 0;
+    WaitForSingleObject(child.hProcess, INFINITE);
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    std::printf("exit code %lu\n", static_cast<unsigned long>(code));
+    return done();
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3 && !(argc == 4 && std::strcmp(argv[1], "dpi") == 0)) {
-        std::fprintf(stderr, "usage: wine_helper box|other|minimise|restore|foreground|labels TITLE | dpi TITLE DPI\n");
+        std::fprintf(stderr, "usage: wine_helper box|other|minimise|restore|foreground|exitcode|labels TITLE | dpi TITLE DPI\n"
+                             "       wine_helper surrogate LINE\n");
         return 2;
     }
     const char* what = argv[1];
     if (std::strcmp(what, "other") == 0)
         return other_window(argv[2]);
+    if (std::strcmp(what, "surrogate") == 0)
+        return run_with_surrogates(argv[2]);
     HWND window = find_titled(argv[2]);
     if (!window) {
         std::printf("no window titled '%s' within 30 s\n", argv[2]);

@@ -2,13 +2,15 @@
 """The Windows tools under Wine against the Linux tools, byte for byte: maps
 that vantor-map.exe generate writes, the reports of vantor-map.exe info, and
 the traces, tables and raw frames of vantor-replay.exe for a few key scripts
-on a generated map and on the e2e tests' small fixture map; and a Ctrl-C
-that leaves no temporary file.
+on a generated map and on the e2e tests' small fixture map, files named in
+Cyrillic and CJK among them, and of vantor-replay.exe --level N for sample
+levels' proven runs; and a Ctrl-C that leaves no temporary file.
 
     wine_tools.py SCENARIO --map-tool LINUX-VANTOR-MAP --replay LINUX-VANTOR-REPLAY
-                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --prefix DIR
+                  --win-map VANTOR-MAP.EXE --win-replay VANTOR-REPLAY.EXE --helper WINE-HELPER.EXE --prefix DIR
+                  [--runs LEVEL-RUNS-FOLDER]
 
-Scenarios: generate, info, interrupt, replay. Exit 0 on success. DIR is the
+Scenarios: generate, info, interrupt, replay, levels. Exit 0 on success. DIR is the
 Wine prefix all the tests share (made when missing); the scenario runs in a
 private prefix over it (harness/wine.py). No display is needed.
 """
@@ -22,7 +24,7 @@ import time
 
 from harness.checks import Failure, check, wait_for, scenario_arguments
 from harness.fixtures import FILE_BYTES, make_fixture, sha256_file
-from harness.wine import private_prefix, run_wine
+from harness.wine import private_prefix, run_wine, windows_path
 
 FRAME_BYTES = 640 * 480 * 3
 
@@ -43,22 +45,12 @@ def run(args, command, folder, windows, utf8=False):
     return result.returncode, result.stdout, result.stderr.decode(errors="replace")
 
 
-# Names the ANSI code page (1252) cannot hold: the C runtime would hand the
-# tool "??.map", or a look-alike that names another file.
-NOT_IN_CODE_PAGE = "\u51fa\u529b"
-
-
-def check_code_page_refusals(args, folder, cases):
-    """Each command line names an output the code page cannot hold: refused as
-    a bad argument (exit 2, one line naming it) before any work, nothing
-    written and no folder made."""
-    for command in cases:
-        before = sorted(os.listdir(folder))
-        rc, _, err = run(args, command, folder, True, utf8=True)
-        check(rc == 2 and err.count("\n") == 1 and "ANSI code page" in err,
-              "%s: exit %d: %r" % (command[1:], rc, err))
-        check(sorted(os.listdir(folder)) == before, "%s left %r" % (command[1:], sorted(os.listdir(folder))))
-        print("%s refused: %s" % (" ".join(command[1:]), err.strip()))
+# Names the ANSI code page (1252) cannot hold, in Cyrillic and in CJK: a
+# narrow call would hand the tool "??.map", or a look-alike that names
+# another file. The tools take the command line as typed and name files in
+# wide text, so each is written and read under its own name.
+CJK = "\u51fa\u529b"            # 出力
+CYRILLIC = "\u0416\u0451\u043b\u0442\u044b\u0439"  # Жёлтый
 
 
 def leftovers(folder, known):
@@ -83,8 +75,8 @@ def generated_map(args, folder, name="generated.map"):
 def scenario_generate(args, folder):
     """vantor-map.exe generate writes the bytes the Linux tool writes: for the
     defaults and for another seed, over a map already there and into folders
-    not made yet (named with backslashes), and leaves no temporary file; a
-    name the ANSI code page cannot hold is refused before the generation."""
+    not made yet (named with backslashes), and leaves no temporary file; also
+    under Cyrillic and CJK names, which the ANSI code page cannot hold."""
     cases = [([], "default.map", None),
              (["--seed", "7", "--vantors", "99", "--threads", "3"], "seed7.map", None),
              (["--seed", "7", "--vantors", "99"], "over.map", b"an older file in the way"),
@@ -108,12 +100,36 @@ def scenario_generate(args, folder):
         stray = leftovers(folder, {linux_target.replace("/", os.sep)})
         check(not stray, "files left beside the map: %r" % stray)
         os.remove(path)
+    # Names outside the code page, as a full path into a folder so named and
+    # into folders not made yet: the Linux tool's bytes under those names.
+    rc, _, err = run(args, [args.map_tool, "generate", "--vantors", "5", "-o", "linux-small.map"], folder, False)
+    check(rc == 0, "Linux generate --vantors 5: " + err)
+    os.mkdir(os.path.join(folder, CYRILLIC))
     windows_folder = "Z:" + folder.replace("/", "\\")
-    check_code_page_refusals(args, folder, [
-        [args.win_map, "generate", "-o", windows_folder + "\\" + NOT_IN_CODE_PAGE + ".map"],
-        [args.win_map, "generate", "-o", "made\\" + NOT_IN_CODE_PAGE + "\\0.map"],
-        [args.win_map, "info", NOT_IN_CODE_PAGE + ".map"],
-    ])
+    for target in (windows_folder + "\\" + CYRILLIC + "\\" + CJK + ".map", "made\\" + CJK + "\\" + CYRILLIC + ".map"):
+        path = os.path.join(folder, target.replace(windows_folder + "\\", "").replace("\\", "/"))
+        rc, _, err = run(args, [args.win_map, "generate", "--vantors", "5", "-o", target], folder, True, utf8=True)
+        check(rc == 0 and os.path.exists(path), "generate -o %s: exit %d: %s" % (target, rc, err))
+        want, got = sha256_file(os.path.join(folder, "linux-small.map")), sha256_file(path)
+        check(got == want, "%s: sha256 %s, the Linux tool's %s" % (target, got, want))
+        stray = leftovers(os.path.dirname(path), {os.path.basename(path)})
+        check(not stray, "files left beside %s: %r" % (target, stray))
+        print("generate -o %s: written under that name, as on Linux" % target)
+        os.remove(path)
+    # A name with an unpaired surrogate has no UTF-8 form, and a stand-in would
+    # name another file: refused as a bad argument, before any work.
+    for tool, words in ((args.win_map, "generate -o made\\a~b.map"), (args.win_map, "info a~b.map"),
+                        (args.win_replay, "--map fixture.map --frames 2 --trace a~b.json")):
+        before = sorted(os.listdir(folder))
+        result = run_wine(["wine", args.helper, "surrogate", '"%s" %s' % (windows_path(tool), words)], args.env,
+                          cwd=folder, timeout=300)
+        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+        err = result.stderr.decode(errors="replace")
+        check(said.endswith("exit code 2\ndone\n") and err.count("\n") == 1 and "unpaired surrogate" in err,
+              "%s %s: %r, %r" % (os.path.basename(tool), words, said, err))
+        check(sorted(os.listdir(folder)) == before, "%s %s left %r" % (os.path.basename(tool), words,
+                                                                       sorted(os.listdir(folder))))
+        print("%s %s refused: %s" % (os.path.basename(tool), words, err.strip()))
 
 
 def scenario_info(args, folder):
@@ -147,9 +163,12 @@ def scenario_info(args, folder):
              ("grid only", filled("grid.map", 100000000), 1), ("missing", "missing.map", 1),
              ("overlong", overlong("overlong.map"), 0), ("3 GiB", huge("3gib.map", 3 << 30), 0),
              ("4 GiB and a map", huge("4gib.map", (1 << 32) + FILE_BYTES), 0)]
+    # Names outside the code page, read and named in the report as on Linux.
+    shutil.copyfile(os.path.join(folder, "fixture.map"), os.path.join(folder, CYRILLIC + ".map"))
+    cases += [("named in Cyrillic", CYRILLIC + ".map", 0), ("missing, named in CJK", CJK + ".map", 1)]
     for name, path, want_rc in cases:
         linux = run(args, [args.map_tool, "info", path], folder, False)
-        windows = run(args, [args.win_map, "info", path], folder, True)
+        windows = run(args, [args.win_map, "info", path], folder, True, utf8=not path.isascii())
         check(linux[0] == want_rc, "%s: the Linux tool's exit code %d" % (name, linux[0]))
         check(windows[0] == linux[0], "%s: exit %d, the Linux tool's %d" % (name, windows[0], linux[0]))
         check(windows[1] == linux[1], "%s: the report differs:\n--- Linux\n%s--- Windows\n%s"
@@ -168,12 +187,13 @@ KEY_SCRIPTS = {
 }
 
 
-def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps):
-    """Runs one build's replay; the outputs it wrote, as {name: bytes}, and the
-    trace it printed on stdout."""
+def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps, level=None):
+    """Runs one build's replay (on map_path, or with level on level N); the
+    outputs it wrote, as {name: bytes}, and the trace it printed on stdout."""
     out = os.path.join(folder, tag)
     os.makedirs(out, exist_ok=True)
-    command = [args.win_replay if windows else args.replay, "--map", map_path, "--frames", str(frames),
+    played = ["--level", str(level)] if level else ["--map", map_path]
+    command = [args.win_replay if windows else args.replay, *played, "--frames", str(frames),
                "--keys", script, "--trace", os.path.join(tag, "trace.json"), "--wav", os.path.join(tag, "sound.wav")]
     for s in steps:
         command += ["--frame", "%d:%s" % (s, os.path.join(tag, "frame-%d.rgb" % s)),
@@ -185,7 +205,7 @@ def replay_outputs(args, folder, windows, tag, map_path, script, frames, steps):
         with open(os.path.join(out, name), "rb") as f:
             files[name] = f.read()
     # The trace on stdout too: binary mode, \n line ends.
-    rc, printed, err = run(args, [command[0], "--map", map_path, "--frames", str(frames), "--keys", script,
+    rc, printed, err = run(args, [command[0], *played, "--frames", str(frames), "--keys", script,
                                   "--trace", "-"], folder, windows)
     check(rc == 0, "trace on stdout: exit %d: %s" % (rc, err))
     return files, printed
@@ -250,18 +270,116 @@ def scenario_replay(args, folder):
     check(rc == 2 and "the same file as the output case/f.rgb" in err and not os.listdir(os.path.join(folder, "case")),
           "two frames named f.rgb and F.rgb: exit %d: %s" % (rc, err))
     print("vantor-replay.exe refuses two outputs that differ in letter case only: %s" % err.strip())
-    # A name the ANSI code page holds is written under that name; one it
-    # cannot hold is refused before the run, whichever output it names.
-    rc, _, err = run(args, [args.win_replay, "--map", "fixture.map", "--frames", "2", "--trace", "caf\u00e9.json"],
-                     folder, True, utf8=True)
-    check(rc == 0 and os.path.exists(os.path.join(folder, "caf\u00e9.json")),
-          "a trace named caf\u00e9.json: exit %d: %s" % (rc, err))
-    os.remove(os.path.join(folder, "caf\u00e9.json"))
-    check_code_page_refusals(args, folder, [
-        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--trace", NOT_IN_CODE_PAGE + ".json"],
-        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--frame", "1:" + NOT_IN_CODE_PAGE + ".rgb"],
-        [args.win_replay, "--map", "fixture.map", "--frames", "2", "--tables", "2:" + NOT_IN_CODE_PAGE + ".bin"],
-    ])
+    # Names outside the code page, for what is read (the map, the keys) and for
+    # every output: each read and written under its own name, as on Linux.
+    def unicode_outputs(windows):
+        where = os.path.join(folder, "windows" if windows else "linux")
+        os.mkdir(where)
+        shutil.copyfile(os.path.join(folder, "fixture.map"), os.path.join(where, CYRILLIC + ".map"))
+        shutil.copyfile(os.path.join(folder, "fly.keys"), os.path.join(where, CJK + ".keys"))
+        outputs = [CJK + ".json", CYRILLIC + "-1.rgb", CJK + "-2.bin", "caf\u00e9.wav"]
+        rc, _, err = run(args, [args.win_replay if windows else args.replay, "--map", CYRILLIC + ".map",
+                                "--keys", CJK + ".keys", "--frames", "200", "--trace", outputs[0],
+                                "--frame", "100:" + outputs[1], "--tables", "200:" + outputs[2], "--wav", outputs[3]],
+                         where, windows, utf8=True)
+        check(rc == 0, "%s replay of names outside the code page: exit %d: %s"
+              % ("Windows" if windows else "Linux", rc, err))
+        check(sorted(os.listdir(where)) == sorted(outputs + [CYRILLIC + ".map", CJK + ".keys"]),
+              "written: %r" % sorted(os.listdir(where)))
+        files = {}
+        for name in outputs:
+            with open(os.path.join(where, name), "rb") as f:
+                files[name] = f.read()
+        shutil.rmtree(where)
+        return files
+    linux, windows = unicode_outputs(False), unicode_outputs(True)
+    for name, data in linux.items():
+        check(windows[name] == data, "%s differs from the Linux replay's" % name)
+    print("vantor-replay.exe reads %s.map and %s.keys and writes %s under their names, as on Linux"
+          % (CYRILLIC, CJK, ", ".join(sorted(linux))))
+
+
+# The longest stretch of a sample level's run replayed under Wine: the other
+# levels' runs are replayed whole by the native suite.
+LEVEL_SLICE = 3000
+
+
+def level_runs(args):
+    """The proven runs the tree holds, as {level: path}, from the runs'
+    folder (NN.keys, NN the level in two digits)."""
+    check(args.runs and os.path.isdir(args.runs), "no folder of the levels' proven runs: %r" % args.runs)
+    runs = {}
+    for name in sorted(os.listdir(args.runs)):
+        if len(name) == 7 and name.endswith(".keys") and name[:2].isdigit() and name[:2] != "00":
+            runs[int(name[:2])] = os.path.join(args.runs, name)
+    return runs
+
+
+def run_par(path):
+    """A proven run's par: the steps of its last line, "# P steps"."""
+    with open(path, "rb") as f:
+        last = f.read().splitlines()[-1].decode()
+    check(last.startswith("# ") and last.endswith(" steps") and last[2:-6].isdigit(),
+          "%s: its last line is not \"# P steps\": %r" % (path, last))
+    return int(last[2:-6])
+
+
+def scenario_levels(args, folder):
+    """vantor-replay.exe --level N writes the Linux replay's trace, raw frames,
+    tables and sound, byte for byte, for level 1's proven run to its par (the
+    win: no vantor left) and for the first steps of the last level's run; and
+    refuses what the Linux tool refuses (no such level, a run of another
+    level, a run whose digest is not the level's) with the same exit code and
+    line."""
+    runs = level_runs(args)
+    check(1 in runs, "the tree holds no proven run of level 1 in %s" % args.runs)
+    samples = [(1, runs[1], run_par(runs[1]))]
+    last = max(runs)
+    if last != 1:
+        samples.append((last, runs[last], min(run_par(runs[last]), LEVEL_SLICE)))
+    for level, path, frames in samples:
+        script = "level-%02d.keys" % level
+        shutil.copyfile(path, os.path.join(folder, script))
+        steps = [0, 1, frames // 2, frames]
+        linux, linux_printed = replay_outputs(args, folder, False, "linux", None, script, frames, steps, level)
+        windows, windows_printed = replay_outputs(args, folder, True, "windows", None, script, frames, steps, level)
+        case = "level %d, %d steps of its run" % (level, frames)
+        check(sorted(windows) == sorted(linux), "%s: files %r, on Linux %r"
+              % (case, sorted(windows), sorted(linux)))
+        for file_name, data in linux.items():
+            check(windows[file_name] == data, "%s: %s differs from the Linux replay's" % (case, file_name))
+        trace = linux["trace.json"].splitlines()
+        check(len(trace) == frames and linux_printed == linux["trace.json"] and windows_printed == linux_printed,
+              "%s: %d trace lines, or the trace on stdout is not the file's" % (case, len(trace)))
+        check(len(linux["sound.wav"]) == 44 + frames * 3200 and linux["sound.wav"][44:].strip(b"\0"),
+              "%s: the sound is %d bytes, or silent" % (case, len(linux["sound.wav"])))
+        if level == 1:
+            check(b'"vantors_alive":0,' in trace[-1],
+                  "level 1's run does not end with every vantor gone: %r" % trace[-1])
+        print("%s: trace, %d frames, %d tables and the sound as on Linux" % (case, len(steps), len(steps)))
+        shutil.rmtree(os.path.join(folder, "linux"))
+        shutil.rmtree(os.path.join(folder, "windows"))
+    # The refusals, each against the Linux tool's.
+    with open(runs[1], "rb") as f:
+        text = f.read()
+    head = text.split(b"\n", 1)[0]
+    check(b", digest " in head, "level 1's run names no digest: %r" % head)
+    digest = head.rsplit(b" ", 1)[1]
+    tampered = head[:-len(digest)] + (b"0" if digest[:1] != b"0" else b"1") + digest[1:]
+    with open(os.path.join(folder, "tampered.keys"), "wb") as f:
+        f.write(tampered + text[len(head):])
+    cases = [("no such level", ["--level", "999", "--frames", "5"]),
+             ("a run of level 1 as level 2", ["--level", "2", "--keys", "level-01.keys", "--frames", "5"]),
+             ("a run whose digest is not the level's", ["--level", "1", "--keys", "tampered.keys", "--frames", "5"])]
+    for what, command in cases:
+        linux = run(args, [args.replay, *command], folder, False)
+        windows = run(args, [args.win_replay, *command], folder, True)
+        said = windows[2].replace("\r\n", "\n")
+        check(linux[0] == 2 and linux[2].count("\n") == 1,
+              "%s: the Linux tool: exit %d: %r" % (what, linux[0], linux[2]))
+        check(windows[0] == linux[0] and said == linux[2],
+              "%s: exit %d %r, on Linux exit %d %r" % (what, windows[0], said, linux[0], linux[2]))
+        print("%s: refused as on Linux: %s" % (what, said.strip()))
 
 
 def scenario_interrupt(args, folder):
@@ -293,12 +411,14 @@ def scenario_interrupt(args, folder):
 
 
 SCENARIOS = {"generate": scenario_generate, "info": scenario_info, "interrupt": scenario_interrupt,
-             "replay": scenario_replay}
+             "replay": scenario_replay, "levels": scenario_levels}
 
 
 def main():
     args = scenario_arguments(SCENARIOS, required=("map-tool", "replay", "win-map", "win-replay",
-                                                   ("prefix", "the shared Wine prefix"))).parse_args()
+                                                   ("helper", "the tests' Windows helper"),
+                                                   ("prefix", "the shared Wine prefix")),
+                              optional=(("runs", "the folder of the levels' proven runs, levels/runs"),)).parse_args()
     folder = tempfile.mkdtemp(prefix="vantor-wine-tools-")
     try:
         for tool in (args.map_tool, args.replay, args.win_map, args.win_replay):

@@ -19,3 +19,15 @@ int preview_command(const char* path, const char* png, int scale);
 // written (no vantor, more than 99, an output refused), 3 when written with
 // places the ship cannot reach (without --carve) or open cells on the grid's edge.
 int draw_command(const char* png, const char* out, bool carve);
+
+// The levels, one line each: number, name in quotes, par in steps ("-"
+// without a run), vantors, enemy bases. 0.
+int levels_command();
+
+// Level n's proven run written to out. 0 when written, 1 when the build has
+// no run for it or it could not be written.
+int level_run_command(int n, const char* out);
+
+// Level n's map written to out as a map file, the line on stderr saying that
+// its bases are not in it. 0 when written, 1 when not.
+int generate_level_command(int n, const char* out, int threads);

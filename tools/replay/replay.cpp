@@ -1,11 +1,14 @@
 // vantor-replay: runs the game's start-up and N frame steps on the null
 // platform, with the keys of a script, writing a trace, frames and table
 // images on request. Nothing waits: the waits asked for are only recorded.
+// With --level N the run is level N's, its map made in memory.
 #include "common/arguments.h"
 #include "common/key_script.h"
 #include "game/load_map.h"
 #include "game/start.h"
 #include "game/tick.h"
+#include "levels/levels.h"
+#include "math/trig.h"
 #include "system/output_file.h"
 #include "system/system.h"
 #include "tools/common/png_file.h"
@@ -21,8 +24,9 @@
 namespace {
 
 const char usage[] =
-    "usage: vantor-replay [--map FILE] [--frames N] [--keys FILE] [--trace FILE]\n"
+    "usage: vantor-replay [--map FILE | --level N] [--frames N] [--keys FILE] [--trace FILE]\n"
     "                     [--frame N:FILE.png]... [--frame N:FILE.rgb]... [--tables N:FILE]... [--wav FILE]\n"
+    "  --level N runs level N of levels mode, its map made in memory (vantor-map levels lists them)\n"
     "  --frame N:FILE.rgb writes the raw frame after step N: 640 x 480 RGB bytes, bottom row first\n"
     "  --wav FILE writes the sound of the steps run: 48,000 Hz stereo 16-bit, 800 frames a step\n"
     "  FILE - is standard output (--frame N:- a PNG), for one output at most (not for --wav)\n";
@@ -46,6 +50,7 @@ bool ends_with(const std::string& path, const char* suffix)
 
 struct replay_options {
     const char* map = nullptr;
+    int level = 0; // 0: no level, the map's game
     long long frames = 600;
     const char* keys = nullptr;
     const char* trace = nullptr;
@@ -84,7 +89,7 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
 {
     for (int k = 1; k < argc; ++k) {
         std::string arg = argv[k];
-        bool takes_value = arg == "--map" || arg == "--frames" || arg == "--keys" || arg == "--trace" ||
+        bool takes_value = arg == "--map" || arg == "--level" || arg == "--frames" || arg == "--keys" || arg == "--trace" ||
                            arg == "--frame" || arg == "--tables" || arg == "--wav";
         if (!takes_value) {
             error = "unknown argument '" + arg + "'";
@@ -97,6 +102,18 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
         const char* value = argv[++k];
         if (arg == "--map") {
             opts.map = value;
+        } else if (arg == "--level") {
+            unsigned long long level = 0;
+            if (!parse_whole(value, 1, 1000000, level)) {
+                error = std::string("--level: a level's number from 1 to ") + std::to_string(level_count) + ", not '" +
+                        value + "'";
+                return false;
+            }
+            if (!find_level(static_cast<int>(level))) {
+                error = "--level: " + no_such_level(static_cast<long long>(level));
+                return false;
+            }
+            opts.level = static_cast<int>(level);
         } else if (arg == "--frames") {
             unsigned long long frames = 0;
             if (!parse_whole(value, 0, key_last_step, frames)) {
@@ -128,6 +145,10 @@ bool parse_args(int argc, char** argv, replay_options& opts, std::string& error)
             }
             opts.outputs.push_back(out);
         }
+    }
+    if (opts.map && opts.level) {
+        error = "--level makes its map in memory: it takes no --map";
+        return false;
     }
     for (const step_output& out : opts.outputs)
         if (out.step > opts.frames) {
@@ -215,12 +236,22 @@ int run(int argc, char** argv)
             return 1;
         }
     }
-    note_input(opts.map ? opts.map : "map/0.map");
+    if (!opts.level)
+        note_input(opts.map ? opts.map : "map/0.map");
     key_script keys;
+    std::string named_digest;
+    int named_level = 0;
     if (opts.keys) {
         note_input(opts.keys);
-        if (!read_key_script(opts.keys, keys, error))
+        key_script_ends ends;
+        if (!read_key_script(opts.keys, keys, error, &ends))
             return fail(error);
+        named_level = recording_level(ends.first, named_digest);
+        if (named_level && named_level != opts.level)
+            return fail(std::string("the key script ") + opts.keys + " is a recording of level " +
+                        std::to_string(named_level) +
+                        (opts.level ? ", not of level " + std::to_string(opts.level)
+                                    : "; replay it with --level " + std::to_string(named_level)));
     }
     // Every output checked before the run, so none is found wrong at its step.
     const bool trace_to_stdout = opts.trace && std::strcmp(opts.trace, "-") == 0;
@@ -261,7 +292,26 @@ int run(int argc, char** argv)
     }
     if (opts.map)
         set_map_file(opts.map);
-    start_run();
+    if (opts.level) {
+        build_trig_tables();
+        if (!choose_level(opts.level, 0, [](const char*) {}, error)) {
+            abandon_output(trace_file);
+            abandon_output(wav_file);
+            free_run_buffers();
+            std::fprintf(stderr, "vantor-replay: %s\n", error.c_str());
+            return 1;
+        }
+        if (named_level && named_digest != level_digest()) {
+            abandon_output(trace_file);
+            abandon_output(wav_file);
+            free_run_buffers();
+            return fail(std::string("the key script ") + opts.keys + " is a recording of level " +
+                        std::to_string(opts.level) + " with digest " + named_digest + "; level " +
+                        std::to_string(opts.level) + " is now " + level_digest());
+        }
+    } else {
+        start_run();
+    }
 
     int status = 0;
     long long step = 0;
@@ -309,6 +359,7 @@ int run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    typed_arguments(argc, argv);
     prepare_outputs();
     const int status = run(argc, argv);
     return checked_stdout("vantor-replay", status);
