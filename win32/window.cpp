@@ -329,7 +329,8 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
     case WM_DPICHANGED: {
         // Moved to a monitor of another DPI: without --scale the picture
         // keeps its size on the display; the window goes where Windows
-        // suggests. Fullscreen, the scale is kept for the window's return.
+        // suggests. Fullscreen, only the scale is changed: F11 gives back the
+        // window as it was before.
         const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
         const int dpi = HIWORD(wparam);
         if (scale_follows_dpi)
