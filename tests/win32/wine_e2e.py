@@ -980,7 +980,7 @@ def scenario_installer_pages(args, folder, display):
     96 and 192): the welcome, licence, folder and finish pages, the finish
     page with its "Run Vantor" and desktop shortcut boxes, every label whole;
     Finish runs the game. The uninstaller's confirmation and choice pages,
-    every label whole and no "Space required" shown."""
+    every label whole (the choices' too) and no "Space required" shown."""
     check(os.path.isfile(args.setup), "no installer at %s (make windows builds it)" % args.setup)
     places = scratch_shell_folders(args.env, folder)
     env = dict(args.env, DISPLAY=display)
@@ -1019,6 +1019,10 @@ def scenario_installer_pages(args, folder, display):
                 check(not cut, "%d DPI, %s: labels cut %r" % (dpi, heading, cut))
                 space = [c[1] for c in controls if c[1].startswith("Space required")]
                 check(not space, "%d DPI, %s: %r shown" % (dpi, heading, space))
+                if heading == "Choose Components":
+                    items = [c[1] for c in controls if c[0] == "TreeItem"]
+                    check(items == ["Vantor", "My keys and best times"],
+                          "%d DPI: the uninstaller's choices %r" % (dpi, items))
                 xdotool(env, "windowfocus", window, "key", "Return")
             wait_for(lambda: not os.path.exists(home), 120, 0.5, "the uninstall")
             print("%d DPI: the uninstaller's pages, every label whole, no space required shown" % dpi)
