@@ -7,7 +7,7 @@
 ; one copy and one uninstall entry. A Start-menu shortcut plays the map of
 ; the player's data folder (--data-map, made on first start). The uninstaller
 ; registered with Windows removes what was installed and the map the game
-; made, and keeps the player's keys and best times unless asked. /S installs
+; made, and keeps the player's keys and best times unless they are ticked. /S installs
 ; and uninstalls silently. The build defines VERSION (x.y.z), STAGE (the
 ; folder with the programs, README.txt and LICENSE.txt), ICON and OUTFILE.
 Unicode true
@@ -34,6 +34,8 @@ InstallDir "$LOCALAPPDATA\Programs\Vantor"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
+; No maker's line on every page (its label would be the one text cut).
+BrandingText " "
 
 VIProductVersion "${VERSION}.0"
 VIFileVersion "${VERSION}.0"
@@ -63,8 +65,10 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 the Vantor develope
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
-; An uninstall frees space: the page's "Space required" is hidden.
+; An uninstall frees space: the page's "Space required" is hidden. The
+; choices' tree is narrow: its words are short, the page's text says the rest.
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW un.hide_space
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Vantor and the map it made are removed. Your keys and best times are kept unless you tick them."
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -143,7 +147,7 @@ Section "un.Vantor"
 SectionEnd
 
 ; Not chosen unless the player ticks it (never with /S).
-Section /o "un.Also remove my keys and best times"
+Section /o "un.My keys and best times"
   RMDir /r "$APPDATA\Vantor"
   RMDir /r "$LOCALAPPDATA\Vantor"
 SectionEnd

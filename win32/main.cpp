@@ -3,9 +3,11 @@
 // "Vantor" (a best time not kept among them, at the end), the help on a
 // console or in a window of its own, the data
 // folder's map made by vantor-map.exe beside the game, the Win32 window, its
-// messages and the performance counter, the winmm sound; then the session.
+// messages, the XInput pads and the performance counter, the winmm sound;
+// then the session.
 #include "win32/audio.h"
 #include "win32/data_map.h"
+#include "win32/pad.h"
 #include "win32/present.h"
 #include "win32/text_window.h"
 #include "win32/window.h"
@@ -99,6 +101,7 @@ bool host_open_window(const game_options& options)
     window_scale = scale_follows_dpi ? primary_dpi_scale() : options.scale;
     if (!create_window("Vantor", 640 * window_scale, 480 * window_scale, 16, options.fullscreen))
         return false;
+    pads_start();
     // Waits for a message or the next tick end on time to the millisecond.
     timeBeginPeriod(1);
     choose_presentation(options.present);
@@ -131,8 +134,10 @@ void host_end_at_once(int status)
 bool host_take_event()
 {
     MSG message;
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        poll_pads(); // between the messages and the tick that reads them
         return false;
+    }
     if (message.message == WM_QUIT) {
         quit_requested = 1;
     } else {

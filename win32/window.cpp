@@ -327,8 +327,10 @@ LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lp
         resize_scene(LOWORD(lparam), HIWORD(lparam));
         return 0;
     case WM_DPICHANGED: {
-        // Moved to a monitor of another DPI: the picture keeps its size on
-        // the display, the window where Windows suggests.
+        // Moved to a monitor of another DPI: without --scale the picture
+        // keeps its size on the display; the window goes where Windows
+        // suggests. Fullscreen, only the scale is changed: F11 gives back the
+        // window as it was before.
         const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
         const int dpi = HIWORD(wparam);
         if (scale_follows_dpi)

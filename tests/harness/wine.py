@@ -491,32 +491,35 @@ def check_window(args, game, folder, options):
 
 
 def window_icons(game):
-    """The icons Wine gave the game's X window (_NET_WM_ICON) as {size: RGB
-    bytes, top row first}; every pixel must be opaque."""
+    """The icons Wine gave the game's X window (_NET_WM_ICON) as {size: RGBA
+    bytes, top row first}."""
     words = game.x("xprop", "-notype", "-id", game.window, "32c", "_NET_WM_ICON").split("=", 1)[1]
     values = [int(v) for v in words.replace(",", " ").split()]
     icons, at = {}, 0
     while at + 2 <= len(values):
         w, h = values[at], values[at + 1]
         pixels = values[at + 2:at + 2 + w * h]
-        check(w == h and len(pixels) == w * h and all(p >> 24 == 0xFF for p in pixels),
-              "a window icon of %dx%d" % (w, h))
-        icons[w] = b"".join(bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) for p in pixels)
+        check(w == h and len(pixels) == w * h, "a window icon of %dx%d" % (w, h))
+        icons[w] = b"".join(bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24)) for p in pixels)
         at += 2 + w * h
     return icons
 
 
 def check_window_icon(args, game, folder):
     """The game's window shows the program's own icon: each size Wine put on
-    the X window is the native vantor-icon's drawing at that size."""
+    the X window is the native vantor-icon's drawing at that size, its alpha
+    the same and its colours wherever it is not clear."""
     icons = wait_for(lambda: (lambda i: i and i)(window_icons(game)), 20, 0.2, "the window's icon")
-    for size, rgb in icons.items():
+    for size, got in icons.items():
         png = os.path.join(folder, "icon-%d.png" % size)
-        subprocess.run([args.icon_tool, "--size", str(size), "-o", png], check=True, timeout=60)
-        want = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], stdout=subprocess.PIPE, check=True,
+        subprocess.run([args.icon_tool, "--size", str(size), "--alpha", "-o", png], check=True, timeout=60)
+        want = subprocess.run(["convert", png, "-depth", "8", "rgba:-"], stdout=subprocess.PIPE, check=True,
                               timeout=60).stdout
         os.remove(png)
-        check(rgb == want, "the window's %dx%d icon is not the game's" % (size, size))
+        same = len(got) == len(want) and all(
+            got[i + 3] == want[i + 3] and (want[i + 3] == 0 or got[i:i + 3] == want[i:i + 3])
+            for i in range(0, len(want), 4))
+        check(same, "the window's %dx%d icon is not the game's" % (size, size))
     print("the window's icon: the game's own at %s" % sorted(icons))
 
 

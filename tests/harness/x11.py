@@ -183,7 +183,7 @@ def send_close(display, window):
 # and fills it centred.
 LARGE_SCREEN = {"scale", "fullscreen"}
 # The scenarios of a display at 200 %: the large screen's pixels doubled.
-DOUBLE_SCREEN = {"dpi"}
+DOUBLE_SCREEN = {"dpi", "installer_pages"}
 
 
 def run_scenario(scenario, prefix, run, display=True):

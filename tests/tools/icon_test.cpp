@@ -1,6 +1,6 @@
 // The icon tool: the area-averaging scaler on pictures whose results are known
 // by hand, and the icon's scene as the game's code draws it, written and read
-// back at every installed size.
+// back at every installed size, opaque and with its rock transparent.
 #include "tools/common/png_file.h"
 #include "tools/icon/icon.h"
 
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,14 +114,68 @@ TEST(Icon, ShipInItsCave)
 TEST(Icon, WrittenAtEachSize)
 {
     const scratch_dir scratch("icon");
-    for (int size : {16, 48, 256}) {
-        const std::string path = scratch.path(std::to_string(size) + ".png");
-        std::string error;
-        ASSERT_TRUE(write_icon(path.c_str(), size, error)) << error;
-        int w = 0, h = 0;
-        std::vector<unsigned char> rgb;
-        ASSERT_TRUE(read_png(path.c_str(), w, h, rgb, error)) << error;
-        EXPECT_EQ(w, size);
-        EXPECT_EQ(h, size);
+    for (int size : {16, 48, 256})
+        for (bool alpha : {false, true}) {
+            const std::string path = scratch.path(std::to_string(size) + (alpha ? "a" : "") + ".png");
+            std::string error;
+            ASSERT_TRUE(write_icon(path.c_str(), size, alpha, error)) << error;
+            int w = 0, h = 0;
+            std::vector<unsigned char> rgb;
+            ASSERT_TRUE(read_png(path.c_str(), w, h, rgb, error)) << error;
+            EXPECT_EQ(w, size);
+            EXPECT_EQ(h, size);
+            if (!alpha)
+                continue;
+            // Laid over white, the icon with alpha is the opaque one: its
+            // rock was white.
+            const std::vector<unsigned char> crop = draw_icon_crop();
+            const std::vector<unsigned char> opaque = scale_picture(crop, icon_crop, icon_crop, size, size);
+            const std::vector<unsigned char> icon = icon_rgba(crop, size);
+            ASSERT_EQ(icon.size() / 4, opaque.size() / 3);
+            long worst = 0;
+            for (std::size_t i = 0; i < opaque.size() / 3; ++i)
+                for (int c = 0; c < 3; ++c) {
+                    const long a = icon[i * 4 + 3];
+                    const long over_white = (icon[i * 4 + c] * a + 255 * (255 - a) + 127) / 255;
+                    worst = std::max(worst, std::labs(over_white - opaque[i * 3 + c]));
+                }
+            EXPECT_LE(worst, 2) << size;
+        }
+}
+
+// The alpha: the rock clear, the cave and the ship opaque at the crop's own
+// size; scaled, the edges part covered and the covered share kept.
+TEST(Icon, RockTransparent)
+{
+    const std::vector<unsigned char> crop = draw_icon_crop();
+    ASSERT_EQ(crop.size(), static_cast<std::size_t>(icon_crop * icon_crop * 3));
+    long open = 0;
+    for (std::size_t i = 0; i < crop.size(); i += 3)
+        open += !(crop[i] == rock_colour[0] && crop[i + 1] == rock_colour[1] && crop[i + 2] == rock_colour[2]);
+    ASSERT_GT(open, 0);
+    ASSERT_LT(open, icon_crop * icon_crop); // rock and cave both in the picture
+
+    const std::vector<unsigned char> same = icon_rgba(crop, icon_crop);
+    for (std::size_t i = 0; i < crop.size() / 3; ++i) {
+        const bool rock = crop[i * 3] == rock_colour[0] && crop[i * 3 + 1] == rock_colour[1] &&
+                          crop[i * 3 + 2] == rock_colour[2];
+        ASSERT_EQ(same[i * 4 + 3], rock ? 0 : 255) << i;
+        for (int c = 0; c < 3 && !rock; ++c)
+            ASSERT_EQ(same[i * 4 + c], crop[i * 3 + c]) << i;
+    }
+    for (int size : {16, 20, 24, 40, 256}) {
+        const std::vector<unsigned char> icon = icon_rgba(crop, size);
+        double cover = 0;
+        int part = 0, clear = 0;
+        for (std::size_t i = 3; i < icon.size(); i += 4) {
+            cover += icon[i] / 255.0;
+            part += icon[i] > 0 && icon[i] < 255;
+            clear += icon[i] == 0;
+        }
+        EXPECT_NEAR(cover / (size * size), static_cast<double>(open) / (icon_crop * icon_crop), 0.01) << size;
+        EXPECT_GT(clear, 0) << size;
+        if (size % icon_crop != 0) {
+            EXPECT_GT(part, 0) << size; // cells cut by the scaling
+        }
     }
 }

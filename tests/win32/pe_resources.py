@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The resources of the Windows programs, read from their PE files with
 wrestool (icoutils): the icon group holds the game's icon, drawn afresh by
-the native vantor-icon, at each size Windows shows, pixel for pixel; the
+the native vantor-icon with its alpha, at each size Windows shows, pixel for
+pixel, each a 32-bit image; the
 version information gives the project's version in its numbers and strings;
 the manifest declares the supported Windows releases, per-monitor DPI
 awareness, long paths and the user's own rights. No Wine is needed.
@@ -45,11 +46,19 @@ def rgba(png):
 
 
 def check_icon(exe, args, work):
-    """The icon group: one picture per size, each the native vantor-icon's
-    drawing at that size, opaque."""
+    """The icon group: one picture per size, each a 32-bit image with alpha
+    (its directory says 32 bits a pixel, and the picture has clear and opaque
+    pixels both), the native vantor-icon's drawing with --alpha at that size,
+    pixel for pixel and alpha for alpha."""
     ico = os.path.join(work, "group.ico")
+    group = wrestool(exe, "-x", "--type=14")
     with open(ico, "wb") as f:
-        f.write(wrestool(exe, "-x", "--type=14"))
+        f.write(group)
+    _, kind, count = struct.unpack_from("<HHH", group, 0)
+    check(kind == 1 and count == len(ICON_SIZES), "%s: an icon directory of %d entries" % (exe, count))
+    for n in range(count):
+        w, h, _, _, _, bits = struct.unpack_from("<BBBBHH", group, 6 + 16 * n)
+        check(bits == 32, "%s: the %dx%d icon has %d bits a pixel, not 32" % (exe, w or 256, h or 256, bits))
     out = os.path.join(work, "icons")
     os.makedirs(out)
     subprocess.run(["icotool", "-x", "-o", out, ico], check=True, timeout=60)
@@ -61,8 +70,11 @@ def check_icon(exe, args, work):
     check(sorted(found) == list(ICON_SIZES), "%s: icon sizes %s, not %s" % (exe, sorted(found), ICON_SIZES))
     for size, data in found.items():
         drawn = os.path.join(work, "drawn-%d.png" % size)
-        subprocess.run([args.icon_tool, "--size", str(size), "-o", drawn], check=True, timeout=60)
+        subprocess.run([args.icon_tool, "--size", str(size), "--alpha", "-o", drawn], check=True, timeout=60)
         _, _, want = rgba(drawn)
+        alphas = data[3::4]
+        check(min(alphas) == 0 and max(alphas) == 255, "%s: the %dx%d icon's alpha runs from %d to %d"
+              % (exe, size, size, min(alphas), max(alphas)))
         check(data == want, "%s: the %dx%d icon is not vantor-icon's drawing" % (exe, size, size))
 
 

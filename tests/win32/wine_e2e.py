@@ -12,8 +12,9 @@ are harness/scenarios.py's, run with the Wine driver (harness/wine.py).
                 [--unheard NATIVE-UNHEARD-LIBRARY]
 
 Scenarios: start, start_gl, keys, close, pause, pause_gl, pause_key, play, own_keys, best_time, no_glx,
-options, scale, dpi, many_problems, fullscreen, record, record_picture, end_session, data_map, installer, best_time_lost,
-unicode_cyrillic, unicode_cjk, sound, frozen_sound, map_option, map_reports, zip, unheard (_gl: the
+options, scale, dpi, many_problems, pad, fullscreen, record, record_picture, end_session, data_map, installer,
+installer_pages, best_time_lost, unicode_cyrillic, unicode_cjk, sound, frozen_sound, map_option, map_reports, zip,
+unheard (_gl: the
 frame through OpenGL; otherwise the path the game picks, here the GDI copy). Exit 0 on success.
 DIR is the Wine prefix all the tests share (made when missing); the scenario
 runs in a private prefix over it (harness/wine.py), with a wineserver and a
@@ -31,8 +32,8 @@ import zipfile
 from harness import scenarios, wine
 from harness.checks import check, wait_for, scenario_arguments
 from harness.fixtures import CREATION_TEXTS, FILE_BYTES, make_fixture, recorded_steps
-from harness.pictures import (BLACK, differences, is_loading_screen, path_line_spans, read_frame, read_panel, read_ppm,
-                              without_path_line)
+from harness.pictures import (BLACK, differences, find_camera, find_ship, green_pixels, is_loading_screen,
+                              path_line_spans, read_frame, read_panel, read_ppm, without_path_line)
 from harness.play import (controls_panel, first_step, frozen_compare, geometry_is, kept_best_time, wait_loading,
                           wait_loading_gone, wait_map_view, win)
 from harness.sound import (ENDED, LOADED_END, PROMPT_END, WAITED, Pulse, check_game_sound, queued_count, stepped_ticks,
@@ -246,6 +247,19 @@ def scenario_map_reports(args, folder, display):
             game.stop()
 
 
+def check_stripped(folder):
+    """The programs in folder carry no debug sections (objdump -h) and no
+    symbols, as shipped."""
+    for exe in sorted(n for n in os.listdir(folder) if n.endswith(".exe") and n != "uninstall.exe"):
+        path = os.path.join(folder, exe)
+        headers = subprocess.run(["x86_64-w64-mingw32-objdump", "-h", "-f", path], stdout=subprocess.PIPE,
+                                 check=True, timeout=60).stdout.decode()
+        debug = re.findall(r"^\s*\d+ (\.debug\S*)", headers, re.M)
+        check(not debug, "%s has debug sections %s" % (exe, debug))
+        check("HAS_SYMS" not in headers, "%s has its symbols" % exe)
+        print("%s: stripped, %d bytes" % (exe, os.path.getsize(path)))
+
+
 def scenario_zip(args, folder, display):
     """The zip unpacks into one folder with the game, the tools, its README and
     licence (CRLF line ends) and the full default map; started there, the game loads the map: no map report
@@ -269,6 +283,7 @@ def scenario_zip(args, folder, display):
         check(all(i.compress_type == zipfile.ZIP_DEFLATED for i in names.values()), "not deflated")
         z.extractall(folder)
     game_folder = os.path.join(folder, top)
+    check_stripped(game_folder)
     info = run_wine(["wine", os.path.join(game_folder, "vantor-map.exe"), "info", "map\\0.map"], args.env,
                     cwd=game_folder, timeout=120)
     report = info.stdout.decode(errors="replace")
@@ -476,6 +491,7 @@ def scenario_installer(args, folder, display):
     home = os.path.join(places["Local AppData"], "Programs", "Vantor")
     check(os.path.isdir(home) and sorted(os.listdir(home)) == INSTALLED,
           "installed: %s" % (os.path.isdir(home) and sorted(os.listdir(home))))
+    check_stripped(home)
     # Into a folder of the player's; again without /D, which offers it; then elsewhere.
     chosen, elsewhere = os.path.join(folder, "Games", "Vantor"), os.path.join(folder, "More", "Vantor")
     default = home
@@ -935,8 +951,150 @@ def scenario_many_problems(args, folder, display):
         game.stop()
 
 
+def xdotool(env, *words):
+    """What xdotool printed for words (nothing when it found nothing)."""
+    return subprocess.run(["xdotool", *words], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          timeout=60).stdout.decode(errors="replace")
+
+
+def wizard_page(args, env, caption, heading):
+    """The controls (labels) of the wizard captioned caption (its title,
+    which NSIS ends with a space after the first page) once the page headed
+    heading shows, and its X window."""
+    def shown():
+        found = xdotool(env, "search", "--name", "^%s" % re.escape(caption)).split()
+        if not found:
+            return None
+        title = xdotool(env, "getwindowname", found[0]).rstrip("\n")
+        result = run_wine(["wine", args.helper, "labels", title], env, timeout=60)
+        said = result.stdout.decode(errors="replace").replace("\r\n", "\n")
+        if not said.endswith("done\n"):
+            return None
+        controls = [[kind, text, *map(int, numbers), whole] for kind, text, *numbers, whole in
+                    (line.split("\t") for line in said[:-len("done\n")].splitlines())]
+        return any(c[1] == heading for c in controls) and (controls, found[0])
+    return wait_for(shown, 120, 0.5, "the page %r of %r" % (heading, caption))
+
+
+def scenario_installer_pages(args, folder, display):
+    """The installer as a player sees it, at 100 % and at 200 % (LogPixels
+    96 and 192): the welcome, licence, folder and finish pages, the finish
+    page with its "Run Vantor" and desktop shortcut boxes, every label whole;
+    Finish runs the game. The uninstaller's confirmation and choice pages,
+    every label whole (the choices' too) and no "Space required" shown."""
+    check(os.path.isfile(args.setup), "no installer at %s (make windows builds it)" % args.setup)
+    places = scratch_shell_folders(args.env, folder)
+    env = dict(args.env, DISPLAY=display)
+    version = re.search(r"vantor-setup-(.+)\.exe$", args.setup).group(1)
+    home = os.path.join(places["Local AppData"], "Programs", "Vantor")
+    for dpi in (96, 192):
+        set_display_dpi(args.env, dpi)
+        setup = subprocess.Popen(["wine", args.setup], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            caption = "Vantor %s Setup" % version
+            pages = ["Welcome to Vantor Setup", "License Agreement", "Choose Install Location", "Completing Vantor Setup"]
+            for heading in pages:
+                controls, window = wizard_page(args, env, caption, heading)
+                cut = [c for c in controls if c[7] == "cut"]
+                check(not cut, "%d DPI, %s: labels cut %r" % (dpi, heading, cut))
+                if heading == pages[-1]:
+                    boxes = [c[1] for c in controls if c[0] == "Button"]
+                    check("Run Vantor" in boxes and "Create a desktop shortcut" in boxes,
+                          "%d DPI: the finish page's buttons %r" % (dpi, boxes))
+                xdotool(env, "windowfocus", window, "key", "Return")
+            print("%d DPI: the installer's pages %s, every label whole" % (dpi, ", ".join(pages)))
+            game = wait_for(lambda: xdotool(env, "search", "--name", "^Vantor$"), WINE_WAIT, 0.5,
+                            "the game that Run Vantor starts")
+            print("%d DPI: Finish with Run Vantor started the game (window %s)" % (dpi, game.split()[0]))
+        finally:
+            setup.kill()
+        restart_wineserver(args.env)  # the game Finish started, making its map, ends with the session
+        check(sorted(os.listdir(home)) == INSTALLED, "installed: %s" % sorted(os.listdir(home)))
+        uninstall = subprocess.Popen(["wine", os.path.join(home, "uninstall.exe")], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            caption = "Vantor %s Uninstall" % version
+            for heading in ("Uninstall Vantor", "Choose Components"):
+                controls, window = wizard_page(args, env, caption, heading)
+                cut = [c for c in controls if c[7] == "cut"]
+                check(not cut, "%d DPI, %s: labels cut %r" % (dpi, heading, cut))
+                space = [c[1] for c in controls if c[1].startswith("Space required")]
+                check(not space, "%d DPI, %s: %r shown" % (dpi, heading, space))
+                if heading == "Choose Components":
+                    items = [c[1] for c in controls if c[0] == "TreeItem"]
+                    check(items == ["Vantor", "My keys and best times"],
+                          "%d DPI: the uninstaller's choices %r" % (dpi, items))
+                xdotool(env, "windowfocus", window, "key", "Return")
+            wait_for(lambda: not os.path.exists(home), 120, 0.5, "the uninstall")
+            print("%d DPI: the uninstaller's pages, every label whole, no space required shown" % dpi)
+        finally:
+            uninstall.kill()
+        restart_wineserver(args.env)
+
+
+def scenario_pad(args, folder, display):
+    """An XInput pad (the scripted stand-in, --xinput, beside the game):
+    plugged in while playing, B held fires (a shot drawn) and A held thrusts
+    (the ship moves on the map); pulled out, it holds nothing. The recording
+    has the fire and thrust keys, and none after the pad went."""
+    fixture = make_fixture(folder)
+    game_folder = os.path.join(folder, "game")
+    os.makedirs(game_folder)
+    for exe in (args.probe, args.xinput):
+        shutil.copy(exe, game_folder)
+    shutil.copytree(os.path.join(folder, "map"), os.path.join(game_folder, "map"))
+    pad = os.path.join(game_folder, "xinput-pad.txt")
+
+    def set_pad(state):
+        with open(pad + ".new", "w") as f:
+            f.write(state + "\n")
+        os.replace(pad + ".new", pad)
+    set_pad("none")
+    env = {"WINEDLLOVERRIDES": args.env["WINEDLLOVERRIDES"] + ";xinput1_4=n"}
+    game = wine.launch(args, game_folder, display, ("--record", "pad.keys"),
+                       exe=os.path.join(game_folder, os.path.basename(args.probe)), env=env)
+    try:
+        wait_map_view(game, fixture, WINE_WAIT)
+        game.focus()
+
+        def ship():
+            pic = game.screenshot()
+            at = pic and find_ship(pic)
+            return at and 20 <= at[1] <= 400 and (pic, at)
+
+        def ship_on_map():
+            pic = game.screenshot()
+            camera = pic and find_camera(pic, fixture)
+            at = camera and find_ship(pic)
+            return at and (at[0] + camera[0], at[1] + camera[1])
+        wait_for(ship, 20, what="the ship")
+        set_pad("2000 0")  # plugged in, B held
+        wait_for(lambda: (lambda seen: seen and green_pixels(seen[0], seen[1][1] - 16))(ship()), 20,
+                 what="a shot drawn with the pad's B held")
+        set_pad("0 0")
+        before = wait_for(ship_on_map, 10, what="ship and camera")
+        set_pad("1000 0")  # A held
+        after = wait_for(lambda: (lambda at: at and max(abs(at[0] - before[0]), abs(at[1] - before[1])) >= 5 and at)(
+            ship_on_map()), 20, what="the pad's A to move the ship (from %r)" % (before,))
+        set_pad("none")  # pulled out while A was held
+        gone = stepped_ticks(game)
+        wait_for(lambda: stepped_ticks(game) >= gone + 20, 20, what="twenty steps after the pad went")
+        game.quit_with_esc()
+    finally:
+        game.stop()
+    with open(os.path.join(game_folder, "pad.keys")) as f:
+        lines = re.findall(r"^(\d+) (\d+) ?(.*)$", f.read(), re.M)
+    runs = [keys for _, _, keys in lines]
+    check("x" in runs and "z" in runs, "the pad's B and A recorded as %s" % runs)
+    print("pad: a shot with B, the ship moved %r -> %r with A; recorded %s" % (before, after, runs))
+    check(runs.index("z") < len(runs) - 1 and runs[runs.index("z") + 1:][0] in ("", "esc"),
+          "after the pad was pulled out: %s" % runs)
+
+
 SCENARIOS = {
     **scenarios.for_driver(wine),
+    "pad": scenario_pad,
+    "installer_pages": scenario_installer_pages,
     "many_problems": scenario_many_problems,
     "dpi": scenario_dpi,
     "record_picture": scenario_record_picture,
@@ -964,7 +1122,8 @@ def main():
         optional=(("replay", "the native vantor-replay, for the expected loading screens"),
                   ("fullscreen-wm", "the native least window manager"), ("map-tool", "vantor-map.exe"),
                   ("setup", "vantor-setup-<version>.exe"), ("icon-tool", "the native vantor-icon"),
-                  ("unheard", "the native library that ends Wine programs unheard"))).parse_args()
+                  ("unheard", "the native library that ends Wine programs unheard"),
+                  ("xinput", "the stand-in xinput1_4.dll"))).parse_args()
     Game.helper_exe = args.helper
     shared = os.path.abspath(args.prefix)
 

@@ -24,6 +24,7 @@
 // Windows side ended (a loaded machine), and Wine now and then ends one with 1
 // before a word of it is heard.
 #include <windows.h>
+#include <commctrl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,11 +72,59 @@ static int done()
     return 0;
 }
 
+// One line per item of a tree view (the choices of an installer's components
+// page) of another program: its text and its text's rectangle, read through
+// memory had in that program, "whole" when the rectangle ends within the
+// tree's client area, else "cut". False when that memory cannot be had.
+static bool print_tree_items(HWND tree, const RECT& client)
+{
+    DWORD id = 0;
+    GetWindowThreadProcessId(tree, &id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (!process)
+        return false;
+    struct shared {
+        TVITEMW item;
+        RECT rect;
+        wchar_t text[256];
+    };
+    auto* there = static_cast<shared*>(VirtualAllocEx(process, nullptr, sizeof(shared), MEM_COMMIT | MEM_RESERVE,
+                                                        PAGE_READWRITE));
+    bool done = there != nullptr;
+    for (LRESULT item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0); done && item;
+         item = SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, item)) {
+        shared here{};
+        here.item.mask = TVIF_TEXT | TVIF_HANDLE;
+        here.item.hItem = reinterpret_cast<HTREEITEM>(item);
+        here.item.pszText = there->text;
+        here.item.cchTextMax = 256;
+        std::memcpy(&here.rect, &here.item.hItem, sizeof here.item.hItem); // TVM_GETITEMRECT's input
+        SIZE_T moved = 0;
+        done = WriteProcessMemory(process, there, &here, sizeof here, &moved) &&
+               SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&there->item)) &&
+               SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&there->rect)) &&
+               ReadProcessMemory(process, there, &here, sizeof here, &moved);
+        if (!done)
+            break;
+        char text[512] = "";
+        WideCharToMultiByte(CP_UTF8, 0, here.text, -1, text, sizeof text, nullptr, nullptr);
+        std::printf("TreeItem\t%s\t%ld\t%ld\t%ld\t%ld\t%ld\t%s\n", text, here.rect.left, here.rect.top,
+                    here.rect.right - here.rect.left, here.rect.bottom - here.rect.top, client.right,
+                    here.rect.right <= client.right ? "whole" : "cut");
+    }
+    if (there)
+        VirtualFreeEx(process, there, 0, MEM_RELEASE);
+    CloseHandle(process);
+    return done;
+}
+
 // One line per visible control, for a label (a static's or a button's text) its class,
 // its text (line breaks as \n), the screen place, width and height of its client area,
 // the height its text needs, wrapped at that width (less a check box's box),
-// in the system's message font, and "whole" when the text fits, else "cut";
-// for another control its class, no text, its place and size, 0 and "-".
+// in the system's message font (a dialog's in the dialogs' font), and
+// "whole" when the text fits, else "cut";
+// for another control its class, no text, its place and size, 0 and "-"
+// (and a tree view's items after it, print_tree_items).
 // Another program's font cannot be had, so the dialogs' and the boxes' own
 // font stands in for it.
 static BOOL CALLBACK print_label(HWND child, LPARAM)
@@ -92,12 +141,14 @@ static BOOL CALLBACK print_label(HWND child, LPARAM)
     ClientToScreen(child, &corner);
     if (lstrcmpiA(kind, "Static") != 0 && lstrcmpiA(kind, "Button") != 0) {
         std::printf("%s\t\t%ld\t%ld\t%ld\t%ld\t0\t-\n", kind, corner.x, corner.y, client.right, client.bottom);
+        if (lstrcmpiA(kind, WC_TREEVIEWA) == 0 && !print_tree_items(child, client))
+            std::printf("TreeItem\t(unread: %lu)\t0\t0\t0\t0\t0\tcut\n", static_cast<unsigned long>(GetLastError()));
         return TRUE;
     }
     DWORD_PTR got = 0;
     SendMessageTimeoutA(child, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
     const LONG style = GetWindowLongA(child, GWL_STYLE);
-    if (!text[0] || (lstrcmpiA(kind, "Static") == 0 && (style & SS_TYPEMASK) > SS_RIGHT))
+    if (!text[std::strspn(text, " ")] || (lstrcmpiA(kind, "Static") == 0 && (style & SS_TYPEMASK) > SS_RIGHT))
         return TRUE; // no words, or a picture, a frame or a line
     int room = client.right;
     const LONG kind_of_button = style & BS_TYPEMASK;
@@ -109,8 +160,18 @@ static BOOL CALLBACK print_label(HWND child, LPARAM)
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    HFONT font = CreateFontIndirectA(&metrics.lfMessageFont);
     HDC dc = GetDC(nullptr);
+    // A dialog's controls have the dialogs' font, MS Shell Dlg at 8 points.
+    char parent[64] = "";
+    GetClassNameA(GetParent(child), parent, sizeof parent);
+    if (std::strcmp(parent, "#32770") == 0) {
+        LOGFONTA& dialog = metrics.lfMessageFont;
+        dialog = LOGFONTA{};
+        dialog.lfHeight = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
+        dialog.lfCharSet = DEFAULT_CHARSET;
+        lstrcpyA(dialog.lfFaceName, "MS Shell Dlg");
+    }
+    HFONT font = CreateFontIndirectA(&metrics.lfMessageFont);
     HGDIOBJ old = SelectObject(dc, font);
     RECT need{0, 0, room, 0};
     DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | (style & SS_NOPREFIX ? DT_NOPREFIX : 0));

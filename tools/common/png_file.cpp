@@ -30,8 +30,9 @@ struct png_failure {
 
 void on_png_warning(png_structp, png_const_charp) {}
 
-// Encodes the picture into f; false with libpng's reason in failure.
-bool encode(std::FILE* f, int w, int h, png_const_bytep* rows, bool srgb, png_failure& failure)
+// Encodes the picture (PNG_COLOR_TYPE_RGB or _RGBA) into f; false with
+// libpng's reason in failure.
+bool encode(std::FILE* f, int w, int h, png_const_bytep* rows, int color_type, bool srgb, png_failure& failure)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -45,7 +46,7 @@ bool encode(std::FILE* f, int w, int h, png_const_bytep* rows, bool srgb, png_fa
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, color_type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (srgb)
         png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
@@ -64,6 +65,24 @@ std::vector<png_const_bytep> picture_rows(int h, const unsigned char* top, std::
     return rows;
 }
 
+// Writes the picture's file at path, as every output is.
+bool write_file(const char* path, int w, int h, png_const_bytep* rows, int color_type, bool srgb, std::string& error)
+{
+    output_file out;
+    if (!begin_output(path, out, error))
+        return false;
+    png_failure failure = {};
+    if (!encode(out.stream, w, h, rows, color_type, srgb, failure)) {
+        // libpng says only "Write Error" when the file's write failed: the stream has the reason.
+        const int saved = errno;
+        const bool write_failed = std::ferror(out.stream) && saved != 0;
+        abandon_output(out);
+        error = std::string("cannot write ") + path + ": " + (write_failed ? std::strerror(saved) : failure.text);
+        return false;
+    }
+    return finish_output(out, error);
+}
+
 } // namespace
 
 bool write_png_stream(std::FILE* stream, const char* name, int w, int h, const unsigned char* top,
@@ -71,7 +90,7 @@ bool write_png_stream(std::FILE* stream, const char* name, int w, int h, const u
 {
     std::vector<png_const_bytep> rows = picture_rows(h, top, row_step);
     png_failure failure = {};
-    if (encode(stream, w, h, rows.data(), srgb, failure) || std::ferror(stream))
+    if (encode(stream, w, h, rows.data(), PNG_COLOR_TYPE_RGB, srgb, failure) || std::ferror(stream))
         return true;
     error = std::string("cannot write ") + name + ": " + failure.text;
     return false;
@@ -81,19 +100,13 @@ bool write_png(const char* path, int w, int h, const unsigned char* top, std::pt
                std::string& error)
 {
     std::vector<png_const_bytep> rows = picture_rows(h, top, row_step);
-    output_file out;
-    if (!begin_output(path, out, error))
-        return false;
-    png_failure failure = {};
-    if (!encode(out.stream, w, h, rows.data(), srgb, failure)) {
-        // libpng says only "Write Error" when the file's write failed: the stream has the reason.
-        const int saved = errno;
-        const bool write_failed = std::ferror(out.stream) && saved != 0;
-        abandon_output(out);
-        error = std::string("cannot write ") + path + ": " + (write_failed ? std::strerror(saved) : failure.text);
-        return false;
-    }
-    return finish_output(out, error);
+    return write_file(path, w, h, rows.data(), PNG_COLOR_TYPE_RGB, srgb, error);
+}
+
+bool write_png_rgba(const char* path, int w, int h, const unsigned char* top, bool srgb, std::string& error)
+{
+    std::vector<png_const_bytep> rows = picture_rows(h, top, static_cast<std::ptrdiff_t>(w) * 4);
+    return write_file(path, w, h, rows.data(), PNG_COLOR_TYPE_RGBA, srgb, error);
 }
 
 bool read_png(const char* path, int& w, int& h, std::vector<unsigned char>& rgb, std::string& error)

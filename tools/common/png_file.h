@@ -1,5 +1,5 @@
 // PNG files for the tools: one writer of 8-bit RGB pictures (libpng's classic
-// interface, rows in any order in memory) and one reader of any PNG as 8-bit
+// interface, rows in any order in memory; RGBA ones too, for icons) and one reader of any PNG as 8-bit
 // RGB, top row first (libpng's simplified interface). A build without libpng
 // (the Windows one) links png_none.cpp instead, which writes and reads none.
 #pragma once
@@ -19,6 +19,10 @@ bool png_supported();
 // false with "cannot write <path>: <reason>" in error, path as it was.
 bool write_png(const char* path, int w, int h, const unsigned char* top, std::ptrdiff_t row_step, bool srgb,
                std::string& error);
+
+// Writes a w x h 8-bit RGBA picture (straight alpha, 0 transparent), rows top
+// first and next to one another, to path as write_png does.
+bool write_png_rgba(const char* path, int w, int h, const unsigned char* top, bool srgb, std::string& error);
 
 // The same picture encoded onto stream (standard output), which stays open.
 // A failed write is left in the stream's error state (std::ferror) for the

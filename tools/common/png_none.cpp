@@ -12,6 +12,12 @@ bool write_png(const char* path, int, int, const unsigned char*, std::ptrdiff_t,
     return false;
 }
 
+bool write_png_rgba(const char* path, int, int, const unsigned char*, bool, std::string& error)
+{
+    error = std::string("cannot write ") + path + ": " + no_png;
+    return false;
+}
+
 bool write_png_stream(std::FILE*, const char* name, int, int, const unsigned char*, std::ptrdiff_t, bool,
                       std::string& error)
 {

@@ -90,13 +90,42 @@ std::vector<unsigned char> scale_picture(const std::vector<unsigned char>& rgb, 
     return out;
 }
 
-bool write_icon(const char* path, int size, std::string& error)
+std::vector<unsigned char> icon_rgba(const std::vector<unsigned char>& crop, int size)
+{
+    // The colours weighted by cover (the rock's none) and the cover itself,
+    // scaled alike; each colour is its weighted mean over what is covered.
+    const std::size_t pixels = crop.size() / 3;
+    std::vector<unsigned char> weighted(crop), cover(crop.size());
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const bool rock = crop[i * 3] == rock_colour[0] && crop[i * 3 + 1] == rock_colour[1] &&
+                          crop[i * 3 + 2] == rock_colour[2];
+        for (int c = 0; c < 3; ++c) {
+            weighted[i * 3 + c] = rock ? 0 : crop[i * 3 + c];
+            cover[i * 3 + c] = rock ? 0 : 255;
+        }
+    }
+    const std::vector<unsigned char> colour = scale_picture(weighted, icon_crop, icon_crop, size, size);
+    const std::vector<unsigned char> alpha = scale_picture(cover, icon_crop, icon_crop, size, size);
+    std::vector<unsigned char> out(static_cast<std::size_t>(size) * size * 4);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(size) * size; ++i) {
+        const int a = alpha[i * 3];
+        for (int c = 0; c < 3; ++c)
+            out[i * 4 + c] = static_cast<unsigned char>(
+                a == 0 ? 0 : std::min(255L, std::lround(colour[i * 3 + c] * 255.0 / a)));
+        out[i * 4 + 3] = static_cast<unsigned char>(a);
+    }
+    return out;
+}
+
+bool write_icon(const char* path, int size, bool alpha, std::string& error)
 {
     const std::vector<unsigned char> crop = draw_icon_crop();
     if (crop.empty()) {
         error = "cannot have the run's buffers";
         return false;
     }
+    if (alpha)
+        return write_png_rgba(path, size, size, icon_rgba(crop, size).data(), true, error);
     const std::vector<unsigned char> icon = scale_picture(crop, icon_crop, icon_crop, size, size);
     return write_png(path, size, size, icon.data(), size * 3, true, error);
 }

@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <string>
 
-static const char usage[] = "usage: vantor-icon --size N -o FILE.png   (N from 8 to 1024)\n";
+static const char usage[] = "usage: vantor-icon --size N [--alpha] -o FILE.png   (N from 8 to 1024;\n"
+                            "       --alpha: the rock around the cave transparent)\n";
 
 int main(int argc, char** argv)
 {
     prepare_outputs();
     unsigned long long size = 0;
     const char* out = nullptr;
+    bool alpha = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
@@ -25,6 +27,10 @@ int main(int argc, char** argv)
         if (a == "--version") {
             std::puts("vantor-icon " VANTOR_VERSION);
             return checked_stdout("vantor-icon", 0);
+        }
+        if (a == "--alpha") {
+            alpha = true;
+            continue;
         }
         if (a != "--size" && a != "-o")
             return bad_argument("vantor-icon", "unknown argument " + a);
@@ -39,7 +45,7 @@ int main(int argc, char** argv)
     if (!size || !out || !*out)
         return bad_argument("vantor-icon", "--size and -o are both needed");
     std::string error;
-    if (!write_icon(out, static_cast<int>(size), error)) {
+    if (!write_icon(out, static_cast<int>(size), alpha, error)) {
         std::fprintf(stderr, "vantor-icon: %s\n", error.c_str());
         return 1;
     }
