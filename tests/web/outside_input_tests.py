@@ -81,7 +81,7 @@ STEPS_LINES = (
     ("1 30 z\n# -5 steps\n", 30),
     ("1 30 z\n# 50 steps\n", 50),
     ("1 30 z\n# 10 steps\n", 10),  # fewer than the keys hold: the line stands
-    ("1 30 z\n# 50 steps\r\n", 30),
+    ("1 30 z\n# 50 steps\r\n", 50),  # a line end of Windows counts as one
     ("1 30 z\n# 50 steps\n1 2 x\n", 30),  # not the last line
     ("1 30 z\n# 50 steps\n\n\n", 50),
     ("# 40 steps\n", 40),
