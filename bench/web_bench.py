@@ -103,7 +103,9 @@ def floor_memory(site):
 
 
 def site_bytes(folder):
-    """The bytes of every file of the site: what a first visit downloads."""
+    """The bytes of the files at the top of a site folder. Of the site, what a
+    first visit downloads: every file but the proven runs of runs/, each
+    fetched only when it is watched."""
     return sum(os.path.getsize(os.path.join(folder, name)) for name in os.listdir(folder)
                if os.path.isfile(os.path.join(folder, name)))
 
@@ -170,7 +172,11 @@ def main():
             shutil.rmtree(profile, ignore_errors=True)
         size = site_bytes(args.players_site)
         row("Site download size", "%.0f KB" % (size / 1e3), "-", "-", "<= 500 KB", "yes" if size <= 500e3 else "NO",
-            "every file of %s" % args.players_site)
+            "every file of %s but runs/" % args.players_site)
+        runs = os.path.join(args.players_site, "runs")
+        run_bytes = site_bytes(runs) if os.path.isdir(runs) else 0
+        row("  the proven runs beside it", "%.0f KB" % (run_bytes / 1e3), "-", "-", "-", "-",
+            "%s/runs: each fetched only when it is watched" % args.players_site)
         playing, rate = browser_cpu(site, "", seconds)
         floor, floor_rate = browser_cpu(site, "?floor", seconds)
         row("Chromium CPU at 60 Hz, %d s, game vs fixed frame" % seconds, "%.1f%%" % playing, "%.1f%%" % floor,

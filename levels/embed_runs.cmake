@@ -1,6 +1,9 @@
-# Writes OUT, a C++ source holding every RUNS_DIR/NN.keys as a byte array
-# and the table of levels/run_texts.h, so every program (the page too) has
-# the proven runs without reading a file. Run with cmake -P.
+# Writes OUT, a C++ source holding the table of levels/run_texts.h: each
+# RUNS_DIR/NN.keys's level and par (P of its last line, "# P steps"; -1 when
+# that line is not one), and, unless TEXTS is OFF, its whole text as a byte
+# array, so a native program has the proven runs without reading a file.
+# The page's build has the pars only: it fetches a run when one is watched.
+# Run with cmake -P.
 file(GLOB runs RELATIVE ${RUNS_DIR} ${RUNS_DIR}/[0-9][0-9].keys)
 list(SORT runs)
 set(body "// Made by levels/embed_runs.cmake from levels/runs/: do not edit.\n#include \"levels/run_texts.h\"\n\n")
@@ -8,16 +11,31 @@ set(table "")
 set(count 0)
 foreach(run ${runs})
   string(SUBSTRING ${run} 0 2 nn)
-  file(READ ${RUNS_DIR}/${run} hex HEX)
-  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
-  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
-  string(APPEND body "static const char run_${nn}[] = {\n${bytes}0};\n")
+  file(READ ${RUNS_DIR}/${run} text)
+  string(REGEX REPLACE "[\r\n]+$" "" text "${text}")
+  string(REGEX MATCH "[^\n]*$" last "${text}")
+  set(par -1)
+  if(last MATCHES "^# ([0-9]+) steps$")
+    string(LENGTH "${CMAKE_MATCH_1}" digits)
+    if(digits LESS_EQUAL 10)
+      math(EXPR par "${CMAKE_MATCH_1}")
+    endif()
+  endif()
   math(EXPR level "1${nn} - 100")
-  string(APPEND table "    {${level}, run_${nn}},\n")
+  if(TEXTS STREQUAL "OFF")
+    set(text_name nullptr)
+  else()
+    file(READ ${RUNS_DIR}/${run} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+    string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+    string(APPEND body "static const char run_${nn}[] = {\n${bytes}0};\n")
+    set(text_name run_${nn})
+  endif()
+  string(APPEND table "    {${level}, ${par}, ${text_name}},\n")
   math(EXPR count "${count} + 1")
 endforeach()
 if(count EQUAL 0)
-  set(table "    {0, nullptr},\n")
+  set(table "    {0, -1, nullptr},\n")
 endif()
 string(APPEND body "\nconst level_run_text level_run_texts[] = {\n${table}};\nconst int level_run_text_count = ${count};\n")
 # Written only when it changes, so an unchanged run rebuilds nothing.

@@ -452,12 +452,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest_fault()
     return fault.c_str();
 }
 
-// Level n's proven run, the recording the page watches for it; "" when the
-// tree held none.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* page_level_run(int n)
+// Level n's par, the steps of its proven run (the page fetches the run
+// itself, runs/NN.keys, when it is watched); -1 when the tree held none.
+extern "C" EMSCRIPTEN_KEEPALIVE double page_level_par(int n)
 {
-    const char* run = level_run(n);
-    return run ? run : "";
+    return static_cast<double>(level_par(n));
 }
 
 // Before a tick: the watched recording's keys of step answer for the game's

@@ -341,13 +341,30 @@ async function shareLink() {
 vantor.shareLink = async (text) => linkOfRecording(text === undefined ? vantor.recording() : text);
 vantor.watching = () => watchedRun && {source: watchedRun.source, step: watchedRun.step, last: watchedRun.last};
 vantor.linkRefused = null;
-// Level n's proven run watched, as --play plays it; false, the page saying
-// why beside the sharing controls, when there is none or it is refused.
-vantor.watchProvenRun = async (n) => {
+// Level n's par (the steps of its proven run), as the game holds it; -1 for none.
+vantor.levelPar = async (n) => {
   await runtimeReady;
-  const run = Number.isInteger(n) ? UTF8ToString(Module._page_level_run(n)) : '';
-  if (!run) {
+  return Number.isInteger(n) ? Module._page_level_par(n) : -1;
+};
+// Level n's proven run, fetched from the site (runs/NN.keys: the game holds
+// its par, not its text) and watched, as --play plays it; false, the page
+// saying why beside the sharing controls, when there is none, it cannot be
+// fetched (offline, a run never watched before is not in the cache) or it
+// is refused.
+vantor.watchProvenRun = async (n) => {
+  if (await vantor.levelPar(n) < 0) {
     shareSays('Level ' + n + ' has no proven run.');
+    return false;
+  }
+  const name = 'runs/' + String(n).padStart(2, '0') + '.keys';
+  let run;
+  try {
+    const response = await fetch(name);
+    if (!response.ok)
+      throw new Error(name + ' answered ' + response.status);
+    run = await response.text();
+  } catch (e) {
+    shareSays('Level ' + n + '\'s proven run cannot be fetched: ' + e.message + '.');
     return false;
   }
   shareSays('');

@@ -262,7 +262,9 @@ def share_tests(page, url, work, expect, native, key):
 def offline_tests(site_folder, expect):
     """The site's service worker: a site file changed on the server is
     served at the next visit, and with the server stopped a reload plays,
-    the changed file among those served from the cache."""
+    the changed file among those served from the cache. A level's proven
+    run is not cached at the install but once fetched, and offline only a
+    run fetched before is had."""
     with tempfile.TemporaryDirectory(prefix="vantor-offline-") as copy:
         shutil.copytree(site_folder, copy, dirs_exist_ok=True, symlinks=False)
         with Site(copy) as site, Browser() as browser:
@@ -281,12 +283,26 @@ def offline_tests(site_folder, expect):
             page.wait_for("vantor.state === 'playing'", 60, "the second visit")
             expect(page.eval("navigator.serviceWorker.controller !== null") and page.eval(mark) == "2",
                   "a site file changed after the first visit is served at the next visit, through the worker")
+            cached_runs = ("caches.open('vantor-site').then((c) => c.keys()).then((k) => k.map((r) => "
+                           "new URL(r.url).pathname).filter((p) => p.includes('/runs/')).map((p) => "
+                           "p.slice(p.indexOf('/runs/'))))")
+            with open(os.path.join(copy, "runs", "01.keys")) as f:
+                run = f.read()
+            installed = page.eval(cached_runs)
+            fetched = page.eval("fetch('runs/01.keys').then((r) => r.text())")
+            expect(installed == [] and fetched == run and page.eval(cached_runs) == ["/runs/01.keys"],
+                   "the worker caches no proven run at its install (%r) and a run once fetched (%r)"
+                   % (installed, page.eval(cached_runs)))
             site.stop()
             page.navigate(site.url + "index.html")
             page.wait_for("vantor.state === 'playing' && vantor.steps > 0", 60, "the game with the server stopped")
             expect(page.eval(mark) == "2" and page.eval("vantor.storage") == "kept",
                   "with the server stopped a reload plays: the site's changed files from the cache, the map "
                   "from storage")
+            offline = page.eval("Promise.all(['runs/01.keys', 'runs/02.keys'].map((n) => fetch(n).then("
+                                "(r) => r.ok ? r.text() : 'answered ' + r.status, () => 'failed')))")
+            expect(offline == [run, "failed"], "with the server stopped, the run fetched before is served from "
+                   "the cache and another one fails: %r" % [o[:60] for o in offline])
 
 
 def file_page_tests(site_folder, expect):

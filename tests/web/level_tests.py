@@ -7,7 +7,9 @@ the level, F2 in it a fresh start with no wait, and vantor-replay playing
 the recording to the page's last picture; a link of a level's run reopening
 that level; and what the page refuses as vantor-replay does: a level that
 does not exist, a run of another level, a run of a level changed since
-(its digest)."""
+(its digest). The site serves the proven runs as runs/NN.keys, fetched when
+one is watched, and its vantor.wasm holds none: the page's pars are the
+native programs'."""
 import json
 import os
 import re
@@ -271,9 +273,12 @@ def game_tests(page, url, tools, work, expect, key, after_steps, digest, par):
     page.eval("document.getElementById('watch-run').click(), 0")
     page.wait_for("vantor.watching() && vantor.watching().step > 0", 60, "level 1's proven run watched")
     watching = page.eval("vantor.watching()")
+    fetched = page.eval("performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname)"
+                        ".filter((p) => p.includes('/runs/')).map((p) => p.slice(p.indexOf('/runs/')))")
     expect(watching["source"] == "of level 1's proven run" and watching["last"] == par and
-           page.eval("vantor.level") == 1,
-           "Watch proven run watches level 1's proven run, to its par %d: %r" % (par, watching))
+           page.eval("vantor.level") == 1 and fetched == ["/runs/01.keys"],
+           "Watch proven run fetches runs/01.keys (fetched %r) and watches level 1's proven run, to its par %d: %r"
+           % (fetched, par, watching))
     key(page, "esc", True)
     try:
         page.wait_for("vantor.state === 'ended'", 20, "Esc in the proven run")
@@ -341,6 +346,76 @@ def best_time_tests(test_site, expect, after_steps, digest):
                "a win of level 1 keeps its %d steps under the level's digest %s: %r" % (before + 1, digest, kept))
 
 
+# The most bytes the page's vantor.wasm may have: the game without any run's
+# text (about 180 KB); with every proven run built in it had 3.7 MB.
+WASM_LIMIT = 400e3
+
+
+def served_runs_tests(site_dirs, expect, runs):
+    """The sites serve the tree's proven runs as runs/NN.keys, those files
+    and no other, and their vantor.wasm holds none of them: it stays small
+    and no run's key lines are in its bytes."""
+    for folder in site_dirs:
+        served = proven_runs(os.path.join(folder, "runs"))
+        there = os.listdir(os.path.join(folder, "runs")) if os.path.isdir(os.path.join(folder, "runs")) else []
+        extra = sorted(set(there) - {"%02d.keys" % n for n in runs})
+        expect(served == runs and not extra, "%s/runs holds levels/runs' proven runs, each as it is (%d of %d), "
+               "and no other file: %r" % (folder, len(served), len(runs), extra))
+        with open(os.path.join(folder, "vantor.wasm"), "rb") as f:
+            wasm = f.read()
+        held = [n for n, text in runs.items() if text.split("\n", 2)[2][:256].encode() in wasm]
+        heads = re.findall(rb"a game on level (\d+), digest [0-9a-f]{16}\n", wasm)
+        expect(len(wasm) < WASM_LIMIT and not held and not heads,
+               "%s/vantor.wasm holds no proven run: %d bytes (at most %d), the key lines of levels %r and the "
+               "first lines of runs of levels %r in it" % (folder, len(wasm), WASM_LIMIT, held,
+                                                           [int(n) for n in heads][:10]))
+
+
+def par_tests(page, tools, expect, runs):
+    """The page's par of each level is vantor-map levels' and its run's last
+    line's; a level without a run or that does not exist has none (-1)."""
+    listed = subprocess.run([tools["map"], "levels"], check=True, capture_output=True, text=True).stdout
+    native = {}
+    for line in listed.splitlines():
+        n, par = re.fullmatch(r'(\d+) "[^"]*" (\d+|-) \d+ \d+', line).groups()
+        native[int(n)] = -1 if par == "-" else int(par)
+    asked = sorted(native) + [0, max(native) + 1]
+    got = dict(zip(asked, page.eval("Promise.all(%s.map((n) => vantor.levelPar(n)))" % json.dumps(asked))))
+    want = {**native, 0: -1, max(native) + 1: -1}
+    expect(got == want, "the page's pars are vantor-map levels': %r" % {n: (got[n], want[n]) for n in asked
+                                                                         if got[n] != want[n]})
+    expect(all(native.get(n) == run_par(text) for n, text in runs.items()),
+           "vantor-map levels gives each proven run's par, its last line's")
+
+
+def fetched_run_tests(page, expect, tampered):
+    """Watch proven run fetches the level's runs/NN.keys: a run the site
+    does not answer, a fetch that fails (offline, not cached) and a run
+    served changed since are refused, the page saying why; a level with no
+    run fetches nothing."""
+    page.eval("window.realFetch = window.fetch, window.fetched = [], 0")
+    cases = (
+        ("the site answers 404", 1, "new Response('not found', {status: 404})",
+         "Level 1's proven run cannot be fetched: runs/01.keys answered 404.", ["runs/01.keys"]),
+        ("the fetch fails", 1, "Promise.reject(new TypeError('Failed to fetch'))",
+         "Level 1's proven run cannot be fetched: Failed to fetch.", ["runs/01.keys"]),
+        ("the run served is of a level changed since", 1, "new Response(%s)" % json.dumps(tampered),
+         "The recording of level 1's proven run cannot be watched: ", ["runs/01.keys"]),
+        ("a level that does not exist", 999, "new Response('')", "Level 999 has no proven run.", []),
+    )
+    try:
+        for what, level, answer, words, names in cases:
+            page.eval("window.fetched = []; window.fetch = (name) => (fetched.push(name), %s), 0" % answer)
+            taken = page.eval("vantor.watchProvenRun(%d)" % level)
+            said = page.eval("document.getElementById('share-says').textContent")
+            expect(taken is False and said.startswith(words) and page.eval("fetched") == names
+                   and page.eval("vantor.watching()") is None,
+                   "Watch proven run, %s: refused, the page saying %r (fetched %r): %r"
+                   % (what, words, page.eval("fetched"), said))
+    finally:
+        page.eval("window.fetch = window.realFetch, 0")
+
+
 def run(site_dir, test_site, tools, work, expect, key, after_steps, runs_folder):
     """Every level check, on the site at site_dir and the tests' build at
     test_site; key(page, name, down) presses a key."""
@@ -348,6 +423,7 @@ def run(site_dir, test_site, tools, work, expect, key, after_steps, runs_folder)
     expect(1 in runs, "the tree holds level 1's proven run (%s)" % runs_folder)
     if 1 not in runs:
         return
+    served_runs_tests([site_dir, test_site], expect, runs)
     with Site(site_dir) as site:
         address_tests(site.url, tools, work, expect)
         with Browser(["--window-size=1280,1024"]) as browser:
@@ -357,6 +433,8 @@ def run(site_dir, test_site, tools, work, expect, key, after_steps, runs_folder)
             replay_tests(page, tools, work, expect, runs)
             switch_tests(page, tools, work, expect)
             tampered = refusal_tests(page, tools, work, expect, runs)
+            par_tests(page, tools, expect, runs)
+            fetched_run_tests(page, expect, tampered)
             recording = game_tests(page, site.url + "index.html", tools, work, expect, key, after_steps,
                                    run_digest(runs[1]), run_par(runs[1]))
             refused_link_tests(page, site.url + "index.html", tools, work, expect, recording, tampered)
