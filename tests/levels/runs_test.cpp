@@ -64,6 +64,11 @@ TEST_P(LevelRunTest, WinsFirstAtItsParAndNamesItsLevelAsMadeNow)
     ASSERT_NE(run, nullptr) << "level " << n << " has no proven run in levels/runs/" << remake;
     const long long par = level_par(n);
     ASSERT_GT(par, 0) << "level " << n << "'s run does not end in \"# P steps\"";
+#ifdef LEVEL_RUNS_PAR_LIMIT
+    if (par > LEVEL_RUNS_PAR_LIMIT)
+        GTEST_SKIP() << "level " << n << "'s run of " << par << " steps is replayed by the plain suite; this one "
+                     << "replays the runs of at most " << LEVEL_RUNS_PAR_LIMIT << " steps";
+#endif
 
     std::string error;
     ASSERT_TRUE(choose_level(n, 0, [](const char*) {}, error)) << error;
