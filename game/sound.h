@@ -43,11 +43,13 @@ void clear_sound_cues();
 // Mixes the next step's samples into out[sound_step_samples] from the voices
 // still sounding and the cues noted since the last mix, heard from the
 // camera (map_sx, map_sy), and forgets the cues. A step with nothing sounding
-// is all zeros.
+// is all zeros (from a few steps after the last sound, once the slow filter
+// that keeps the sum free of an offset has settled).
 void mix_step_sound(int16_t* out);
 
-// Every voice silent, the cues forgotten, the noise generator at its start:
-// the sound as a program starts it.
+// Every voice silent, the cues forgotten, the generators (the thrust's noise,
+// the effects' variation) and the offset's filter at their start: the sound
+// as a program starts it.
 void reset_sound();
 
 // in[0..n) at an output volume of 0 to 100 (0 silent, 100 as mixed; the level

@@ -2,12 +2,16 @@
 // the step of its event and not before, and a step's samples are exactly the
 // mix of the cues the rules gave (where they happened, from where the camera
 // was); the busiest scene clips nothing; the thrust never jumps between steps.
+// A cue renders alone through whatever oscillators are plugged in; the pan
+// keeps the power and the fall-off has no step; repeated shots vary from the
+// sound's own generator; a voice given way fades; the volume rounds.
 #include "game/load_map.h"
 #include "game/sound.h"
 #include "game/tick.h"
 #include "game_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -354,19 +358,193 @@ TEST_F(SoundTest, ACueAloneIsTheMixersStepsUntilSilenceThroughTheOscillatorsPlug
     EXPECT_NE(game, plugged);
 }
 
-TEST(SoundVolume, ScalesByTheSquareOfTheVolume)
+// The energy of each side of a cue rendered alone at map (x, y), from the
+// camera where the test put it.
+struct side_energy {
+    double left, right;
+    double total() const { return left + right; }
+};
+
+side_energy heard_at(sound_cue cue, float x, float y)
 {
-    const int16_t in[] = {32767, -32767, 1000, -1};
+    std::vector<int16_t> out(200 * sound_step_samples);
+    const int steps = render_cue_alone(cue, true, x, y, 1, 1, out.data(), 200);
+    side_energy e{0, 0};
+    for (int f = 0; f < steps * sound_step_frames; ++f) {
+        e.left += static_cast<double>(out[2 * f]) * out[2 * f];
+        e.right += static_cast<double>(out[2 * f + 1]) * out[2 * f + 1];
+    }
+    return e;
+}
+
+double decibels(double energy, double against) { return 10 * std::log10(energy / against); }
+
+TEST_F(SoundTest, PanKeepsThePowerAcrossTheViewAndTheFallOffHasNoStep)
+{
+    // The view's cells from (200, 200): columns 200..840, rows 200..680.
+    const side_energy centre = heard_at(cue_base_hit, 520, 440);
+    ASSERT_GT(centre.total(), 0);
+    EXPECT_NEAR(centre.left, centre.right, centre.total() * 1e-3);
+    for (int col : {0, 1, 100, 213, 319, 321, 427, 600, 639, 640}) {
+        SCOPED_TRACE("column " + std::to_string(col));
+        const side_energy e = heard_at(cue_base_hit, static_cast<float>(200 + col), 440);
+        EXPECT_NEAR(decibels(e.total(), centre.total()), 0, 0.1);
+        const double near = col < 320 ? e.left : e.right, far = col < 320 ? e.right : e.left;
+        EXPECT_GT(near, far);
+        EXPECT_GT(decibels(far, near), -6.0) << "the far side is never lost";
+    }
+    // Moving away from the view's right edge, its bottom edge and a corner,
+    // 20 cells a step (a fast source): no step of 1 dB; -60 dB by 1,600
+    // cells off, and nothing from there on.
+    const struct {
+        const char* name;
+        int dx, dy;
+    } ways[] = {{"right", 1, 0}, {"down", 0, -1}, {"corner", 1, 1}};
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        const float x0 = w.dx > 0 ? 840 : 520, y0 = w.dy > 0 ? 680 : w.dy < 0 ? 200 : 440;
+        double last = centre.total();
+        for (int off = 0; off < 1600; off += 20) {
+            const side_energy e = heard_at(cue_base_hit, x0 + static_cast<float>(w.dx * off),
+                                           y0 + static_cast<float>(w.dy * off));
+            ASSERT_GT(e.total(), 0) << off << " cells off";
+            EXPECT_LE(std::abs(decibels(e.total(), last)), 1.0) << off << " cells off";
+            last = e.total();
+        }
+        EXPECT_LT(decibels(last, centre.total()), -59.0);
+        EXPECT_EQ(heard_at(cue_base_hit, x0 + static_cast<float>(w.dx * 1600), y0 + static_cast<float>(w.dy * 1600))
+                      .total(),
+                  0);
+    }
+    // The ship's own cues are heard in full wherever they come from.
+    EXPECT_NEAR(decibels(heard_at(cue_ship_hit, 2000, 3000).total(), heard_at(cue_ship_hit, 520, 440).total()), 0,
+                0.1);
+}
+
+// The oscillators' calls as a stand-in records them (shape and step), and
+// a wave that is the same whatever its pitch: a steady level for the shapes
+// in loud_shapes, nothing for the others.
+std::vector<std::pair<sound_wave, uint32_t>> oscillator_calls;
+bool loud_shapes[4] = {false, true, true, true};
+
+void steady_oscillator(sound_wave shape, uint32_t, uint32_t step, int32_t* out)
+{
+    oscillator_calls.emplace_back(shape, step);
+    for (int s = 0; s < sound_block; ++s)
+        out[s] = loud_shapes[shape] ? sound_wave_peak / 2 : 0;
+}
+
+TEST_F(SoundTest, RepeatedShotsVaryInPitchAndLevelFromTheSoundsOwnGenerator)
+{
+    // Twelve ship's shots 21 steps apart, each alone: through the steady
+    // stand-in each one's level is its energy; its pitch is the first step
+    // of its first oscillator (both are squares, a block's two calls).
+    oscillator_calls.clear();
+    oscillator_routine = steady_oscillator;
+    constexpr int shots = 12, apart = 21;
+    const uint32_t random_before = random_state;
+    std::vector<int16_t> out((shots + 1) * apart * sound_step_samples);
+    render_cue_alone(cue_ship_shot, false, 0, 0, shots, apart, out.data(), (shots + 1) * apart);
+    oscillator_routine = game_oscillator;
+    EXPECT_EQ(random_state, random_before) << "the game's own generator is left alone";
+    std::vector<uint32_t> pitch;
+    for (std::size_t k = 0; k < oscillator_calls.size(); k += 2)
+        if (k == 0 || oscillator_calls[k].second > oscillator_calls[k - 2].second)
+            pitch.push_back(oscillator_calls[k].second);
+    ASSERT_EQ(pitch.size(), static_cast<std::size_t>(shots));
+    std::vector<double> level;
+    for (int n = 0; n < shots; ++n) {
+        double e = 0;
+        for (int k = n * apart * sound_step_samples; k < (n + 1) * apart * sound_step_samples; ++k)
+            e += static_cast<double>(out[k]) * out[k];
+        level.push_back(10 * std::log10(e));
+    }
+    const double own = 1500.0 / sound_rate * 4294967296.0;
+    double widest = 0;
+    for (int n = 0; n < shots; ++n) {
+        SCOPED_TRACE("shot " + std::to_string(n + 1));
+        EXPECT_NEAR(pitch[n] / own, 1.0, 0.02) << "within 2 % of the shot's own pitch";
+        if (n == 0)
+            continue;
+        const double moved = std::abs(static_cast<double>(pitch[n]) / pitch[n - 1] - 1);
+        EXPECT_GE(moved, 0.01);
+        EXPECT_LE(moved, 0.04);
+        EXPECT_LE(std::abs(level[n] - level[n - 1]), 1.5);
+        widest = std::max(widest, std::abs(level[n] - level[n - 1]));
+    }
+    EXPECT_GT(widest, 0.1) << "the level varies too";
+    // The same again from a reset: the variation is the sound's own and starts over.
+    std::vector<int16_t> again(out.size());
+    render_cue_alone(cue_ship_shot, false, 0, 0, shots, apart, again.data(), (shots + 1) * apart);
+    std::vector<int16_t> first(out.size());
+    render_cue_alone(cue_ship_shot, false, 0, 0, shots, apart, first.data(), (shots + 1) * apart);
+    EXPECT_EQ(again, first);
+}
+
+TEST_F(SoundTest, AVoiceGivenWayFadesOutOverABlock)
+{
+    // Twelve repair chimes hold every voice (started in steps chosen so that
+    // none begins a note in the test's step); then a ship's shot takes the
+    // quietest. Through the stand-in the chimes' triangles are a steady level
+    // and the shot's squares are silent, so the run with the shot less the
+    // run without it is the taken voice alone: it must fall to nothing over
+    // the step's first block, not at once.
+    loud_shapes[wave_square] = false;
+    oscillator_routine = steady_oscillator;
+    constexpr int taken_at = 14;
+    const std::vector<int> chimes = {0, 1, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13};
+    std::vector<step_samples> runs[2];
+    for (int with_shot = 0; with_shot < 2; ++with_shot) {
+        reset_sound();
+        for (int step = 0; step <= taken_at + 1; ++step) {
+            clear_sound_cues();
+            if (std::find(chimes.begin(), chimes.end(), step) != chimes.end())
+                cue_sound(cue_repair);
+            if (with_shot && step == taken_at)
+                cue_sound(cue_ship_shot);
+            step_samples out(sound_step_samples);
+            mix_step_sound(out.data());
+            runs[with_shot].push_back(out);
+        }
+    }
+    oscillator_routine = game_oscillator;
+    loud_shapes[wave_square] = true;
+    for (int step = 0; step < taken_at; ++step)
+        ASSERT_EQ(runs[0][step], runs[1][step]) << "step " << step;
+    // The taken voice in the left channel, from the step's start.
+    std::vector<int> voice;
+    for (int f = 0; f < sound_step_frames; ++f)
+        voice.push_back(runs[0][taken_at][2 * f] - runs[1][taken_at][2 * f]);
+    const int whole = std::abs(voice[40]);
+    ASSERT_GT(whole, 100) << "the voice taken was heard";
+    int jump = std::abs(voice[0]);
+    for (int f = 1; f <= sound_block; ++f)
+        jump = std::max(jump, std::abs(voice[f] - voice[f - 1]));
+    EXPECT_LE(jump, whole / 8) << "the largest change of the voice taken, over the first block";
+}
+
+TEST(SoundVolume, ScalesByTheSquareOfTheVolumeRoundedToTheNearest)
+{
+    // Each sample and its opposite: at --volume 10 (a hundredth) a sample
+    // of 50 is half a step and rounds away from nothing, 49 is less.
+    const int16_t in[] = {32767, 1000, 50, 49, 150, 1};
     const struct {
         int volume;
-        int16_t first, third;
-    } table[] = {{100, 32767, 1000}, {50, 8191, 250}, {10, 327, 10}, {0, 0, 0}, {-5, 0, 0}, {150, 32767, 1000}};
+        int16_t out[6];
+    } table[] = {{100, {32767, 1000, 50, 49, 150, 1}}, {50, {8192, 250, 13, 12, 38, 0}},
+                 {10, {328, 10, 1, 0, 2, 0}},           {0, {0, 0, 0, 0, 0, 0}},
+                 {-5, {0, 0, 0, 0, 0, 0}},              {150, {32767, 1000, 50, 49, 150, 1}}};
     for (const auto& t : table) {
-        int16_t out[4];
-        scale_sound(in, out, 4, t.volume);
-        EXPECT_EQ(out[0], t.first) << t.volume;
-        EXPECT_EQ(out[1], -t.first) << t.volume;
-        EXPECT_EQ(out[2], t.third) << t.volume;
+        int16_t signed_in[12], out[12];
+        for (int k = 0; k < 6; ++k) {
+            signed_in[2 * k] = in[k];
+            signed_in[2 * k + 1] = static_cast<int16_t>(-in[k]);
+        }
+        scale_sound(signed_in, out, 12, t.volume);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(out[2 * k], t.out[k]) << "volume " << t.volume << ", " << in[k];
+            EXPECT_EQ(out[2 * k + 1], -t.out[k]) << "volume " << t.volume << ", " << -in[k];
+        }
     }
 }
 
