@@ -28,8 +28,8 @@ static SDL_AudioDeviceID device = 0;
 
 // The frames SDL's device takes from the queue at a time, and the queue's
 // depth for it: after a run-dry six steps of silence ahead of the new one
-// (4,800 frames, a whole buffer and 31 ms to spare, as the 2 steps were for
-// 1,024 frames), and up to ten steps held before a stall drops them.
+// (with it 5,600 frames: a whole buffer and 31 ms to spare, as two steps were
+// for 1,024 frames), and up to ten steps held before a stall drops them.
 constexpr int device_frames = 4096;
 constexpr int device_lead_steps = 6, device_most_steps = 10;
 static_assert((device_lead_steps + 1) * sound_step_frames > device_frames, "the queue holds a pull after a run-dry");
