@@ -1,13 +1,6 @@
 // SDL's audio queue fed one step at a time, held as common/sound_queue.h
 // says; SDL's device plays silence whenever the queue is empty.
 //
-// SDL's audio thread wakes several times for each buffer it hands the
-// device (PulseAudio asks for a buffer in quarters), each wake-up dearer than
-// a frame step's mixing; a buffer of 4,096 frames (85 ms) has it wake a
-// quarter as often as one of 1,024, so that the game with sound costs little
-// more than without. The queue is held deeper to match: the device takes a
-// whole buffer at a time from it, so it must always hold one.
-//
 // A sound server that stops answering (stopped, or a network server gone)
 // holds whatever waits on it for good: SDL's audio start and device open,
 // and the close, which waits for SDL's audio thread. Both run on threads of
@@ -25,15 +18,6 @@
 #include <dlfcn.h>
 
 static SDL_AudioDeviceID device = 0;
-
-// The frames SDL's device takes from the queue at a time, and the queue's
-// depth for it: after a run-dry six steps of silence ahead of the new one
-// (with it 5,600 frames: a whole buffer and 31 ms to spare, as two steps were
-// for 1,024 frames), and up to ten steps held before a stall drops them.
-constexpr int device_frames = 4096;
-constexpr int device_lead_steps = 6, device_most_steps = 10;
-static_assert((device_lead_steps + 1) * sound_step_frames > device_frames, "the queue holds a pull after a run-dry");
-static_assert(device_most_steps <= sound_deepest_steps, "the queue remembers every step it holds");
 
 // How long the game waits for the audio layer to open the device, and to
 // close it (the line of unanswered says so).
@@ -86,7 +70,7 @@ static int open_device(void*)
     want.freq = sound_rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = device_frames;
+    want.samples = 1024; // 21 ms a pull: fewer wake-ups than the steps queued ahead
     SDL_AudioSpec have = {};
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         SDL_strlcpy(open_error, SDL_GetError(), sizeof open_error);
@@ -154,7 +138,7 @@ void open_audio(int volume, bool (*quit_asked)())
 static long sdl_queued() { return static_cast<long>(SDL_GetQueuedAudioSize(device) / sizeof(int16_t)); }
 static void sdl_push(const int16_t* samples) { SDL_QueueAudio(device, samples, sound_step_samples * sizeof(int16_t)); }
 static void sdl_clear() { SDL_ClearQueuedAudio(device); }
-static const sound_device sdl_queue = {sdl_queued, sdl_push, sdl_clear, device_lead_steps, device_most_steps};
+static const sound_device sdl_queue = {sdl_queued, sdl_push, sdl_clear};
 
 void queue_step_audio(const int16_t* samples)
 {
