@@ -9,6 +9,7 @@
 #include "game/start.h"
 #include "generator/map_file.h"
 #include "math/trig.h"
+#include "tools/level_runs/pilot.h"
 #include "world/map.h"
 #include "world/tables.h"
 
@@ -39,22 +40,6 @@ std::string first_line(const char* text)
 {
     const std::string all = text;
     return all.substr(0, all.find('\n'));
-}
-
-// The first step (1..steps) after which the counts show no vantor and only the
-// home base, replaying text from a fresh start of the chosen level; 0 for none.
-long long first_win(const char* text, long long steps, std::string& error)
-{
-    key_script script;
-    if (!parse_key_script(text, "the proven run", script, error))
-        return -1;
-    start_level();
-    for (long long step = 1; step <= steps; ++step) {
-        scripted_tick(script, step);
-        if (vantor_count == 0 && base_count == 1)
-            return step;
-    }
-    return 0;
 }
 
 TEST_P(LevelRunTest, WinsFirstAtItsParAndNamesItsLevelAsMadeNow)

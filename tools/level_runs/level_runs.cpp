@@ -41,22 +41,6 @@ std::string run_text(int n, const std::vector<unsigned>& keys)
     return text + "# " + std::to_string(keys.size()) + " steps\n";
 }
 
-// The first step at which the text, replayed from a fresh start of the
-// chosen level, shows the win text; 0 when none of its steps does.
-long long first_win(const std::string& text, long long steps, std::string& error)
-{
-    key_script script;
-    if (!parse_key_script(text, "the run", script, error))
-        return -1;
-    start_level();
-    for (long long step = 1; step <= steps; ++step) {
-        scripted_tick(script, step);
-        if (vantor_count == 0 && base_count == 1)
-            return step;
-    }
-    return 0;
-}
-
 int run(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

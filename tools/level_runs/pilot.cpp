@@ -7,6 +7,7 @@
 // home base.
 #include "tools/level_runs/pilot.h"
 
+#include "common/key_script.h"
 #include "game/bases.h"
 #include "game/bullets.h"
 #include "game/camera.h"
@@ -15,6 +16,7 @@
 #include "game/sound.h"
 #include "game/state.h"
 #include "game/vantors.h"
+#include "levels/levels.h"
 #include "math/convert.h"
 #include "math/trig.h"
 #include "platform/script_keys.h"
@@ -722,4 +724,18 @@ pilot_result find_level_run(const pilot_limits& limits)
     }
     restore_run(start.state);
     return sr.result;
+}
+
+long long first_win(const std::string& text, long long steps, std::string& error)
+{
+    key_script script;
+    if (!parse_key_script(text, "the run", script, error))
+        return -1;
+    start_level();
+    for (long long step = 1; step <= steps; ++step) {
+        scripted_tick(script, step);
+        if (vantor_count == 0 && base_count == 1)
+            return step;
+    }
+    return 0;
 }

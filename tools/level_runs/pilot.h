@@ -31,3 +31,9 @@ pilot_result find_level_run(const pilot_limits& limits);
 // One frame step without its picture: the rules of frame_step in its order,
 // the keys of mask pressed. True when the step's counts show the win text.
 bool rule_step(unsigned mask);
+
+// The first step (1..steps) after which the counts show no vantor and only
+// the home base, replaying text (a key script) from a fresh start of the
+// chosen level through the game's own scripted ticks; 0 when none does, -1
+// (the reason in error) when text is no key script.
+long long first_win(const std::string& text, long long steps, std::string& error);
