@@ -40,8 +40,7 @@ bool begin_level_run(const std::string& store, int level, std::string& error, bo
     std::string named;
     if (watching() && watched_level(named) == level && named != level_digest()) {
         wrong_digest = true;
-        error = "a recording of level " + std::to_string(level) + " with digest " + named + "; level " +
-                std::to_string(level) + " is now " + level_digest();
+        error = changed_level(level, named, level_digest());
         return false;
     }
     best_times_key(level_digest());

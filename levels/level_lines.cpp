@@ -16,6 +16,12 @@ std::string no_such_level(long long n)
     return "no level " + std::to_string(n) + ": the levels are 1 to " + std::to_string(level_count);
 }
 
+std::string changed_level(int n, const std::string& named, const std::string& now)
+{
+    return "a recording of level " + std::to_string(n) + " with digest " + named + "; level " + std::to_string(n) +
+           " is now " + now;
+}
+
 std::string level_recording_head(int n, const std::string& level_digest_text, const std::string& keys)
 {
     return std::string("# vantor ") + VANTOR_VERSION + ": the keys of each frame step of a game on level " +

@@ -52,6 +52,10 @@ const level_recipe* find_level(int n);
 // "no level N: the levels are 1 to C", the one line for a level that does not exist.
 std::string no_such_level(long long n);
 
+// "a recording of level N with digest NAMED; level N is now NOW", the one
+// line for a recording of level n made before the level changed.
+std::string changed_level(int n, const std::string& named, const std::string& now);
+
 // Whether a recipe can be made: its name, its rectangle inside the grid, the
 // chambers of the start, the home base and every enemy base inside the
 // rectangle, its counts and hit points in their ranges; false with the reason.

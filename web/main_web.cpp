@@ -166,14 +166,6 @@ bool take_level(int n, std::string& error)
 
 void play_map_file() { set_map_file(playing_loaded_map ? loaded_map_path : nullptr); }
 
-// Why a recording of level n naming digest named is refused when the level's
-// digest is now: it was recorded on the level as it was before a change.
-std::string level_digest_fault(int n, const std::string& named, const std::string& now)
-{
-    return "a recording of level " + std::to_string(n) + " with digest " + named + "; level " + std::to_string(n) +
-           " is now " + now;
-}
-
 // Whether the key script at path, whose first line is first, may be
 // replayed on the level chosen (0 for a map's game), as vantor-replay
 // decides: one that names no level, or names this level with its digest
@@ -186,7 +178,7 @@ bool script_of_level(const std::string& first, const char* path, std::string& er
         return true;
     const std::string script = std::string("the key script ") + path + " is ";
     if (level == chosen)
-        error = script + level_digest_fault(level, named, level_digest());
+        error = script + changed_level(level, named, level_digest());
     else if (chosen)
         error = script + "a recording of level " + std::to_string(level) + ", not of level " + std::to_string(chosen);
     else
@@ -448,7 +440,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* page_watch_digest_fault()
     static char now[17];
     page_held_level_digest(watch_level, now, sizeof now);
     static std::string fault;
-    fault = level_digest_fault(watch_level, watch_digest, now);
+    fault = changed_level(watch_level, watch_digest, now);
     return fault.c_str();
 }
 

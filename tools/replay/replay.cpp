@@ -305,9 +305,8 @@ int run(int argc, char** argv)
             abandon_output(trace_file);
             abandon_output(wav_file);
             free_run_buffers();
-            return fail(std::string("the key script ") + opts.keys + " is a recording of level " +
-                        std::to_string(opts.level) + " with digest " + named_digest + "; level " +
-                        std::to_string(opts.level) + " is now " + level_digest());
+            return fail(std::string("the key script ") + opts.keys + " is " +
+                        changed_level(opts.level, named_digest, level_digest()));
         }
     } else {
         start_run();
