@@ -4,7 +4,7 @@
 #include "win32/text_window.h"
 
 #include "system/system.h" // wide_text: the programs' texts are UTF-8
-#include "win32/window.h" // monitor_dpi
+#include "win32/dpi.h"
 
 #include <windows.h>
 

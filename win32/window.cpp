@@ -5,6 +5,7 @@
 #include "common/actions.h"
 #include "common/input.h"
 
+#include "win32/dpi.h"
 #include "win32/gdi_copy.h"
 #include "win32/text_window.h"
 
@@ -51,29 +52,6 @@ static bool fail_with(const char* text)
     kill_window();
     show_message("ERROR", text, error_box);
     return false;
-}
-
-// A function of a system library that older Windows releases lack, or null.
-template <typename F> static F newer_function(const char* library, const char* name)
-{
-    HMODULE module = GetModuleHandleA(library);
-    if (!module)
-        module = LoadLibraryA(library);
-    return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-int monitor_dpi(HMONITOR monitor)
-{
-    using get_dpi_for_monitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    static const auto for_monitor = newer_function<get_dpi_for_monitor>("shcore.dll", "GetDpiForMonitor");
-    UINT x = 0, y = 0;
-    if (for_monitor && monitor && for_monitor(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y) == S_OK && y > 0)
-        return static_cast<int>(y);
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return dpi > 0 ? dpi : 96;
 }
 
 constexpr DWORD windowed_ex_style = WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;

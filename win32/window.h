@@ -24,11 +24,6 @@ extern bool fullscreen_on;          // the window fills its monitor (--fullscree
 // bottom-left corner, or at the largest whole scale centred when fullscreen.
 frame_place frame_place_now();
 
-// The DPI of monitor (96 is 100 %): GetDpiForMonitor where Windows has it
-// (8.1 on, loaded at run time), else the screen's own (Windows 7 has one DPI
-// for every monitor).
-int monitor_dpi(HMONITOR monitor);
-
 // The window's scale for a monitor of dpi: the largest whole factor of
 // dpi / 96 (at least 1, at most max_scale) whose window fits the monitor's
 // work area, so that the picture keeps its size on the display.
