@@ -185,7 +185,9 @@ bool script_of_level(const std::string& first, const char* path, std::string& er
     if (level == 0 || (level == chosen && named == level_digest()))
         return true;
     const std::string script = std::string("the key script ") + path + " is ";
-    if (level == chosen)
+    if (!find_level(level))
+        error = script + "a recording of level " + std::to_string(level) + ": " + no_such_level(level);
+    else if (level == chosen)
         error = script + level_digest_fault(level, named, level_digest());
     else if (chosen)
         error = script + "a recording of level " + std::to_string(level) + ", not of level " + std::to_string(chosen);
