@@ -20,6 +20,7 @@ static std::string key_digest; // a level's digest, or "" for the map's
 static best_times_lines known; // the store as last read whole
 static long long steps = 0;
 static bool won = false;
+static bool all_counted = true; // no step of this game was a watched run's
 
 // The store's own first line.
 static const char heading[] = "# vantor's best times: the map file's digest, the frame steps (60 a second)";
@@ -174,6 +175,7 @@ void best_times_open(const std::string& store_path, const std::string& map_path)
     key_digest.clear();
     steps = 0;
     won = false;
+    all_counted = true;
 }
 
 void best_times_key(const std::string& digest) { key_digest = digest; }
@@ -187,15 +189,17 @@ bool best_after_step(unsigned keys, bool counts, std::string& error)
         // The next step is the new game's first, on the map as load_map read it anew.
         steps = 0;
         won = false;
+        all_counted = true;
         return true;
     }
     if (won)
         return true;
     ++steps;
+    all_counted = all_counted && counts;
     if (vantor_count != 0 || base_count != 1)
         return true;
     won = true;
-    return !counts || keep_best_time(best_key(), steps, error);
+    return !all_counted || keep_best_time(best_key(), steps, error);
 }
 
 long long game_steps() { return steps; }

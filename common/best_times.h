@@ -45,8 +45,9 @@ void best_times_open(const std::string& store_path, const std::string& map_path)
 void best_times_key(const std::string& digest);
 
 // A frame step ran with these keys (bits of game_keys): the game's clock goes
-// on, a win stops it and, when counts is true and the time beats the map's
-// best, keep_best_time keeps it (its problem, if any, in error); F2 starts the
+// on, a win stops it and, when counts was true at every step of the game (no
+// step of it a watched run's) and the time beats the map's best,
+// keep_best_time keeps it (its problem, if any, in error); F2 starts the
 // next game's clock. False when the time could not be kept.
 bool best_after_step(unsigned keys, bool counts, std::string& error);
 

@@ -99,6 +99,8 @@ static bool player_holds(int vk)
     return down || (keyboard_holds && keyboard_holds(vk)) || (pad_holds && pad_holds(vk));
 }
 
+bool keys_watched() { return watching() || source == key_source::watched_in_page; }
+
 int answer_key_down(int vk)
 {
     if (vk <= 0 || vk >= 256)

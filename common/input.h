@@ -55,6 +55,10 @@ void forget_taps();
 enum class key_source { player, script, watched_in_page };
 void take_keys_from(key_source source);
 
+// True while a watched recording answers the game's keys: --play's, or one
+// watched in the page up to its last step.
+bool keys_watched();
+
 // 1 while game key vk is down as platform_key_down tells it (platform/platform.h):
 // while a recording is watched its script's keys but the player's Esc;
 // otherwise held at any place, or latched since its last poll (a tap between

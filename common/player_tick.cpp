@@ -6,6 +6,7 @@
 
 #include "common/actions.h"
 #include "common/best_times.h"
+#include "common/input.h"
 #include "common/key_names.h"
 #include "common/record.h"
 #include "common/watch.h"
@@ -71,7 +72,7 @@ tick_result player_tick(bool window_active)
     const bool active = window_active && !pause_on;
     const tick_result done = watching() ? watch_tick(active) : recorded_tick(active);
     std::string error;
-    if (done.stepped && !best_after_step(done.keys, !watching(), error)) {
+    if (done.stepped && !best_after_step(done.keys, !keys_watched(), error)) {
         std::fprintf(stderr, "vantor: the best time was not kept: %s\n", error.c_str());
         best_time_failure = error;
         notice_ticks_left = notice_ticks;

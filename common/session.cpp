@@ -90,7 +90,8 @@ int session_main(int argc, char** argv)
     bool make_map = false;
     if (options.data_map && !host_data_map(map_path, make_map))
         return 1;
-    if (!options.play.empty() && !watch_open(options.play.c_str(), map_path, error)) {
+    if (!options.play.empty() &&
+        !watch_open(options.play.c_str(), map_path, error, options.data_map ? "--data-map" : "--map")) {
         host_complain("vantor: " + error);
         return 2;
     }

@@ -41,7 +41,7 @@ long long recording_steps(const std::string& last, const key_script& keys)
     return stated >= 0 ? stated : last_held_step(keys);
 }
 
-bool watch_open(const char* path, std::string& map, std::string& error)
+bool watch_open(const char* path, std::string& map, std::string& error, const char* map_option)
 {
     key_script_ends ends;
     if (!read_key_script(path, script, error, &ends)) {
@@ -55,7 +55,7 @@ bool watch_open(const char* path, std::string& map, std::string& error)
     if (level) {
         if (!map.empty()) {
             error = std::string("--play ") + path + ": a recording of level " + std::to_string(level) +
-                    " makes its map in memory: it takes no --map";
+                    " makes its map in memory: it takes no " + map_option;
             return false;
         }
         if (!find_level(level)) {

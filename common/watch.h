@@ -14,8 +14,9 @@
 // else its last held step) and the map its first line names, unless map is
 // given already. False with a one-line reason when it cannot be read, names
 // no map, or its map is not a regular file. A recording of a level
-// (watched_level) names no map, and is refused with one (--map).
-bool watch_open(const char* path, std::string& map, std::string& error);
+// (watched_level) names no map, and is refused with one, named by the
+// option that gave it (map_option: --map or --data-map).
+bool watch_open(const char* path, std::string& map, std::string& error, const char* map_option = "--map");
 
 // The level the recording watch_open took names, 0 for none, and the
 // digest it gives for it.

@@ -177,7 +177,9 @@ bool script_of_level(const std::string& first, const char* path, std::string& er
     if (level == 0 || (level == chosen && named == level_digest()))
         return true;
     const std::string script = std::string("the key script ") + path + " is ";
-    if (level == chosen)
+    if (!find_level(level))
+        error = script + "a recording of level " + std::to_string(level) + ": " + no_such_level(level);
+    else if (level == chosen)
         error = script + changed_level(level, named, level_digest());
     else if (chosen)
         error = script + "a recording of level " + std::to_string(level) + ", not of level " + std::to_string(chosen);
@@ -260,6 +262,7 @@ void run_bench()
         return;
     }
     set_map_file(nullptr);
+    level_in_place = 0; // the benchmark's map takes the level's place in the grid
     web_use_script_keys(true);
     page_bench_done(page_step_timing(static_cast<int>(page_request_count())));
     web_use_script_keys(false);

@@ -167,6 +167,25 @@ TEST_F(BestTimesTest, WinsKeptByTheMapsContent)
     EXPECT_EQ(best_steps(), 91) << "a map's best lost when another map's was written";
 }
 
+// A game any of whose steps were a watched run's keeps no time, though the
+// player played it to its win; the player's own game after F2 keeps its time.
+TEST_F(BestTimesTest, AGamePartlyWatchedKeepsNothing)
+{
+    const std::string map = scratch.path("a.map"), store = scratch.path("best-times");
+    write_map(map, "a map");
+    best_times_open(store, map);
+    load(map);
+    steps(20, false, 0, false);
+    steps(1, true);
+    EXPECT_TRUE(game_won());
+    EXPECT_EQ(best_steps(), -1);
+    EXPECT_EQ(kind(store), '-') << bytes_of(store);
+    steps(1, false, game_key_bit(VK_F2));
+    steps(40, false);
+    steps(1, true);
+    EXPECT_EQ(best_steps(), 41);
+}
+
 // A level's time is kept under the key the game gives (the level's digest),
 // not under the map file's, each level apart, and best_times_open goes back
 // to the map's.

@@ -26,6 +26,7 @@ namespace {
 struct host_answers {
     std::string keys_file;  // "" for none
     bool data_map = true;   // the data folder's map can be had
+    std::string data_map_path; // the data folder's map, when one is named
     bool window = true;     // the window opens
     bool sound_closes = true;
     int ticks = 3;          // the ticks shown before the window is closed
@@ -106,9 +107,11 @@ int host_show_version(const char* text)
 
 void host_end_on_signals() { note("end_on_signals"); }
 
-bool host_data_map(std::string&, bool&)
+bool host_data_map(std::string& path, bool&)
 {
     note("data_map");
+    if (!answers.data_map_path.empty())
+        path = answers.data_map_path;
     return answers.data_map;
 }
 
@@ -316,4 +319,12 @@ TEST(Session, ALevelsGameItsRecordingAndTheRefusals)
         EXPECT_EQ(complaints, c.complaint) << c.args[1];
         free_run_buffers();
     }
+
+    // The data folder's map refused by the option the player gave.
+    host_answers data_folder = with;
+    data_folder.data_map_path = scratch.path("m.map");
+    EXPECT_EQ(run_session({"--play", target, "--data-map"}, data_folder), 2);
+    EXPECT_EQ(complaints,
+              "vantor: --play " + target + ": a recording of level 1 makes its map in memory: it takes no --data-map|");
+    free_run_buffers();
 }

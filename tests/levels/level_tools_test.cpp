@@ -159,6 +159,14 @@ TEST_F(LevelToolsTest, ReplayRefusesARecordingOfAnotherLevelOrDigest)
     }
     EXPECT_EQ(run(VANTOR_REPLAY, "--frames 30 --keys " + right, nullptr, &err), 2);
     EXPECT_EQ(err, "vantor-replay: the key script " + right + " is a recording of level 1; replay it with --level 1\n");
+    // A level this build does not have: no --level would replay it.
+    const std::string missing = keys(level_count + 1, digest);
+    for (const std::string level : {"", " --level 1"}) {
+        EXPECT_EQ(run(VANTOR_REPLAY, "--frames 30 --keys " + missing + level, nullptr, &err), 2) << level;
+        EXPECT_EQ(err, "vantor-replay: the key script " + missing + " is a recording of level " +
+                           std::to_string(level_count + 1) + ": " + no_such_level(level_count + 1) + "\n")
+            << level;
+    }
 }
 
 } // namespace

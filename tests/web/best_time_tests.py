@@ -197,10 +197,12 @@ def tabs_and_storage(test_folder, expect, after_steps):
         page.wait_for("vantor.watching() && vantor.watching().step > 20", 60, "the link's run")
         page.eval(after_steps)
         page.eval("vantor.bestTimes = null, Module._%s(), afterSteps(5)" % HOOK)
+        page.wait_for("vantor.watching().step > 25", 20, "the steps after the win")
+        # Nor in the game's own store, which the controls show as the best.
         own = page.eval("FS.readFile('/best-times', {encoding: 'utf8'})")
-        expect(re.search(r"^[0-9a-f]{16} \d+$", own, re.M) and page.eval(KEPT) is None and
+        expect(re.search(r"^[0-9a-f]{16} \d+$", own, re.M) is None and page.eval(KEPT) is None and
               page.eval("vantor.bestTimes") is None,
-              "a watched recording's win keeps no best time: %r" % page.eval(KEPT))
+              "a watched recording's win keeps no best time: %r, %r" % (own, page.eval(KEPT)))
         # Storage blocked: localStorage throws at every use, as with the site's data blocked.
         blocked = browser.open_tab(url, before_load="Object.defineProperty(window, 'localStorage', {get() {"
                                    "throw new DOMException('Access is denied for this document.', 'SecurityError'); }});")

@@ -172,6 +172,10 @@ def refusal_tests(page, tools, work, expect, runs):
         f.write(tampered)
     with open(os.path.join(work, "run-1.keys"), "w") as f:
         f.write(text)
+    # The same run named as a level past the last, which no --level replays.
+    past = text.replace("level 1, digest", "level 999, digest", 1)
+    with open(os.path.join(work, "run-999.keys"), "w") as f:
+        f.write(past)
     cases = (
         ("no such level", "vantor.replay({frames: 5, level: 999})", ["--level", "999", "--frames", "5"]),
         ("a run of level 1 replayed as level 2", "vantor.replay({keys: %s, frames: 5, level: 2})" % json.dumps(text),
@@ -180,13 +184,15 @@ def refusal_tests(page, tools, work, expect, runs):
          ["--keys", "run-1.keys", "--frames", "5"]),
         ("a run whose digest is not level 1's", "vantor.replay({keys: %s, frames: 5, level: 1})" % json.dumps(tampered),
          ["--level", "1", "--keys", "tampered.keys", "--frames", "5"]),
+        ("a run of a level that does not exist", "vantor.replay({keys: %s, frames: 5})" % json.dumps(past),
+         ["--keys", "run-999.keys", "--frames", "5"]),
     )
     for what, expression, args in cases:
         rc, line = native_refusal(tools, work, args)
         said = page_refusal(page, expression)
         # The page names its key script /replay.keys, and its level's refusal is vantor.replay's.
         native_words = line.replace("vantor-replay: ", "").replace("--level: ", "").split(" (vantor-replay --help")[0]
-        for name in ("run-1.keys", "tampered.keys"):
+        for name in ("run-1.keys", "tampered.keys", "run-999.keys"):
             native_words = native_words.replace(name, "/replay.keys")
         expect(rc == 2 and native_words in said,
                "%s: the page refuses the replay as vantor-replay does (exit %d, %r): %r" % (what, rc, line, said))

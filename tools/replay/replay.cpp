@@ -247,6 +247,9 @@ int run(int argc, char** argv)
         if (!read_key_script(opts.keys, keys, error, &ends))
             return fail(error);
         named_level = recording_level(ends.first, named_digest);
+        if (named_level && !find_level(named_level))
+            return fail(std::string("the key script ") + opts.keys + " is a recording of level " +
+                        std::to_string(named_level) + ": " + no_such_level(named_level));
         if (named_level && named_level != opts.level)
             return fail(std::string("the key script ") + opts.keys + " is a recording of level " +
                         std::to_string(named_level) +
