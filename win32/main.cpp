@@ -115,8 +115,14 @@ void host_close_window()
 {
     kill_window();
     timeEndPeriod(1);
-    if (!best_time_problem().empty())
+    if (!best_time_problem().empty()) {
+        // The keys that ended the game (an Esc, its repeats) are still on
+        // their way: they must not also answer the box.
+        MSG key;
+        while (PeekMessageW(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            ;
         host_complain("vantor: the best time was not kept: " + best_time_problem());
+    }
 }
 
 void host_open_sound(int volume) { open_audio(volume); }
