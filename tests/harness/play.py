@@ -195,14 +195,19 @@ def check_resize_keeps_picture(game, fixture):
     corner, the rest black."""
     game.x("xdotool", "windowsize", game.window, "800", "600")
 
+    def strips_black(pic):
+        return (all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)) and
+                all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)))
+
+    # The X server shows the grown window before the game has drawn into it:
+    # the picture counts once the game's frame after the resize is there.
     def resized():
         pic = game.screenshot()
-        return pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and pic
-    pic = wait_for(resized, 20, 0.2, "the map view in the larger window")
+        return (pic and (pic.width, pic.height) == (800, 600) and find_camera(pic, fixture) and strips_black(pic)
+                and pic)
+    pic = wait_for(resized, 20, 0.2, "the map view at the bottom-left corner of the larger window, the rest black")
     check(any(pic.at(x, y) == BLUE for y in range(453, 465) for x in range(100, 180)),
           "no banner at its place above the bottom-left corner")
-    check(all(pic.at(x, y) == BLACK for y in range(600) for x in range(640, 800, 7)), "right strip not black")
-    check(all(pic.at(x, y) == BLACK for y in range(480, 600) for x in range(0, 640, 7)), "top strip not black")
 
 
 def wait_loading_gone(game, fixture, place):
