@@ -63,6 +63,15 @@ void post_press(int a)
         press(a, true);
 }
 
+void post_pad_press(int vk)
+{
+    if (vk == pad_pause)
+        post_press(act_pause);
+    for (int a = 0; a < action_count && vk > 0; ++a)
+        if (actions[a].game_vk == vk)
+            post_press(a);
+}
+
 void set_pad_reader(bool (*holds)(int vk)) { pad_holds = holds; }
 
 void set_keyboard_reader(bool (*holds)(int vk)) { keyboard_holds = holds; }

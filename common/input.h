@@ -29,6 +29,13 @@ bool post_action(int a, int place, bool down, bool repeat);
 // switched, the mute press counted.
 void post_press(int a);
 
+// What a pad's pausing buttons stand for, beside the game keys' codes.
+constexpr int pad_pause = -1;
+
+// A press of a pad's button that stands for game key vk, or for the pause
+// (pad_pause): the action on that key pressed, or the pause switched.
+void post_pad_press(int vk);
+
 // What the pads hold: holds(vk) true while a pad holds game key vk's button
 // or direction, asked at every poll; null (the start) for no pads.
 void set_pad_reader(bool (*holds)(int vk));

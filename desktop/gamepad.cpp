@@ -13,9 +13,6 @@ static SDL_GameController* pads[max_pads];
 // How far the left stick must lean (of 32767) to turn the ship.
 constexpr Sint16 stick_lean = 16384;
 
-// What key_of_button gives for a button that pauses (no game key's code).
-constexpr int pad_pause = -1;
-
 // The key a button stands for, pad_pause for the pausing ones, or 0.
 static int key_of_button(int button)
 {
@@ -48,16 +45,6 @@ void gamepads_start()
     set_pad_reader(gamepad_holds);
 }
 
-// The press of the button: its game key's action, or the pause.
-static void post_button(int button)
-{
-    const int vk = key_of_button(button);
-    if (vk == pad_pause)
-        post_press(act_pause);
-    for (int a = 0; a < action_count && vk > 0; ++a)
-        if (actions[a].game_vk == vk)
-            post_press(a);
-}
 
 // Opens the pad at device index, unless it is open already or no slot is free.
 static void open_pad(int index)
@@ -93,7 +80,7 @@ void gamepad_event(const SDL_Event& event)
         close_pad(event.cdevice.which);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
-        post_button(event.cbutton.button);
+        post_pad_press(key_of_button(event.cbutton.button));
         break;
     default:
         break;

@@ -32,9 +32,6 @@ constexpr SHORT stick_lean = 16384;
 // How often a slot with no pad is looked at again: XInput is slow to say so.
 constexpr DWORD replug_ms = 1000;
 
-// What pausing buttons give in key_of_button (no game key's code).
-constexpr int pad_pause = -1;
-
 // The key a button stands for, pad_pause for the pausing one, or 0.
 int key_of_button(WORD button)
 {
@@ -59,16 +56,6 @@ int key_of_button(WORD button)
     }
 }
 
-// The press of the button: its game key's action, or the pause.
-void post_button(WORD button)
-{
-    const int vk = key_of_button(button);
-    if (vk == pad_pause)
-        post_press(act_pause);
-    for (int a = 0; a < action_count && vk > 0; ++a)
-        if (actions[a].game_vk == vk)
-            post_press(a);
-}
 
 bool pads_hold(int vk)
 {
@@ -124,7 +111,7 @@ void poll_pads()
         const WORD pressed = static_cast<WORD>(held & ~pad.buttons);
         for (WORD bit = 1; bit != 0; bit = static_cast<WORD>(bit << 1))
             if (pressed & bit)
-                post_button(bit);
+                post_pad_press(key_of_button(bit));
         pad.connected = true;
         pad.buttons = held;
         pad.lean = in_front ? state.Gamepad.sThumbLX : 0;

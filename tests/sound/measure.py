@@ -109,8 +109,8 @@ def spectrum_power(x):
     """The mean power of x (both sides summed) in each frequency bin of its
     length, and the bins' frequencies: summed over bins, the mean square."""
     n = len(x)
-    spec = np.fft.rfft(x, axis=0)
-    power = np.sum(np.abs(spec) ** 2, axis=1) / (n * n)
+    spectrum = np.fft.rfft(x, axis=0)
+    power = np.sum(np.abs(spectrum) ** 2, axis=1) / (n * n)
     power[1:(n + 1) // 2] *= 2  # the negative frequencies' half
     return power, np.fft.rfftfreq(n, 1.0 / RATE)
 
